@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release) and prints their tables.
+# Usage: bench/run.sh [filter-regex]   e.g. bench/run.sh storage
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/install_deps.sh"
+build="$here/build-bench"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DTEMPOVIA_BUILD_TESTS=OFF -DTEMPOVIA_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --parallel
+filter="${1:-}"
+export QT_QPA_PLATFORM=offscreen
+tmp_appdata="$(mktemp -d)"
+trap 'rm -rf "$tmp_appdata"' EXIT
+export APPDATA="$tmp_appdata"
+for exe in "$build"/bench/bench_*; do
+  [ -x "$exe" ] || continue
+  name="$(basename "$exe")"
+  if [ -n "$filter" ] && ! [[ "$name" =~ $filter ]]; then continue; fi
+  echo "=== $name"
+  "$exe" --benchmark_counters_tabular=true
+  echo
+done

@@ -1,0 +1,144 @@
+#include "utils/local_time.h"
+
+#include <QRegularExpression>
+
+#include <chrono>
+#include <ctime>
+
+namespace {
+
+constexpr std::int64_t kUsecPerDay = 86'400'000'000LL;
+const QDate kEpoch(1970, 1, 1);
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+} // namespace
+
+LocalDateTime::LocalDateTime(const QDate &date, const QTime &time, int microsecond)
+{
+    if (!date.isValid() || !time.isValid())
+        return;
+    const std::int64_t day_usecs = static_cast<std::int64_t>(time.msecsSinceStartOfDay()) * 1000;
+    const std::int64_t frac = microsecond >= 0 ? (day_usecs / 1'000'000) * 1'000'000 + microsecond : day_usecs;
+    usecs_ = kEpoch.daysTo(date) * kUsecPerDay + frac;
+    valid_ = true;
+}
+
+LocalDateTime LocalDateTime::now()
+{
+    const auto tp = std::chrono::system_clock::now();
+    const auto us_total = std::chrono::duration_cast<std::chrono::microseconds>(tp.time_since_epoch()).count();
+    const std::time_t secs = static_cast<std::time_t>(floor_div(us_total, 1'000'000));
+    const int micro = static_cast<int>(us_total - static_cast<std::int64_t>(secs) * 1'000'000);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &secs);
+#else
+    localtime_r(&secs, &tm);
+#endif
+    return LocalDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+                         QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), micro);
+}
+
+LocalDateTime LocalDateTime::from_qdatetime(const QDateTime &dt)
+{
+    return LocalDateTime(dt.date(), dt.time());
+}
+
+std::optional<LocalDateTime> LocalDateTime::parse(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,6}))?)?)?\s*$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const int h = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+    const int mi = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
+    const int s = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
+    const QTime time(h, mi, s);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    int micro = 0;
+    if (!m.captured(7).isEmpty()) {
+        QString frac = m.captured(7);
+        while (frac.size() < 6)
+            frac += QLatin1Char('0');
+        micro = frac.toInt();
+    }
+    return LocalDateTime(date, time, micro);
+}
+
+QDate LocalDateTime::date() const
+{
+    return kEpoch.addDays(floor_div(usecs_, kUsecPerDay));
+}
+
+QTime LocalDateTime::time() const
+{
+    const std::int64_t in_day = usecs_ - floor_div(usecs_, kUsecPerDay) * kUsecPerDay;
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(in_day / 1000));
+}
+
+int LocalDateTime::microsecond() const
+{
+    const std::int64_t r = usecs_ - floor_div(usecs_, 1'000'000) * 1'000'000;
+    return static_cast<int>(r);
+}
+
+QString LocalDateTime::to_iso() const
+{
+    if (!valid_)
+        return {};
+    QString out = date_str() + QLatin1Char('T') + time_str();
+    if (const int us = microsecond(); us != 0)
+        out += QStringLiteral(".%1").arg(us, 6, 10, QLatin1Char('0'));
+    return out;
+}
+
+QString LocalDateTime::date_str() const
+{
+    return date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString LocalDateTime::time_str() const
+{
+    return time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString LocalDateTime::format(const QString &qt_format) const
+{
+    return to_qdatetime().toString(qt_format);
+}
+
+QDateTime LocalDateTime::to_qdatetime() const
+{
+    return QDateTime(date(), time(), Qt::UTC);
+}
+
+LocalDateTime LocalDateTime::add_secs(double seconds) const
+{
+    return from_usecs(usecs_ + static_cast<std::int64_t>(seconds * 1'000'000.0));
+}
+
+LocalDateTime LocalDateTime::add_days(int days) const
+{
+    return from_usecs(usecs_ + static_cast<std::int64_t>(days) * kUsecPerDay);
+}
+
+double LocalDateTime::secs_to(const LocalDateTime &other) const
+{
+    // Python's timedelta.total_seconds(): microseconds / 10**6.
+    return static_cast<double>(other.usecs_ - usecs_) / 1'000'000.0;
+}
+
+QString today_str()
+{
+    return LocalDateTime::now().date_str();
+}
