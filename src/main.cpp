@@ -1,3 +1,4 @@
+#include "utils/config_manager.h"
 #include "utils/logging.h"
 #include "utils/paths.h"
 
@@ -8,6 +9,8 @@ int main(int argc, char *argv[])
 {
     const QString log_file = get_config_path(QStringLiteral("app.log"));
     init_file_logging(log_file.toStdString());
+    // The one settings object of the process, handed to everything that needs it.
+    ConfigManager config;
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
