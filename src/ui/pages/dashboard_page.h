@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/pages/page.h"
+
+// The dashboard page (page 0): the live session, the day's figures, the goal
+// rings, the heat map and the achievements strip.
+class DashboardPage : public Page
+{
+    Q_OBJECT
+public:
+    explicit DashboardPage(MainWindow &window, QWidget *parent = nullptr);
+
+    // The rank line of the sidebar, from the all-time deep-work time.
+    virtual void update_user_rank() {}
+    // The dashboard's badge strip.
+    virtual void update_achievements_ui() {}
+};

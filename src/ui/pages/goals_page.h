@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ui/pages/page.h"
+
+// The goals and category limits page (page 2).
+class GoalsPage : public Page
+{
+    Q_OBJECT
+public:
+    explicit GoalsPage(MainWindow &window, QWidget *parent = nullptr);
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class MainWindow;
+struct ColorTable;
+
+// One page of the main window's page stack. The window builds each page once,
+// holds it by pointer and talks to it only through these hooks and the few
+// operations of the concrete page classes.
+class Page : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Page(MainWindow &window, QWidget *parent = nullptr);
+
+    // The page was chosen in the sidebar (also when it already shows): reload
+    // what it shows.
+    virtual void on_page_selected() {}
+    // The custom-painted charts of the page take the dark or the light look.
+    virtual void set_dark_charts(bool is_dark) { Q_UNUSED(is_dark); }
+    // The look changed: restyle what the page styles itself from the table.
+    virtual void update_colors(const ColorTable &colors) { Q_UNUSED(colors); }
+
+protected:
+    MainWindow &window_;
+};

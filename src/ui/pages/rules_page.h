@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ui/pages/page.h"
+
+// The rules and settings page (page 3).
+class RulesPage : public Page
+{
+    Q_OBJECT
+public:
+    explicit RulesPage(MainWindow &window, QWidget *parent = nullptr);
+};

@@ -1,0 +1,138 @@
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+
+const ColorTable ThemeColors::DARK = {
+    QStringLiteral("#020617"), QStringLiteral("#0f172a"), QStringLiteral("#1e293b"),
+    QStringLiteral("#334155"), QStringLiteral("#334155"), QStringLiteral("#f8fafc"),
+    QStringLiteral("#94a3b8"), QStringLiteral("#6366f1"), QStringLiteral("#818cf8"),
+    QStringLiteral("#10b981"), QStringLiteral("#f59e0b"), QStringLiteral("#ef4444"),
+    QStringLiteral("#0f172a"), QStringLiteral("#475569"),
+};
+
+const ColorTable ThemeColors::LIGHT = {
+    QStringLiteral("#f1f5f9"), QStringLiteral("#e0f2fe"), QStringLiteral("#ffffff"),
+    QStringLiteral("#e2e8f0"), QStringLiteral("#cbd5e1"), QStringLiteral("#0f172a"),
+    QStringLiteral("#64748b"), QStringLiteral("#4f46e5"), QStringLiteral("#4338ca"),
+    QStringLiteral("#059669"), QStringLiteral("#d97706"), QStringLiteral("#dc2626"),
+    QStringLiteral("#f1f5f9"), QStringLiteral("#94a3b8"),
+};
+
+QString ColorTable::value(std::string_view name) const
+{
+    const QString *fields[] = {&bg_app,    &bg_sidebar, &bg_card, &bg_hover,     &border,
+                               &text_main, &text_dim,   &accent,  &accent_hover, &success,
+                               &warning,   &error,      &scroll_bg, &scroll_handle};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name)
+            return *fields[i];
+    }
+    return {};
+}
+
+namespace {
+
+// Colour names stand between '@' signs and are replaced by the table's values.
+// Rules of equal weight that set the same property: the later one wins, so the
+// order of the rules matters (QSpinBox's padding-right after the input rule).
+const char *const STYLE_TEMPLATE = R"QSS(
+* { font-family: 'Segoe UI', 'Inter', sans-serif; font-size: 13px; outline: none; }
+QWidget { color: @text_main@; background-color: transparent; }
+QCalendarWidget QWidget { alternate-background-color: @bg_hover@; background-color: @bg_card@; color: @text_main@; }
+QCalendarWidget QToolButton { color: @text_main@; background-color: transparent; border: none; border-radius: 4px; padding: 4px; }
+QCalendarWidget QToolButton:hover { background-color: @bg_hover@; }
+QCalendarWidget QMenu { background-color: @bg_card@; color: @text_main@; }
+QCalendarWidget QSpinBox { background-color: @bg_app@; color: @text_main@; }
+QCalendarWidget QAbstractItemView:enabled { color: @text_main@; background-color: @bg_card@; selection-background-color: @accent@; selection-color: #ffffff; }
+QCalendarWidget QAbstractItemView:disabled { color: @text_dim@; }
+QToolTip { background-color: @bg_card@; color: @text_main@; border: 1px solid @border@; border-radius: 4px; padding: 4px; font-family: 'Segoe UI', sans-serif; font-size: 12px; opacity: 255; }
+QToolTip * { color: @text_main@; background-color: transparent; }
+QDialog, QMessageBox { background-color: @bg_app@; color: @text_main@; }
+QTabWidget::pane { border: 1px solid @border@; background-color: @bg_app@; border-radius: 6px; }
+QTabBar::tab { background-color: @bg_card@; color: @text_dim@; border: 1px solid @border@; padding: 8px 16px; border-top-left-radius: 6px; border-top-right-radius: 6px; margin-right: 2px; }
+QTabBar::tab:selected { background-color: @bg_app@; color: @accent@; border-bottom-color: @bg_app@; font-weight: bold; }
+QTabBar::tab:hover:!selected { background-color: @bg_hover@; color: @text_main@; }
+
+QMainWindow, QWidget#content_area, QScrollArea { background-color: @bg_app@; }
+QScrollArea { border: none; }
+QFrame#sidebar { background-color: @bg_sidebar@; border-right: 1px solid @border@; }
+QLabel#app_logo { color: @text_main@; font-size: 20px; font-weight: 800; padding-left: 10px; }
+QLabel#app_subtitle { color: @text_dim@; font-size: 11px; font-weight: 600; padding-left: 12px; text-transform: uppercase; }
+QPushButton#nav_btn { background-color: transparent; color: @text_dim@; text-align: left; padding: 10px 15px; border: none; border-radius: 6px; font-weight: 500; margin: 2px 10px; }
+QPushButton#nav_btn:hover { background-color: @bg_hover@; color: @text_main@; }
+QPushButton#nav_btn:checked { background-color: @bg_hover@; color: @accent@; font-weight: 700; border-left: 3px solid @accent@; }
+QWidget#header_container { background-color: @bg_sidebar@; border-bottom: 1px solid @border@; }
+QLabel#page_title { font-size: 20px; font-weight: 700; color: @text_main@; }
+QFrame#card { background-color: @bg_card@; border: 1px solid @border@; border-radius: 12px; }
+QLabel#card_title { font-size: 12px; font-weight: 700; color: @text_dim@; text-transform: uppercase; letter-spacing: 0.5px; }
+QLabel#stat_value { font-size: 26px; font-weight: 700; color: @text_main@; }
+
+QPushButton { background-color: @bg_card@; border: 1px solid @border@; border-radius: 6px; padding: 6px 12px; font-weight: 600; color: @text_main@; }
+QPushButton:hover { background-color: @bg_hover@; border-color: @text_dim@; }
+QPushButton#btn_primary { background-color: @accent@; border: 1px solid @accent@; color: #ffffff; }
+QPushButton#btn_primary:hover { background-color: @accent_hover@; border: 1px solid @accent_hover@; }
+QPushButton#btn_danger { border: 1px solid @error@; color: @error@; background: transparent; }
+QPushButton#btn_danger:hover { background-color: @error@; color: #ffffff; }
+QTableWidget { background-color: @bg_card@; border: 1px solid @border@; gridline-color: @border@; selection-background-color: @bg_hover@; selection-color: @text_main@; }
+QHeaderView::section { background-color: @bg_hover@; color: @text_main@; padding: 6px; border: none; border-bottom: 1px solid @border@; font-weight: 700; }
+QLineEdit, QDateEdit, QTimeEdit, QSpinBox, QTextEdit, QComboBox { background-color: @bg_app@; border: 1px solid @border@; border-radius: 6px; padding: 6px; color: @text_main@; }
+QComboBox::drop-down { border: none; width: 24px; }
+QComboBox QAbstractItemView { background-color: @bg_card@; color: @text_main@; border: 1px solid @border@; selection-background-color: @accent@; selection-color: #ffffff; outline: none; }
+QSpinBox { padding-right: 20px; }
+QSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 20px; height: 12px; background-color: @bg_hover@; border-top-right-radius: 6px; border-left: 1px solid @border@; }
+QSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 20px; height: 12px; background-color: @bg_hover@; border-bottom-right-radius: 6px; border-left: 1px solid @border@; }
+QSpinBox::up-arrow { width: 8px; height: 8px; border-left: 4px solid transparent; border-right: 4px solid transparent; border-bottom: 4px solid @text_dim@; }
+QSpinBox::down-arrow { width: 8px; height: 8px; border-left: 4px solid transparent; border-right: 4px solid transparent; border-top: 4px solid @text_dim@; }
+QSpinBox::up-button:hover, QSpinBox::down-button:hover { background-color: @accent@; }
+QSpinBox::up-button:hover QSpinBox::up-arrow { border-bottom-color: white; }
+QSpinBox::down-button:hover QSpinBox::down-arrow { border-top-color: white; }
+QLineEdit:focus { border: 1px solid @accent@; background-color: @bg_card@; }
+
+QScrollBar:vertical { background: @scroll_bg@; width: 10px; margin: 0; }
+QScrollBar::handle:vertical { background: @scroll_handle@; min-height: 20px; border-radius: 5px; margin: 2px; }
+QCheckBox { color: @text_main@; spacing: 8px; }
+QCheckBox::indicator { width: 18px; height: 18px; border: 1px solid @border@; border-radius: 4px; background: @bg_app@; }
+QCheckBox::indicator:checked { background-color: @accent@; border: 1px solid @accent@; }
+QListView::indicator { width: 16px; height: 16px; border: 1px solid @border@; border-radius: 4px; background: @bg_app@; }
+QListView::indicator:checked { background-color: @accent@; border: 1px solid @accent@; }
+QMenu { background-color: @bg_card@; color: @text_main@; border: 1px solid @border@; border-radius: 4px; }
+QMenu::item { padding: 6px 24px 6px 24px; background-color: transparent; }
+QMenu::item:selected { background-color: @bg_hover@; color: @accent@; }
+)QSS";
+
+} // namespace
+
+QString build_style_sheet(const ColorTable &colors)
+{
+    QString sheet = QString::fromUtf8(STYLE_TEMPLATE).trimmed();
+    sheet += QLatin1Char('\n');
+    for (std::string_view name : ColorTable::names) {
+        const QString token = QLatin1Char('@') + QString::fromLatin1(name.data(), qsizetype(name.size()))
+                              + QLatin1Char('@');
+        sheet.replace(token, colors.value(name));
+    }
+    return sheet;
+}
+
+const ColorTable &apply_theme(QApplication &app, bool is_dark)
+{
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const ColorTable &colors = is_dark ? ThemeColors::DARK : ThemeColors::LIGHT;
+
+    QPalette palette;
+    const std::pair<QPalette::ColorRole, const QString *> roles[] = {
+        {QPalette::Window, &colors.bg_app},      {QPalette::WindowText, &colors.text_main},
+        {QPalette::Base, &colors.bg_app},        {QPalette::Text, &colors.text_main},
+        {QPalette::Button, &colors.bg_card},     {QPalette::ButtonText, &colors.text_main},
+        {QPalette::Highlight, &colors.accent},   {QPalette::ToolTipBase, &colors.bg_card},
+        {QPalette::ToolTipText, &colors.text_main},
+    };
+    for (const auto &[role, value] : roles)
+        palette.setColor(role, QColor(*value)); // all colour groups
+    app.setPalette(palette);
+
+    app.setStyleSheet(build_style_sheet(colors));
+    return colors;
+}

@@ -1,0 +1,171 @@
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QtTest>
+
+class TestTheme : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void tables_data();
+    void tables();
+    void apply_sets_style_palette_and_sheet_data();
+    void apply_sets_style_palette_and_sheet();
+    void default_flag_is_dark_and_repeat_is_stable();
+    void sheet_uses_only_the_styling_colours();
+    void object_names_take_their_look_data();
+    void object_names_take_their_look();
+
+private:
+    static QApplication &app() { return *qobject_cast<QApplication *>(QCoreApplication::instance()); }
+};
+
+void TestTheme::tables_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("DARK") << true
+                          << QStringList{"#020617", "#0f172a", "#1e293b", "#334155", "#334155",
+                                         "#f8fafc", "#94a3b8", "#6366f1", "#818cf8", "#10b981",
+                                         "#f59e0b", "#ef4444", "#0f172a", "#475569"};
+    QTest::newRow("LIGHT") << false
+                           << QStringList{"#f1f5f9", "#e0f2fe", "#ffffff", "#e2e8f0", "#cbd5e1",
+                                          "#0f172a", "#64748b", "#4f46e5", "#4338ca", "#059669",
+                                          "#d97706", "#dc2626", "#f1f5f9", "#94a3b8"};
+}
+
+void TestTheme::tables()
+{
+    QFETCH(bool, dark);
+    QFETCH(QStringList, values);
+    const ColorTable &table = dark ? ThemeColors::DARK : ThemeColors::LIGHT;
+    QCOMPARE(ColorTable::names.size(), std::size_t(14));
+    static const QRegularExpression form("^#[0-9a-f]{6}$");
+    for (std::size_t i = 0; i < ColorTable::names.size(); ++i) {
+        const QString value = table.value(ColorTable::names[i]);
+        QVERIFY2(form.match(value).hasMatch(), ColorTable::names[i].data());
+        QCOMPARE(value, values[int(i)]);
+        QCOMPARE(table[ColorTable::names[i]], value);
+    }
+    QCOMPARE(table.accent, values[7]);
+    QVERIFY(table.value("no_such_colour").isEmpty());
+}
+
+void TestTheme::apply_sets_style_palette_and_sheet_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << true;
+    QTest::newRow("light") << false;
+}
+
+void TestTheme::apply_sets_style_palette_and_sheet()
+{
+    QFETCH(bool, dark);
+    const ColorTable &expected = dark ? ThemeColors::DARK : ThemeColors::LIGHT;
+    const ColorTable &colors = apply_theme(app(), dark);
+    QCOMPARE(&colors, &expected); // the table itself, not a copy
+
+    const QPalette palette = QApplication::palette();
+    const std::pair<QPalette::ColorRole, QString> roles[] = {
+        {QPalette::Window, expected.bg_app},      {QPalette::WindowText, expected.text_main},
+        {QPalette::Base, expected.bg_app},        {QPalette::Text, expected.text_main},
+        {QPalette::Button, expected.bg_card},     {QPalette::ButtonText, expected.text_main},
+        {QPalette::Highlight, expected.accent},   {QPalette::ToolTipBase, expected.bg_card},
+        {QPalette::ToolTipText, expected.text_main},
+    };
+    for (const auto &[role, value] : roles) {
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            QCOMPARE(palette.color(group, role).name(), value);
+    }
+    QCOMPARE(app().styleSheet(), build_style_sheet(expected));
+    // With a style sheet the application's style is a proxy over the base style.
+    app().setStyleSheet(QString());
+    QCOMPARE(app().style()->name().toLower(), QStringLiteral("fusion"));
+}
+
+void TestTheme::default_flag_is_dark_and_repeat_is_stable()
+{
+    apply_theme(app(), false);
+    const ColorTable &colors = apply_theme(app());
+    QCOMPARE(&colors, &ThemeColors::DARK);
+    const QString sheet = app().styleSheet();
+    apply_theme(app(), true);
+    QCOMPARE(app().styleSheet(), sheet);
+    QCOMPARE(QApplication::palette().color(QPalette::Window).name(), ThemeColors::DARK.bg_app);
+}
+
+void TestTheme::sheet_uses_only_the_styling_colours()
+{
+    for (const ColorTable *table : {&ThemeColors::DARK, &ThemeColors::LIGHT}) {
+        const QString sheet = build_style_sheet(*table);
+        QVERIFY(!sheet.contains('@')); // every colour name was replaced
+        QVERIFY(!sheet.contains(table->success));
+        QVERIFY(!sheet.contains(table->warning));
+        for (const QString &value : {table->bg_sidebar, table->accent_hover, table->scroll_handle})
+            QVERIFY(sheet.contains(value));
+        // The later, equally weighted QSpinBox rule overrides the inputs' padding.
+        QVERIFY(sheet.indexOf("QSpinBox { padding-right: 20px; }")
+                > sheet.indexOf("QLineEdit, QDateEdit, QTimeEdit, QSpinBox, QTextEdit, QComboBox {"));
+        // The object-name contract of the pages.
+        for (const char *selector :
+             {"QWidget#content_area", "QFrame#sidebar", "QLabel#app_logo", "QLabel#app_subtitle",
+              "QPushButton#nav_btn", "QPushButton#nav_btn:hover", "QPushButton#nav_btn:checked",
+              "QWidget#header_container", "QLabel#page_title", "QFrame#card", "QLabel#card_title",
+              "QLabel#stat_value", "QPushButton#btn_primary", "QPushButton#btn_danger"})
+            QVERIFY2(sheet.contains(QLatin1String(selector)), selector);
+    }
+    QVERIFY(build_style_sheet(ThemeColors::LIGHT).contains("QFrame#sidebar { background-color: #e0f2fe;"));
+}
+
+void TestTheme::object_names_take_their_look_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << true;
+    QTest::newRow("light") << false;
+}
+
+// Paints a small frame offscreen and reads the colours the style sheet gave it.
+void TestTheme::object_names_take_their_look()
+{
+    QFETCH(bool, dark);
+    const ColorTable &colors = apply_theme(app(), dark);
+
+    QWidget root;
+    root.setObjectName("content_area");
+    root.resize(400, 200);
+    auto *layout = new QHBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *sidebar = new QFrame(&root);
+    sidebar->setObjectName("sidebar");
+    sidebar->setFixedWidth(200);
+    auto *inner = new QHBoxLayout(sidebar);
+    inner->setContentsMargins(0, 50, 0, 50);
+    auto *nav = new QPushButton("Дашборд", sidebar);
+    nav->setObjectName("nav_btn");
+    nav->setCheckable(true);
+    nav->setChecked(true);
+    inner->addWidget(nav);
+    auto *card = new QFrame(&root);
+    card->setObjectName("card");
+    layout->addWidget(sidebar);
+    layout->addWidget(card);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+    const QImage img = root.grab().toImage();
+    auto at = [&](QWidget *w, QPoint p) { return img.pixelColor(w->mapTo(&root, p)).name(); };
+    QCOMPARE(at(sidebar, {sidebar->width() / 2, 10}), colors.bg_sidebar);
+    QCOMPARE(at(sidebar, {sidebar->width() - 1, 10}), colors.border); // right border
+    QCOMPARE(at(card, {card->width() / 2, card->height() / 2}), colors.bg_card);
+    // The checked navigation button: hover background and the accent bar on its left.
+    QCOMPARE(at(nav, {nav->width() / 2, 4}), colors.bg_hover);
+    QCOMPARE(at(nav, {11, nav->height() / 2}), colors.accent);
+}
+
+QTEST_MAIN(TestTheme)
+#include "test_theme.moc"
