@@ -1,0 +1,12 @@
+#include "utils/assets_b64.h"
+
+#include <QByteArray>
+
+QPixmap embedded_pixmap(const char *b64, QSize fit)
+{
+    QPixmap pixmap;
+    pixmap.loadFromData(QByteArray::fromBase64(QByteArray(b64)), "PNG");
+    if (!pixmap.isNull() && fit.isValid())
+        pixmap = pixmap.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return pixmap;
+}
