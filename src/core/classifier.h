@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/classifier_regex.h"
+#include "core/learnt_model.h"
+#include "core/rule_scoring.h"
+#include "core/rule_store.h"
+#include "core/rule_table.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+// The classifier of the process: the user's rules (rules.json in the data
+// folder) and, when one is trained, the learnt model. Every method may be
+// called from any thread: the rule table and the model are immutable
+// snapshots that writers replace whole.
+class MLCategoryClassifier
+{
+public:
+    // Reads rules.json from the data folder, or writes the defaults there.
+    MLCategoryClassifier();
+    // Same with another rules file (tests).
+    explicit MLCategoryClassifier(const QString &rules_file);
+
+    MLCategoryClassifier(const MLCategoryClassifier &) = delete;
+    MLCategoryClassifier &operator=(const MLCategoryClassifier &) = delete;
+
+    // ---- rule store ----
+    // The rule table in force; keep the pointer for as long as you read it.
+    std::shared_ptr<const RuleTable> category_patterns() const { return store_.table(); }
+    const QString &rules_file() const { return store_.rules_file(); }
+    static RuleTable _get_default_rules();
+
+    bool add_custom_rule(const QString &category, const QString &keywords_str, const QString &apps_str,
+                         bool is_productive, const QString &old_category_name = {},
+                         const QString &regex_str = {}, QString *error = nullptr)
+    {
+        return store_.add_custom_rule(category, keywords_str, apps_str, is_productive, old_category_name,
+                                      regex_str, error);
+    }
+    bool delete_rule(const QString &category_name, QString *error = nullptr)
+    {
+        return store_.delete_rule(category_name, error);
+    }
+    std::pair<bool, QString> export_rules(const QString &filepath) const { return store_.export_rules(filepath); }
+    std::pair<bool, QString> import_rules(const QString &filepath, bool merge = false)
+    {
+        return store_.import_rules(filepath, merge);
+    }
+
+    // ---- prediction ----
+    // The learnt model when it is in use and more than 0.6 sure, else the
+    // rules; the context adjustment has the last word. The result carries the
+    // productive mark and the pattern groups found in this window.
+    Classification predict_category(const ClassifierInput &window) const;
+    Classification _predict_with_rules(const ClassifierInput &window) const;
+    static QString _adjust_category_by_context(const QString &category, const ClassifierInput &window)
+    {
+        return adjust_category_by_context(category, window);
+    }
+    bool is_productive(const QString &category) const;
+
+    // ---- learnt model ----
+    // Loads the saved model at start-up and decides whether it is used.
+    std::pair<bool, QString> initialize_ml();
+    bool use_ml() const { return use_ml_.load(); }
+    bool ml_loaded() const { return ml_loaded_.load(); }
+    // The model in force, or nullptr while none is trained.
+    std::shared_ptr<const LearntModel> ml_classifier() const { return model_.load(); }
+    // Puts a model in force (nullptr: none). `loaded` says whether a model
+    // was loaded or trained at all; predictions use it when it is trained.
+    void set_learnt_model(std::shared_ptr<const LearntModel> model, bool loaded);
+
+private:
+    RuleStore store_;
+    std::atomic<std::shared_ptr<const LearntModel>> model_;
+    std::atomic<bool> use_ml_{false};
+    std::atomic<bool> ml_loaded_{false};
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "utils/pcre_regex.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+class RuleTable;
+
+// Rule patterns are searched case-insensitively and Unicode-aware, with a
+// bounded amount of backtracking per search (see PcreRegex).
+std::shared_ptr<const PcreRegex> compile_rule_pattern(const QString &pattern, QString *error = nullptr);
+
+// Compiled rule patterns by their text. Only patterns that compiled are kept;
+// an entry leaves only through invalidate(). Safe to use from any thread.
+class RegexCache
+{
+public:
+    RegexCache() = default;
+    // The compiled pattern, or nullptr (with a warning logged) when rejected.
+    std::shared_ptr<const PcreRegex> get(const QString &pattern_str, QString *error = nullptr);
+    void invalidate(const QString &pattern_str);
+    qsizetype size() const;
+
+private:
+    mutable std::mutex mutex_;
+    QHash<QString, std::shared_ptr<const PcreRegex>> _cache;
+};
+
+// The one cache of the process.
+RegexCache &regex_cache();
+
+// The named groups `project` and `task` of the patterns of one rule that
+// matched a title; a field is set only when a match supplied it.
+struct RegexGroups
+{
+    std::optional<QString> project;
+    std::optional<QString> task;
+    bool empty() const { return !project && !task; }
+    bool operator==(const RegexGroups &) const = default;
+};
+
+// Category → groups, only for categories that scored above 0 and found a group.
+using RegexGroupsMap = QHash<QString, RegexGroups>;
+
+struct RegexScores
+{
+    QHash<QString, double> scores; // category → score, only above 0
+    RegexGroupsMap groups;
+};
+
+// Searches every rule's patterns in the (unchanged) title: each matching
+// pattern adds 0.5 × weight, and 0.1 × weight more when its text is longer
+// than 10 characters.
+RegexScores apply_regex_rules(const QString &window_title, const RuleTable &category_patterns);
+
+// Checks the editor's pattern lines: (true, "") or (false, message naming the
+// first rejected pattern). Blank entries are skipped.
+std::pair<bool, QString> validate_regex(const QStringList &patterns);
+
+// The message for a rejected pattern, as validate_regex gives it.
+QString regex_error_message(const QString &pattern, const QString &description);
+
+struct RegexExample
+{
+    QString name;
+    QString pattern;
+    QString help; // two lines
+};
+
+// Ready-made patterns offered by the rules editor.
+extern const QList<RegexExample> REGEX_EXAMPLES;

@@ -1,0 +1,105 @@
+#include "utils/security.h"
+
+#include <spdlog/spdlog.h>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The name as PCRE2 text that matches it literally.
+QString quote_literal(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u >= 0x80;
+        if (!plain)
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+std::shared_ptr<const PcreRegex> fixed_pattern(const char16_t *pattern)
+{
+    QString error;
+    auto re = PcreRegex::compile(QString::fromUtf16(pattern), PcreRegex::NoOption, &error);
+    if (!re)
+        spdlog::error("DataProtector: паттерн не компилируется: {}", error.toStdString());
+    return re;
+}
+
+} // namespace
+
+std::optional<QString> DataProtector::system_username()
+{
+#ifdef Q_OS_WIN
+    wchar_t buffer[257];
+    DWORD size = 257;
+    if (GetUserNameW(buffer, &size) && size > 1)
+        return QString::fromWCharArray(buffer, static_cast<int>(size - 1));
+#else
+    char buffer[256];
+    if (getlogin_r(buffer, sizeof buffer) == 0 && buffer[0])
+        return QString::fromLocal8Bit(buffer);
+#endif
+    for (const char *var : {"USERNAME", "USER"}) {
+        const QString value = qEnvironmentVariable(var);
+        if (!value.isEmpty())
+            return value;
+    }
+    return std::nullopt;
+}
+
+DataProtector::DataProtector() : DataProtector(system_username()) {}
+
+DataProtector::DataProtector(const std::optional<QString> &username) : _username(username)
+{
+    if (_username && !_username->isEmpty()) {
+        // Only the name as a whole word: a short login such as "a" must not
+        // eat the letters of every word that contains it.
+        QString error;
+        username_re_ = PcreRegex::compile(QStringLiteral("(?<!\\w)") + quote_literal(*_username)
+                                              + QStringLiteral("(?!\\w)"),
+                                          PcreRegex::CaseInsensitive, &error);
+        if (!username_re_)
+            spdlog::error("DataProtector: имя пользователя не удалось подготовить: {}", error.toStdString());
+    }
+    const std::pair<const char16_t *, const char *> patterns[] = {
+        {uR"([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Z|a-z]{2,})", "[EMAIL]"},
+        {uR"(\b\d{4}[- ]?\d{4}[- ]?\d{4}[- ]?\d{4}\b)", "[CARD]"},
+        {uR"(\b\d{3}[- ]?\d{3}[- ]?\d{4}\b)", "[PHONE]"},
+    };
+    for (const auto &[pattern, replacement] : patterns)
+        if (auto re = fixed_pattern(pattern))
+            sensitive_patterns.emplace_back(std::move(re), QString::fromLatin1(replacement));
+}
+
+QString DataProtector::protect_text(const QString &text) const
+{
+    if (text.isEmpty())
+        return text;
+    QString out = text;
+    if (username_re_)
+        out = username_re_->replace_all(out, QStringLiteral("[USER]"));
+    for (const auto &[re, replacement] : sensitive_patterns)
+        out = re->replace_all(out, replacement);
+    return out;
+}
+
+QString DataProtector::protect_path(const QString &path) const
+{
+    if (path.isEmpty())
+        return path;
+    QString out = protect_text(path);
+    out.replace(QStringLiteral("Users"), QStringLiteral("[USERS]"));
+    out.replace(QStringLiteral("home"), QStringLiteral("[HOME]"));
+    out.replace(QStringLiteral("Documents"), QStringLiteral("[DOCUMENTS]"));
+    out.replace(QStringLiteral("Desktop"), QStringLiteral("[DESKTOP]"));
+    return out;
+}
