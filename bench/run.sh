@@ -14,7 +14,7 @@ tmp_appdata="$(mktemp -d)"
 trap 'rm -rf "$tmp_appdata"' EXIT
 export APPDATA="$tmp_appdata"
 for exe in "$build"/bench/bench_*; do
-  [ -x "$exe" ] || continue
+  [ -f "$exe" ] && [ -x "$exe" ] || continue
   name="$(basename "$exe")"
   if [ -n "$filter" ] && ! [[ "$name" =~ $filter ]]; then continue; fi
   echo "=== $name"
