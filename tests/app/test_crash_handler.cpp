@@ -62,7 +62,7 @@ void TestCrashHandler::init()
 void TestCrashHandler::cleanup()
 {
     set_crash_box_presenter({});
-    spdlog::drop_all();
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("none"));
     env_.reset();
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui/pages/page.h"
 
+struct CurrentStats;
+
 // The dashboard page (page 0): the live session, the day's figures, the goal
 // rings, the heat map and the achievements strip.
 class DashboardPage : public Page
@@ -10,6 +12,8 @@ class DashboardPage : public Page
 public:
     explicit DashboardPage(MainWindow &window, QWidget *parent = nullptr);
 
+    // Today's statistics from the tracker thread, about once a second while tracking.
+    virtual void update_dashboard(const CurrentStats &stats) { Q_UNUSED(stats); }
     // The rank line of the sidebar, from the all-time deep-work time.
     virtual void update_user_rank() {}
     // The dashboard's badge strip.

@@ -1,0 +1,114 @@
+#include "app/startup.h"
+
+#include "app/crash_handler.h"
+#include "app/tempovia_application.h"
+#include "ui/dialogs/password_dialog.h"
+#include "utils/config_manager.h"
+#include "utils/logging.h"
+#include "utils/paths.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+
+const char *const Startup::INSTANCE_GUARD_NAME = "Tempovia_Unique_Mutex_v3_Production";
+const char *const Startup::APP_USER_MODEL_ID = "Kelvarn.Tempovia";
+
+void StartupUi::show_already_running()
+{
+    QMessageBox::warning(nullptr, QStringLiteral("Tempovia"),
+                         QStringLiteral("Приложение уже запущено!\n\nПроверьте системный трей."));
+}
+
+std::optional<QString> StartupUi::ask_master_password()
+{
+    PasswordDialog dialog;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.password.value_or(QString());
+}
+
+void StartupUi::show_access_error(const QString &message)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Ошибка доступа"), message);
+}
+
+// Declared in construction order: destroyed in the reverse order.
+struct Startup::Objects
+{
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<QMainWindow> window;
+};
+
+Startup::Startup(QApplication &app, StartupUi &ui, std::optional<QStringList> arguments)
+    : app_(app), ui_(ui), arguments_(arguments ? *arguments : QApplication::arguments()),
+      objects_(std::make_unique<Objects>())
+{
+}
+
+Startup::~Startup() = default;
+
+bool Startup::minimized() const
+{
+    return arguments_.contains(QStringLiteral("--minimized"));
+}
+
+ConfigManager *Startup::config() const { return objects_->config.get(); }
+
+std::optional<int> Startup::build()
+{
+    Objects &o = *objects_;
+
+    o.config = std::make_unique<ConfigManager>();
+
+    // One attempt; an empty password counts as none given. The text is used
+    // as typed, without trimming.
+    std::optional<QString> db_password;
+    if (o.config->db_encryption_enabled()) {
+        db_password = ui_.ask_master_password();
+        if (!db_password || db_password->isEmpty())
+            return 0;
+    }
+
+    o.window = std::make_unique<QMainWindow>();
+    o.window->setWindowTitle(QStringLiteral("Tempovia"));
+    return std::nullopt;
+}
+
+int Startup::run()
+{
+    if (!minimized())
+        objects_->window->show();
+    spdlog::info("✅ Приложение запущено");
+    return app_.exec();
+}
+
+int run_tempovia(int argc, char **argv)
+{
+    // The log file exists before anything else can fail; without it the
+    // program ends with code 1 and no message.
+    QString log_file;
+    try {
+        log_file = get_config_path(QStringLiteral("app.log"));
+        init_file_logging(log_file.toStdString());
+    } catch (...) {
+        return 1;
+    }
+    install_crash_handler(log_file);
+
+    std::unique_ptr<TempoviaApplication> app;
+    try {
+        app = std::make_unique<TempoviaApplication>(argc, argv);
+        StartupUi ui;
+        Startup startup(*app, ui);
+        if (const std::optional<int> early_exit = startup.build())
+            return *early_exit;
+        return startup.run();
+    } catch (...) {
+        // A failure that escaped start-up: the crash line, the crash box, code 1.
+        global_exception_handler(std::current_exception());
+        return 1;
+    }
+}
+
+QMainWindow *Startup::window() const { return objects_->window.get(); }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class ConfigManager;
+class QMainWindow;
+class QApplication;
+
+// What start-up shows the user before the main window exists. The default
+// shows the real boxes and the master-password dialog; tests put a recorder
+// in its place.
+class StartupUi
+{
+public:
+    virtual ~StartupUi() = default;
+    // Another instance runs: the warning box "Tempovia".
+    virtual void show_already_running();
+    // The master-password dialog, run modally: the typed text when it was
+    // accepted (possibly empty), nothing when it was cancelled or closed.
+    virtual std::optional<QString> ask_master_password();
+    // The storage refused the password: the critical box "Ошибка доступа".
+    virtual void show_access_error(const QString &message);
+};
+
+// The start-up of the program: builds the process-wide objects in their order
+// (single-instance guard, settings, master password, storage, classifier,
+// engine, retention clean-up, main window), shows the window unless started
+// minimised and runs the event loop. The objects live as long as this object;
+// they are destroyed in the reverse order of their construction.
+class Startup
+{
+public:
+    static const char *const INSTANCE_GUARD_NAME;
+    static const char *const APP_USER_MODEL_ID;
+
+    // `arguments`: the command line that "--minimized" is looked up in (the
+    // application's own when none is given).
+    Startup(QApplication &app, StartupUi &ui, std::optional<QStringList> arguments = std::nullopt);
+    ~Startup();
+    Startup(const Startup &) = delete;
+    Startup &operator=(const Startup &) = delete;
+
+    // Runs the steps up to the built main window. Answers the exit code when
+    // start-up ends early (another instance, no password, refused password);
+    // nothing when the window is built. Any other failure is thrown.
+    std::optional<int> build();
+    // Shows the window unless "--minimized" was given, logs the start and runs
+    // the event loop; answers the loop's result.
+    int run();
+
+    bool minimized() const;
+
+    ConfigManager *config() const;
+    QMainWindow *window() const;
+
+private:
+    struct Objects;
+    QApplication &app_;
+    StartupUi &ui_;
+    QStringList arguments_;
+    std::unique_ptr<Objects> objects_;
+};
+
+// The whole program: the log file, the crash handler, the application object
+// and the start-up. Answers the process's exit code.
+int run_tempovia(int argc, char **argv);

@@ -1,0 +1,143 @@
+#include "app/startup.h"
+#include "app/tempovia_application.h"
+#include "support/temp_appdata.h"
+#include "utils/config_manager.h"
+#include "utils/logging.h"
+#include "utils/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Records what start-up shows and answers the password dialog as told.
+class RecordingUi : public StartupUi
+{
+public:
+    void show_already_running() override { events << "already_running"; }
+    std::optional<QString> ask_master_password() override
+    {
+        events << "password";
+        return password;
+    }
+    void show_access_error(const QString &message) override { events << "access_error:" + message; }
+
+    std::optional<QString> password;
+    QStringList events;
+};
+
+QString read_file(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void write_config(const QString &data_dir, const char *json)
+{
+    QDir().mkpath(data_dir);
+    QFile f(QDir(data_dir).filePath("config.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(json);
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Detach the log file of the finished case (its folder goes away).
+    void cleanup() { spdlog::set_default_logger(std::make_shared<spdlog::logger>("none")); }
+    void master_password_outcomes_data();
+    void master_password_outcomes();
+    void shows_the_window_unless_minimized_data();
+    void shows_the_window_unless_minimized();
+};
+
+void TestStartup::master_password_outcomes_data()
+{
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("exit_code"); // -1: start-up goes on
+    QTest::newRow("not encrypted: no dialog") << false << false << "" << -1;
+    QTest::newRow("cancelled") << true << false << "" << 0;
+    QTest::newRow("accepted empty") << true << true << "" << 0;
+    QTest::newRow("blanks are a password") << true << true << "   " << -1;
+}
+
+void TestStartup::master_password_outcomes()
+{
+    QFETCH(bool, encrypted);
+    QFETCH(bool, answered);
+    QFETCH(QString, typed);
+    QFETCH(int, exit_code);
+
+    TempAppData env;
+    if (encrypted)
+        write_config(env.data_dir(), R"({"db_encryption_enabled": true})");
+    RecordingUi ui;
+    if (answered)
+        ui.password = typed;
+    Startup startup(*qApp, ui, QStringList{"tempovia", "--minimized"});
+    const std::optional<int> result = startup.build();
+
+    QCOMPARE(ui.events, encrypted ? QStringList{"password"} : QStringList{});
+    QCOMPARE(result.value_or(-1), exit_code);
+    if (result) {
+        // Ended before the storage: no database, no backup, no window.
+        QVERIFY(!QFile::exists(QDir(env.data_dir()).filePath("activity_data.db")));
+        QVERIFY(!QDir(QDir(env.data_dir()).filePath("backups")).exists());
+        QVERIFY(!startup.window());
+    } else {
+        QVERIFY(startup.window());
+    }
+}
+
+void TestStartup::shows_the_window_unless_minimized_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("plain") << QStringList{"tempovia"} << true;
+    QTest::newRow("minimized") << QStringList{"tempovia", "--minimized"} << false;
+    QTest::newRow("minimized later") << QStringList{"tempovia", "-x", "--minimized"} << false;
+    QTest::newRow("not exactly the switch") << QStringList{"tempovia", "--minimized=1"} << true;
+}
+
+void TestStartup::shows_the_window_unless_minimized()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, shown);
+
+    TempAppData env;
+    const QString log = get_config_path("app.log");
+    init_file_logging(log.toStdString());
+    RecordingUi ui;
+    Startup startup(*qApp, ui, arguments);
+    QVERIFY(!startup.build());
+    QVERIFY(!read_file(log).contains("✅ Приложение запущено"));
+
+    bool visible_in_loop = false;
+    bool logged_before_loop = false;
+    QTimer::singleShot(0, [&] {
+        visible_in_loop = startup.window()->isVisible();
+        logged_before_loop = read_file(log).contains("| INFO | ✅ Приложение запущено");
+        QCoreApplication::exit(7);
+    });
+    QCOMPARE(startup.run(), 7); // the loop's result is the exit code
+    QCOMPARE(visible_in_loop, shown);
+    QVERIFY(logged_before_loop);
+    QVERIFY(QFile::exists(QDir(env.data_dir()).filePath("config.json")));
+}
+
+int main(int argc, char **argv)
+{
+    TempoviaApplication app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_startup.moc"
