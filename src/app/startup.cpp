@@ -2,6 +2,8 @@
 
 #include "app/crash_handler.h"
 #include "app/tempovia_application.h"
+#include "core/classifier.h"
+#include "platform/platform.h"
 #include "ui/dialogs/password_dialog.h"
 #include "utils/config_manager.h"
 #include "utils/logging.h"
@@ -36,7 +38,9 @@ void StartupUi::show_access_error(const QString &message)
 // Declared in construction order: destroyed in the reverse order.
 struct Startup::Objects
 {
+    std::unique_ptr<platform::InstanceGuard> instance_guard; // held until the process ends
     std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<MLCategoryClassifier> classifier;
     std::unique_ptr<QMainWindow> window;
 };
 
@@ -59,6 +63,16 @@ std::optional<int> Startup::build()
 {
     Objects &o = *objects_;
 
+    // A second instance would record every session twice.
+    o.instance_guard = platform::services().acquire_single_instance(INSTANCE_GUARD_NAME,
+                                                                    get_data_dir().toStdString());
+    if (o.instance_guard && o.instance_guard->status() == platform::InstanceGuard::Status::already_running) {
+        ui_.show_already_running();
+        return 0;
+    }
+    if (o.instance_guard && o.instance_guard->status() == platform::InstanceGuard::Status::failed)
+        spdlog::warn("⚠️ Защита от повторного запуска недоступна: {}", o.instance_guard->error());
+
     o.config = std::make_unique<ConfigManager>();
 
     // One attempt; an empty password counts as none given. The text is used
@@ -69,6 +83,9 @@ std::optional<int> Startup::build()
         if (!db_password || db_password->isEmpty())
             return 0;
     }
+
+    o.classifier = std::make_unique<MLCategoryClassifier>();
+    o.classifier->initialize_ml(); // loads a saved model; the rules decide without one
 
     o.window = std::make_unique<QMainWindow>();
     o.window->setWindowTitle(QStringLiteral("Tempovia"));
@@ -85,6 +102,9 @@ int Startup::run()
 
 int run_tempovia(int argc, char **argv)
 {
+    // The identity under which the system groups the program's windows.
+    platform::services().set_application_identity(Startup::APP_USER_MODEL_ID);
+
     // The log file exists before anything else can fail; without it the
     // program ends with code 1 and no message.
     QString log_file;

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "app/tempovia_application.h"
+#include "platform/fake/fake_platform.h"
 #include "support/temp_appdata.h"
 #include "utils/config_manager.h"
 #include "utils/logging.h"
@@ -51,11 +52,39 @@ class TestStartup : public QObject
 private Q_SLOTS:
     // Detach the log file of the finished case (its folder goes away).
     void cleanup() { spdlog::set_default_logger(std::make_shared<spdlog::logger>("none")); }
+    void second_instance_is_refused();
     void master_password_outcomes_data();
     void master_password_outcomes();
     void shows_the_window_unless_minimized_data();
     void shows_the_window_unless_minimized();
 };
+
+void TestStartup::second_instance_is_refused()
+{
+    TempAppData env;
+    auto fake = std::make_shared<platform::FakePlatform>();
+    platform::install_services(fake);
+    {
+        // The first instance holds the guard.
+        auto first = fake->acquire_single_instance(Startup::INSTANCE_GUARD_NAME, env.data_dir().toStdString());
+        QCOMPARE(first->status(), platform::InstanceGuard::Status::acquired);
+
+        RecordingUi ui;
+        Startup second(*qApp, ui, QStringList{"tempovia"});
+        QCOMPARE(second.build(), std::optional<int>(0));
+        QCOMPARE(ui.events, QStringList{"already_running"});
+        // It wrote no settings file and opened no database.
+        QVERIFY(!QFile::exists(QDir(env.data_dir()).filePath("config.json")));
+        QVERIFY(!QFile::exists(QDir(env.data_dir()).filePath("activity_data.db")));
+        QVERIFY(!second.config());
+    }
+    // Once the first one has gone, start-up goes on.
+    RecordingUi ui;
+    Startup next(*qApp, ui, QStringList{"tempovia"});
+    QVERIFY(!next.build());
+    QVERIFY(ui.events.isEmpty());
+    platform::install_services(nullptr);
+}
 
 void TestStartup::master_password_outcomes_data()
 {
