@@ -1,0 +1,324 @@
+#include "support/xvfb_session.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads one line from `fd` within `timeout_ms`; empty when the writer ended first.
+QByteArray read_line(int fd, int timeout_ms, pid_t child)
+{
+    QByteArray line;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeout_ms) {
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, 100);
+        if (r > 0) {
+            char c;
+            const ssize_t n = ::read(fd, &c, 1);
+            if (n == 1) {
+                if (c == '\n')
+                    return line;
+                line.append(c);
+                continue;
+            }
+            if (n == 0)
+                return line; // writer closed
+        }
+        if (child > 0 && ::waitpid(child, nullptr, WNOHANG) == child)
+            return {};
+    }
+    return {};
+}
+
+bool window_manager_ready(const QByteArray &display)
+{
+    Display *dpy = XOpenDisplay(display.constData());
+    if (!dpy)
+        return false;
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+    bool ready = false;
+    if (check != None) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                               &after, &data) == Success) {
+            ready = data && count == 1;
+        }
+        if (data)
+            XFree(data);
+    }
+    XCloseDisplay(dpy);
+    return ready;
+}
+
+} // namespace
+
+XvfbSession::XvfbSession() : XvfbSession(Options{}) {}
+
+XvfbSession::XvfbSession(const Options &options) : options_(options)
+{
+    if (!dir_.isValid()) {
+        error_ = QStringLiteral("no temporary folder");
+        return;
+    }
+    if (!start_xvfb())
+        return;
+    if (options_.session_bus && !start_bus())
+        return;
+    if (options_.window_manager && !start_window_manager())
+        return;
+    ok_ = true;
+}
+
+XvfbSession::~XvfbSession()
+{
+    stop_all();
+    for (auto it = saved_env_.rbegin(); it != saved_env_.rend(); ++it) {
+        if (it->value)
+            qputenv(it->name.constData(), *it->value);
+        else
+            qunsetenv(it->name.constData());
+    }
+}
+
+pid_t XvfbSession::spawn(const QStringList &command, const QStringList &env, int keep_fd, const QString &log_name)
+{
+    // Everything the child needs is prepared before fork: after it, only
+    // async-signal-safe calls.
+    std::vector<QByteArray> arg_store, env_store;
+    for (const QString &a : command)
+        arg_store.push_back(a.toLocal8Bit());
+    for (const QString &e : env)
+        env_store.push_back(e.toLocal8Bit());
+    std::vector<char *> argv, envp;
+    for (auto &a : arg_store)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto &e : env_store)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const QByteArray log_path = QDir(dir_.path()).filePath(log_name).toLocal8Bit();
+    const int log_fd = ::open(log_path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0); // keeps terminal signals of the test runner away from it
+        if (null_fd >= 0)
+            ::dup2(null_fd, 0);
+        if (log_fd >= 0) {
+            ::dup2(log_fd, 1);
+            ::dup2(log_fd, 2);
+        }
+        if (keep_fd >= 0) {
+            const int flags = ::fcntl(keep_fd, F_GETFD);
+            ::fcntl(keep_fd, F_SETFD, flags & ~FD_CLOEXEC);
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (log_fd >= 0)
+        ::close(log_fd);
+    if (null_fd >= 0)
+        ::close(null_fd);
+    if (pid > 0)
+        children_.push_back(pid);
+    return pid;
+}
+
+bool XvfbSession::start_xvfb()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) {
+        xvfb_unavailable_ = true;
+        error_ = QStringLiteral("the Xvfb program is not installed");
+        return false;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error_ = QStringLiteral("pipe: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const QString screen = QStringLiteral("%1x%2x%3").arg(options_.width).arg(options_.height).arg(options_.depth);
+    const QStringList cmd = {xvfb, QStringLiteral("-displayfd"), QString::number(fds[1]),
+                             QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")};
+    const pid_t pid = spawn(cmd, QProcessEnvironment::systemEnvironment().toStringList(), fds[1],
+                            QStringLiteral("xvfb.log"));
+    ::close(fds[1]);
+    if (pid <= 0) {
+        ::close(fds[0]);
+        xvfb_unavailable_ = true;
+        error_ = QStringLiteral("could not run Xvfb");
+        return false;
+    }
+    const QByteArray number = read_line(fds[0], options_.start_timeout_ms, pid).trimmed();
+    ::close(fds[0]);
+    bool is_number = false;
+    number.toInt(&is_number);
+    if (!is_number) {
+        QFile log(QDir(dir_.path()).filePath(QStringLiteral("xvfb.log")));
+        log.open(QIODevice::ReadOnly);
+        xvfb_unavailable_ = true;
+        error_ = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(log.readAll().right(400)).trimmed();
+        return false;
+    }
+    display_ = QStringLiteral(":") + QString::fromLatin1(number);
+    return true;
+}
+
+bool XvfbSession::start_bus()
+{
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty()) {
+        error_ = QStringLiteral("dbus-daemon is not installed");
+        return false;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error_ = QStringLiteral("pipe failed");
+        return false;
+    }
+    const QString socket_dir = dir_.path();
+    const QStringList cmd = {daemon, QStringLiteral("--session"), QStringLiteral("--nofork"),
+                             QStringLiteral("--address=unix:tmpdir=") + socket_dir,
+                             QStringLiteral("--print-address=") + QString::number(fds[1])};
+    const pid_t pid = spawn(cmd, environment().toStringList(), fds[1], QStringLiteral("dbus.log"));
+    ::close(fds[1]);
+    if (pid <= 0) {
+        ::close(fds[0]);
+        error_ = QStringLiteral("could not run dbus-daemon");
+        return false;
+    }
+    bus_address_ = QString::fromLocal8Bit(read_line(fds[0], options_.start_timeout_ms, pid).trimmed());
+    ::close(fds[0]);
+    if (bus_address_.isEmpty()) {
+        error_ = QStringLiteral("dbus-daemon gave no address");
+        return false;
+    }
+    return true;
+}
+
+bool XvfbSession::start_window_manager()
+{
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty()) {
+        error_ = QStringLiteral("openbox is not installed");
+        return false;
+    }
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(dir_.path()).filePath(QStringLiteral("config")));
+    const pid_t pid = spawn({openbox, QStringLiteral("--sm-disable")}, env.toStringList(), -1,
+                            QStringLiteral("openbox.log"));
+    if (pid <= 0) {
+        error_ = QStringLiteral("could not run openbox");
+        return false;
+    }
+    const QByteArray display = display_.toLocal8Bit();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < options_.start_timeout_ms) {
+        if (window_manager_ready(display))
+            return true;
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            children_.erase(std::remove(children_.begin(), children_.end(), pid), children_.end());
+            error_ = QStringLiteral("openbox exited at start");
+            return false;
+        }
+        ::usleep(20000);
+    }
+    error_ = QStringLiteral("openbox did not come up");
+    return false;
+}
+
+void XvfbSession::stop_all()
+{
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        const pid_t pid = *it;
+        ::kill(pid, SIGTERM);
+        bool gone = false;
+        for (int i = 0; i < 200 && !gone; ++i) {
+            const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+            gone = (r == pid) || (r < 0 && errno == ECHILD);
+            if (!gone)
+                ::usleep(10000);
+        }
+        if (!gone) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    children_.clear();
+}
+
+QProcessEnvironment XvfbSession::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("XAUTHORITY"));
+    if (!display_.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display_);
+    if (!bus_address_.isEmpty())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_address_);
+    return env;
+}
+
+void XvfbSession::apply_to_process(bool use_xcb)
+{
+    auto set = [this](const char *name, const std::optional<QByteArray> &value) {
+        SavedVar saved{name, std::nullopt};
+        if (qEnvironmentVariableIsSet(name))
+            saved.value = qgetenv(name);
+        saved_env_.push_back(saved);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    };
+    set("DISPLAY", display_.toLocal8Bit());
+    set("WAYLAND_DISPLAY", std::nullopt);
+    set("XAUTHORITY", std::nullopt);
+    if (!bus_address_.isEmpty())
+        set("DBUS_SESSION_BUS_ADDRESS", bus_address_.toLocal8Bit());
+    if (use_xcb)
+        set("QT_QPA_PLATFORM", QByteArray("xcb"));
+}
+
+int XvfbSession::run(const QStringList &command, int timeout_ms, QByteArray *output) const
+{
+    if (command.isEmpty())
+        return -1;
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(command.first(), command.mid(1));
+    if (!p.waitForStarted(timeout_ms))
+        return -1;
+    if (!p.waitForFinished(timeout_ms)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return -1;
+    }
+    if (output)
+        *output = p.readAll();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// A private X display for tests: Xvfb on a free display number, optionally the
+// openbox window manager (for _NET_ACTIVE_WINDOW and window activation) and a
+// private D-Bus session bus. Every process it starts is ended when the object
+// goes.
+//
+//   XvfbSession x;              // in initTestCase, or in main() before QApplication
+//   XVFB_SESSION_OR_SKIP(x);    // skips only when Xvfb itself cannot start
+//   x.apply_to_process();       // DISPLAY, DBUS_SESSION_BUS_ADDRESS for this process
+//   x.run({"xdotool", "key", "ctrl+alt+shift+t"});
+//
+// A test that wants Qt itself on the display (QT_QPA_PLATFORM=xcb) creates the
+// session in its own main() before the application object and passes
+// `use_xcb = true` to apply_to_process().
+class XvfbSession
+{
+public:
+    struct Options
+    {
+        bool window_manager = true; // openbox
+        bool session_bus = true;    // dbus-daemon --session
+        int width = 1280;
+        int height = 800;
+        int depth = 24;
+        int start_timeout_ms = 15000;
+    };
+
+    XvfbSession();
+    explicit XvfbSession(const Options &options);
+    ~XvfbSession();
+    XvfbSession(const XvfbSession &) = delete;
+    XvfbSession &operator=(const XvfbSession &) = delete;
+
+    bool ok() const { return ok_; }
+    // True when Xvfb itself could not be started (not installed, no way to run
+    // it): the only case in which a test may skip.
+    bool xvfb_unavailable() const { return xvfb_unavailable_; }
+    QString error() const { return error_; }
+
+    QString display() const { return display_; }        // ":N"
+    QString bus_address() const { return bus_address_; } // empty without a session bus
+
+    // The environment for programs started on this display.
+    QProcessEnvironment environment() const;
+    // Points this process at the display and the bus (restored on destruction).
+    void apply_to_process(bool use_xcb = false);
+
+    // Runs a helper program (xdotool, dbus-send, ...) in this session's
+    // environment; answers its exit code (-1 when it could not run or timed out).
+    int run(const QStringList &command, int timeout_ms = 10000, QByteArray *output = nullptr) const;
+
+    // Waits until `predicate` holds, processing Qt events meanwhile.
+    template <typename Pred>
+    static bool wait_for(Pred predicate, int timeout_ms = 5000);
+
+private:
+    bool start_xvfb();
+    bool start_bus();
+    bool start_window_manager();
+    pid_t spawn(const QStringList &command, const QStringList &env, int keep_fd, const QString &log_name);
+    void stop_all();
+
+    Options options_;
+    bool ok_ = false;
+    bool xvfb_unavailable_ = false;
+    QString error_;
+    QString display_;
+    QString bus_address_;
+    QTemporaryDir dir_;
+    std::vector<pid_t> children_; // started in this order, ended in reverse
+    struct SavedVar
+    {
+        QByteArray name;
+        std::optional<QByteArray> value;
+    };
+    std::vector<SavedVar> saved_env_;
+};
+
+#define XVFB_SESSION_OR_SKIP(session)                                                                  \
+    do {                                                                                               \
+        if (!(session).ok()) {                                                                         \
+            if ((session).xvfb_unavailable())                                                          \
+                QSKIP(qPrintable(QStringLiteral("Xvfb cannot start here: ") + (session).error()));     \
+            QFAIL(qPrintable(QStringLiteral("X test session failed: ") + (session).error()));          \
+        }                                                                                              \
+    } while (false)
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+template <typename Pred>
+bool XvfbSession::wait_for(Pred predicate, int timeout_ms)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return false;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
