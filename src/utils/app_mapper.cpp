@@ -1,49 +1,58 @@
 #include "utils/app_mapper.h"
 
+#include "utils/app_names.h"
+
 #include <QHash>
 
 namespace {
 
-// Lower-case executable file name -> shown name.
+// Executable file name as Windows reports it -> shown name. Looked up by the
+// normalised name (see app_names.h), so "chrome" on Linux finds "chrome.exe".
 const QHash<QString, QString> &app_names()
 {
-    static const QHash<QString, QString> table = {
-        {"explorer.exe", "Проводник Windows"},
-        {"chrome.exe", "Google Chrome"},
-        {"msedge.exe", "Microsoft Edge"},
-        {"firefox.exe", "Mozilla Firefox"},
-        {"opera.exe", "Opera Browser"},
-        {"browser.exe", "Yandex Browser"},
-        {"code.exe", "VS Code"},
-        {"pycharm64.exe", "PyCharm"},
-        {"pycharm.exe", "PyCharm"},
-        {"idea64.exe", "IntelliJ IDEA"},
-        {"webstorm64.exe", "WebStorm"},
-        {"devenv.exe", "Visual Studio"},
-        {"excel.exe", "Microsoft Excel"},
-        {"winword.exe", "Microsoft Word"},
-        {"powerpnt.exe", "Microsoft PowerPoint"},
-        {"outlook.exe", "Microsoft Outlook"},
-        {"msaccess.exe", "Microsoft Access"},
-        {"telegram.exe", "Telegram"},
-        {"discord.exe", "Discord"},
-        {"slack.exe", "Slack"},
-        {"zoom.exe", "Zoom"},
-        {"teams.exe", "Microsoft Teams"},
-        {"vlc.exe", "VLC Media Player"},
-        {"spotify.exe", "Spotify"},
-        {"taskmgr.exe", "Диспетчер задач"},
-        {"systemsettings.exe", "Настройки Windows"},
-        {"notepad.exe", "Блокнот"},
-        {"mspaint.exe", "Paint"},
-        {"calc.exe", "Калькулятор"},
-        {"obs64.exe", "OBS Studio"},
-        {"steam.exe", "Steam"},
-        {"epicgameslauncher.exe", "Epic Games"},
-        {"acrord32.exe", "Adobe Acrobat"},
-        {"foxitreader.exe", "Foxit Reader"},
-        {"figma.exe", "Figma"},
-    };
+    static const QHash<QString, QString> table = [] {
+        static const std::pair<const char *, const char *> entries[] = {
+            {"explorer.exe", "Проводник Windows"},
+            {"chrome.exe", "Google Chrome"},
+            {"msedge.exe", "Microsoft Edge"},
+            {"firefox.exe", "Mozilla Firefox"},
+            {"opera.exe", "Opera Browser"},
+            {"browser.exe", "Yandex Browser"},
+            {"code.exe", "VS Code"},
+            {"pycharm64.exe", "PyCharm"},
+            {"pycharm.exe", "PyCharm"},
+            {"idea64.exe", "IntelliJ IDEA"},
+            {"webstorm64.exe", "WebStorm"},
+            {"devenv.exe", "Visual Studio"},
+            {"excel.exe", "Microsoft Excel"},
+            {"winword.exe", "Microsoft Word"},
+            {"powerpnt.exe", "Microsoft PowerPoint"},
+            {"outlook.exe", "Microsoft Outlook"},
+            {"msaccess.exe", "Microsoft Access"},
+            {"telegram.exe", "Telegram"},
+            {"discord.exe", "Discord"},
+            {"slack.exe", "Slack"},
+            {"zoom.exe", "Zoom"},
+            {"teams.exe", "Microsoft Teams"},
+            {"vlc.exe", "VLC Media Player"},
+            {"spotify.exe", "Spotify"},
+            {"taskmgr.exe", "Диспетчер задач"},
+            {"systemsettings.exe", "Настройки Windows"},
+            {"notepad.exe", "Блокнот"},
+            {"mspaint.exe", "Paint"},
+            {"calc.exe", "Калькулятор"},
+            {"obs64.exe", "OBS Studio"},
+            {"steam.exe", "Steam"},
+            {"epicgameslauncher.exe", "Epic Games"},
+            {"acrord32.exe", "Adobe Acrobat"},
+            {"foxitreader.exe", "Foxit Reader"},
+            {"figma.exe", "Figma"},
+        };
+        QHash<QString, QString> t;
+        for (const auto &[exe, shown] : entries)
+            t.insert(normalize_app_name(QString::fromUtf8(exe)), QString::fromUtf8(shown));
+        return t;
+    }();
     return table;
 }
 
@@ -86,11 +95,10 @@ QString get_friendly_app_name(const QString &exe_name)
 {
     if (exe_name.isEmpty())
         return QStringLiteral("Неизвестно");
-    const QString lower = exe_name.toLower();
-    const auto it = app_names().constFind(lower);
+    const auto it = app_names().constFind(normalize_app_name(exe_name));
     if (it != app_names().constEnd())
         return it.value();
-    if (lower.endsWith(QStringLiteral(".exe")))
+    if (exe_name.toLower().endsWith(QStringLiteral(".exe")))
         return title_case(exe_name.chopped(4));
     return title_case(exe_name);
 }

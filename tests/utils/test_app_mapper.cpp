@@ -24,7 +24,8 @@ void TestAppMapper::friendly_names_data()
     QTest::newRow("last entry") << "figma.exe" << "Figma";
 
     // Title case of the rest.
-    QTest::newRow("no ending misses the table") << "chrome" << "Chrome";
+    QTest::newRow("Linux name without ending finds the table") << "chrome" << "Google Chrome";
+    QTest::newRow("Linux name, other case") << "Telegram" << "Telegram";
     QTest::newRow("ending in any case") << "SomeApp.EXE" << "Someapp";
     QTest::newRow("letter after digit") << "7zfm.exe" << "7Zfm";
     QTest::newRow("characters without case stay") << "notepad++.exe" << "Notepad++";
