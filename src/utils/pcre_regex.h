@@ -63,7 +63,7 @@ public:
     QString replace_all(const QString &subject, const QString &replacement, bool *aborted = nullptr) const;
 
     // The amount of backtracking a single search may do.
-    static constexpr unsigned kMatchLimit = 200000;
+    static constexpr unsigned kMatchLimit = 1000000;
 
 private:
     PcreRegex() = default;
