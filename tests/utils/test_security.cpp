@@ -1,0 +1,119 @@
+#include "utils/security.h"
+
+#include <QtTest>
+
+// Masking of personal data in stored titles and paths.
+class TestSecurity : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void protect_text_data();
+    void protect_text();
+    void protect_path_data();
+    void protect_path();
+    void empty_input_is_returned_unchanged();
+    void user_name_from_the_environment();
+};
+
+void TestSecurity::protect_text_data()
+{
+    QTest::addColumn<QString>("user"); // empty: no user name known
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    // Card numbers in their forms.
+    QTest::newRow("card spaces") << "" << "Оплата 4276 1234 5678 9012 ок" << "Оплата [CARD] ок";
+    QTest::newRow("card hyphens") << "" << "card 4276-1234-5678-9012" << "card [CARD]";
+    QTest::newRow("card plain") << "" << "4276123456789012" << "[CARD]";
+    QTest::newRow("card mixed separators") << "" << "4276 1234-56789012" << "[CARD]";
+    QTest::newRow("card double space is not one") << "" << "4276  1234 5678 9012" << "4276  1234 5678 9012";
+    QTest::newRow("card arabic-indic digits") << "" << "٤٢٧٦ ١٢٣٤ ٥٦٧٨ ٩٠١٢" << "[CARD]";
+    QTest::newRow("17 digits") << "" << "42761234567890123" << "42761234567890123";
+    // Phones.
+    QTest::newRow("phone hyphens") << "" << "Звонок 495-123-4567" << "Звонок [PHONE]";
+    QTest::newRow("phone spaces") << "" << "call 495 123 4567 now" << "call [PHONE] now";
+    QTest::newRow("phone plain") << "" << "4951234567" << "[PHONE]";
+    QTest::newRow("country code stays") << "" << "+7 495 123 4567" << "+7 [PHONE]";
+    QTest::newRow("eleven digits") << "" << "84951234567" << "84951234567";
+    QTest::newRow("glued to cyrillic word") << "" << "Номер4951234567" << "Номер4951234567";
+    QTest::newRow("phone arabic-indic digits") << "" << "٤٩٥-١٢٣-٤٥٦٧" << "[PHONE]";
+    // E-mail.
+    QTest::newRow("email") << "" << "Inbox - john.doe+x@mail.example.com - Outlook" << "Inbox - [EMAIL] - Outlook";
+    QTest::newRow("one-letter tld") << "" << "a@b.c" << "a@b.c";
+    QTest::newRow("bar in tld") << "" << "a@b.c|m" << "[EMAIL]";
+    QTest::newRow("cyrillic address") << "" << "почта@пример.рф" << "почта@пример.рф";
+    // User names, Latin and Cyrillic, any case, whole words only.
+    QTest::newRow("user any case") << "ivan" << "Ivan и IVAN и ivan" << "[USER] и [USER] и [USER]";
+    QTest::newRow("user inside a word is kept") << "ivan" << "Ivanov ivanych" << "Ivanov ivanych";
+    QTest::newRow("short login") << "a" << "Canada a banana" << "Canada [USER] banana";
+    QTest::newRow("cyrillic user") << "Иван" << "Привет, ИВАН! иван_1 Иванов" << "Привет, [USER]! иван_1 Иванов";
+    QTest::newRow("name with dot") << "j.doe" << "jxdoe j.doe" << "jxdoe [USER]";
+    QTest::newRow("name with regex chars") << "a+b" << "aab a+b" << "aab [USER]";
+    QTest::newRow("user before at sign") << "ivan" << "ivan@example.com" << "[USER]@example.com";
+    QTest::newRow("user then dot in address") << "ivan" << "ivan.petrov@example.com" << "[USER][EMAIL]";
+    QTest::newRow("user and card") << "ivan" << "ivan 4276 1234 5678 9012" << "[USER] [CARD]";
+    QTest::newRow("nothing to mask") << "ivan" << "Visual Studio Code" << "Visual Studio Code";
+}
+
+void TestSecurity::protect_text()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const DataProtector p(user.isEmpty() ? std::nullopt : std::optional<QString>(user));
+    QCOMPARE(p.protect_text(text), expected);
+}
+
+void TestSecurity::protect_path_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("windows documents") << "ivan" << R"J(C:\Users\Ivan\Documents\отчет.xlsx)J"
+                                       << R"J(C:\[USERS]\[USER]\[DOCUMENTS]\отчет.xlsx)J";
+    QTest::newRow("desktop") << "ivan" << R"J(C:\Users\ivan\Desktop\a.txt)J" << R"J(C:\[USERS]\[USER]\[DESKTOP]\a.txt)J";
+    QTest::newRow("linux home") << "ivan" << "/home/ivan/bin/tool" << "/[HOME]/[USER]/bin/tool";
+    QTest::newRow("folder beginning with home") << "" << "/data/homework/x" << "/data/[HOME]work/x";
+    QTest::newRow("lower-case users kept") << "" << R"J(c:\users\x)J" << R"J(c:\users\x)J";
+    QTest::newRow("short login keeps folders") << "a" << "/home/a/Canada/a.txt" << "/[HOME]/[USER]/Canada/[USER].txt";
+    QTest::newRow("no user known") << "" << R"J(C:\Users\ivan\Documents)J" << R"J(C:\[USERS]\ivan\[DOCUMENTS])J";
+    QTest::newRow("program files untouched") << "ivan" << R"J(C:\Program Files\App\app.exe)J"
+                                             << R"J(C:\Program Files\App\app.exe)J";
+}
+
+void TestSecurity::protect_path()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    const DataProtector p(user.isEmpty() ? std::nullopt : std::optional<QString>(user));
+    QCOMPARE(p.protect_path(path), expected);
+}
+
+void TestSecurity::empty_input_is_returned_unchanged()
+{
+    const DataProtector p(QStringLiteral("ivan"));
+    QCOMPARE(p.protect_text(QString()), QString());
+    QCOMPARE(p.protect_path(QString()), QString());
+    const DataProtector nobody(QStringLiteral(""));
+    QCOMPARE(nobody.protect_text("a b"), QString("a b")); // an empty name masks nothing
+}
+
+void TestSecurity::user_name_from_the_environment()
+{
+    // getlogin() fails without a controlling terminal; then USERNAME, then USER.
+    const QByteArray old_username = qgetenv("USERNAME");
+    const QByteArray old_user = qgetenv("USER");
+    qputenv("USERNAME", "");
+    qputenv("USER", "tempovia_test_user");
+    const std::optional<QString> name = DataProtector::system_username();
+    QVERIFY(name.has_value() && !name->isEmpty());
+    const DataProtector p;
+    QCOMPARE(p.username(), name);
+    QCOMPARE(p.protect_text(*name + " x"), QString("[USER] x"));
+    qputenv("USERNAME", old_username);
+    qputenv("USER", old_user);
+}
+
+QTEST_GUILESS_MAIN(TestSecurity)
+#include "test_security.moc"
