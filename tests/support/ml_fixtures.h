@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/ml/learnt_model.h"
+
+#include <QString>
+
+#include <vector>
+
+// Labelled rows for the learnt classifier's tests.
+namespace ml_fixtures {
+
+MLTrainingRow row(const QString &app, const QString &title, const QString &category,
+                  const QString &timestamp = QStringLiteral("2024-05-14T10:00:00"));
+
+// `per_category` rows for each of `categories` categories ("cat_0", ...):
+// each category has its own application and title words, so the rows are
+// perfectly separable. Rows of the categories are interleaved.
+std::vector<MLTrainingRow> separable_rows(int categories, int per_category);
+
+// Rows with the given number of rows per category, all separable.
+std::vector<MLTrainingRow> rows_with_counts(const std::vector<int> &counts);
+
+} // namespace ml_fixtures
