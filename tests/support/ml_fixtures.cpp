@@ -1,5 +1,10 @@
 #include "support/ml_fixtures.h"
 
+#include "core/ml/rng.h"
+#include "utils/logging.h"
+
+#include <spdlog/spdlog.h>
+
 namespace ml_fixtures {
 
 MLTrainingRow row(const QString &app, const QString &title, const QString &category, const QString &timestamp)
@@ -48,6 +53,65 @@ std::vector<MLTrainingRow> rows_with_counts(const std::vector<int> &counts)
         }
     }
     return rows;
+}
+
+std::vector<MLTrainingRow> noisy_rows(int categories, int rows, std::uint64_t seed)
+{
+    Rng rng(seed);
+    std::vector<MLTrainingRow> out;
+    for (int i = 0; i < rows; ++i) {
+        const int cat = i % categories;
+        const auto other = static_cast<int>(rng.below(static_cast<std::uint64_t>(categories)));
+        const auto third = static_cast<int>(rng.below(static_cast<std::uint64_t>(categories)));
+        const QString title = QStringLiteral("word%1 word%2 note%3 page %4")
+                                  .arg(rng.below(4) == 0 ? other : cat)
+                                  .arg(other)
+                                  .arg(third)
+                                  .arg(rng.below(50));
+        const QString app = QStringLiteral("program%1.exe").arg(rng.below(3) == 0 ? third : cat);
+        const QString ts = QStringLiteral("2024-05-%1T%2:%3:00")
+                               .arg(13 + rng.below(7), 2, 10, QLatin1Char('0'))
+                               .arg(rng.below(24), 2, 10, QLatin1Char('0'))
+                               .arg(rng.below(60), 2, 10, QLatin1Char('0'));
+        out.push_back(row(app, title, QStringLiteral("cat_%1").arg(cat), ts));
+    }
+    return out;
+}
+
+class LogCapture::Sink final : public spdlog::sinks::base_sink<std::mutex>
+{
+public:
+    QStringList snapshot()
+    {
+        std::lock_guard lock(mutex_);
+        return lines;
+    }
+
+protected:
+    QStringList lines;
+
+    void sink_it_(const spdlog::details::log_msg &msg) override
+    {
+        lines.push_back(QString::fromUtf8(log_level_name(msg.level)) + QStringLiteral(" | ") +
+                        QString::fromUtf8(msg.payload.data(), static_cast<qsizetype>(msg.payload.size())));
+    }
+    void flush_() override {}
+};
+
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>())
+{
+    spdlog::default_logger()->sinks().push_back(sink_);
+}
+
+LogCapture::~LogCapture()
+{
+    auto &sinks = spdlog::default_logger()->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+}
+
+QStringList LogCapture::lines() const
+{
+    return sink_->snapshot();
 }
 
 } // namespace ml_fixtures
