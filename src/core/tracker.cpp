@@ -1,0 +1,325 @@
+// Engine state and control: construction, start, stop, pause, resume, screen
+// lock, the browser's page title, the manual task, idle time, the tasks cache.
+#include "core/tracker.h"
+
+#include <QCryptographicHash>
+
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <stdexcept>
+
+const QString Tempovia::kIdleCategory = QStringLiteral("бездействие");
+
+LocalDateTime SystemClock::now()
+{
+    return LocalDateTime::now();
+}
+
+double SystemClock::epoch_seconds()
+{
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    return static_cast<double>(us) / 1e6;
+}
+
+const std::vector<QString> &Tempovia::browser_apps()
+{
+    static const std::vector<QString> apps{
+        QStringLiteral("chrome.exe"), QStringLiteral("msedge.exe"), QStringLiteral("firefox.exe"),
+        QStringLiteral("opera.exe"),  QStringLiteral("browser.exe"), QStringLiteral("brave.exe"),
+        QStringLiteral("yandex.exe")};
+    return apps;
+}
+
+const std::vector<QString> &Tempovia::meeting_apps()
+{
+    static const std::vector<QString> apps{QStringLiteral("zoom.exe"), QStringLiteral("teams.exe"),
+                                           QStringLiteral("discord.exe"), QStringLiteral("skype.exe"),
+                                           QStringLiteral("webex.exe")};
+    return apps;
+}
+
+QString Tempovia::api_window_id(const QString &title)
+{
+    // Characters that have no UTF-8 form (lone surrogates) are left out.
+    QString clean;
+    clean.reserve(title.size());
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const QChar c = title.at(i);
+        if (c.isHighSurrogate() && i + 1 < title.size() && title.at(i + 1).isLowSurrogate()) {
+            clean.append(c);
+            clean.append(title.at(++i));
+        } else if (!c.isSurrogate()) {
+            clean.append(c);
+        }
+    }
+    const QByteArray digest = QCryptographicHash::hash(clean.toUtf8(), QCryptographicHash::Md5).toHex();
+    return QStringLiteral("api_") + QString::fromLatin1(digest.left(12));
+}
+
+Tempovia::Tempovia(const Services &services)
+    : storage_(services.storage),
+      classifier_(services.classifier),
+      masker_(services.masker),
+      platform_(services.platform),
+      clock_(services.clock)
+{
+    if (!storage_ || !classifier_ || !masker_ || !platform_)
+        throw std::invalid_argument("Tempovia needs storage, classifier, masker and platform services");
+    if (!clock_) {
+        own_clock_ = std::make_unique<SystemClock>();
+        clock_ = own_clock_.get();
+    }
+    habit_profile_ = storage_->get_habit_profile(14);
+    last_reset_date_ = clock_->now().date();
+    // No other thread knows the engine yet; the lock keeps the restore's rule
+    // (it always runs under the engine lock) without exceptions.
+    {
+        std::lock_guard guard(lock_);
+        _restore_locked();
+    }
+    _start_listener();
+}
+
+Tempovia::~Tempovia()
+{
+    platform_->stop_lock_listener();
+}
+
+void Tempovia::set_config(TrackerSettings *settings)
+{
+    config_.store(settings);
+}
+
+void Tempovia::_start_listener()
+{
+    if (platform_->lock_listener_running())
+        return;
+    platform_->start_lock_listener([this] { _on_screen_lock(); }, [this] { _on_screen_unlock(); });
+}
+
+void Tempovia::_save(std::optional<SessionRecord> &record)
+{
+    if (record) {
+        storage_->add_session_data(*record);
+        record.reset();
+    }
+}
+
+bool Tempovia::start_tracking()
+{
+    {
+        std::lock_guard guard(lock_);
+        if (is_tracking_.load())
+            return false;
+        is_tracking_.store(true);
+        // A start is always a fresh start: no pause survives a stop.
+        is_paused_.store(false);
+        pause_reason_.clear();
+        last_window_id_.reset();
+        storage_->log_audit_event(QStringLiteral("TRACKER_STARTED"), QStringLiteral("Tracking manually started"));
+    }
+    // A stop ended the listener; without it a locked screen would go on counting.
+    _start_listener();
+    return true;
+}
+
+bool Tempovia::stop_tracking()
+{
+    std::optional<SessionRecord> record;
+    {
+        std::lock_guard guard(lock_);
+        if (!is_tracking_.load())
+            return true;
+        if (current_session_)
+            record = _prepare_session_data();
+        is_tracking_.store(false);
+        is_paused_.store(false);
+        pause_reason_.clear();
+        current_session_.reset();
+        session_start_time_.reset();
+    }
+    _save(record);
+    storage_->flush();
+    platform_->stop_lock_listener();
+    storage_->log_audit_event(QStringLiteral("TRACKER_STOPPED"), QStringLiteral("Tracking manually stopped"));
+    return true;
+}
+
+bool Tempovia::pause_tracking(const QString &reason)
+{
+    std::optional<SessionRecord> record;
+    {
+        std::lock_guard guard(lock_);
+        if (!is_tracking_.load() || is_paused_.load())
+            return false;
+        if (current_session_)
+            record = _prepare_session_data();
+        is_paused_.store(true);
+        pause_reason_ = reason;
+        last_window_id_.reset();
+    }
+    _save(record);
+    return true;
+}
+
+bool Tempovia::resume_tracking()
+{
+    std::lock_guard guard(lock_);
+    if (!is_tracking_.load() || !is_paused_.load())
+        return false;
+    is_paused_.store(false);
+    pause_reason_.clear();
+    return true;
+}
+
+void Tempovia::_on_screen_lock()
+{
+    std::optional<SessionRecord> record;
+    {
+        std::lock_guard guard(lock_);
+        if (!is_tracking_.load() || is_paused_.load())
+            return;
+        if (current_session_)
+            record = _prepare_session_data();
+        is_paused_.store(true);
+        pause_reason_ = QStringLiteral("screen_lock");
+        last_window_id_.reset();
+    }
+    if (record) {
+        _save(record);
+        storage_->flush();
+    }
+    spdlog::info("⏸ Трекинг приостановлен (блокировка экрана)");
+}
+
+void Tempovia::_on_screen_unlock()
+{
+    {
+        std::lock_guard guard(lock_);
+        if (!is_tracking_.load() || !is_paused_.load())
+            return;
+        is_paused_.store(false);
+        pause_reason_.clear();
+    }
+    spdlog::info("▶️ Трекинг возобновлён (экран разблокирован)");
+}
+
+bool Tempovia::set_external_context(const std::optional<QString> & /*project*/,
+                                    const std::optional<QString> & /*task_hint*/,
+                                    const std::optional<QString> &window_title)
+{
+    std::lock_guard guard(lock_);
+    if (!is_tracking_.load())
+        return false;
+    if (!window_title)
+        return true;
+    api_override_title_ = *window_title;
+    api_override_time_ = clock_->epoch_seconds();
+    spdlog::debug("🔌 Получен URL от браузера: '{}'", window_title->toStdString());
+    return true;
+}
+
+void Tempovia::set_manual_task(std::optional<std::int64_t> task_id, const QString &keyword,
+                               const QString &title, const QString &project)
+{
+    std::lock_guard guard(lock_);
+    manual_task_id_ = task_id;
+    manual_task_keyword_ = keyword;
+    manual_task_title_ = title;
+    manual_task_project_ = project;
+    if (!is_tracking_.load() || !current_session_)
+        return;
+    std::optional<SessionRecord> record = _prepare_session_data();
+    // The closed session goes to storage before anything else can fail.
+    _save(record);
+    try {
+        if (const auto window = platform_->active_window())
+            _start_new_session_internal(*window);
+    } catch (const std::exception &e) {
+        // The next tracking step starts the session afresh.
+        spdlog::error("⚠️ Ошибка запуска сессии задачи: {}", e.what());
+    }
+}
+
+void Tempovia::clear_manual_task()
+{
+    set_manual_task(std::nullopt, QString(), QString(), QString());
+}
+
+void Tempovia::set_idle_threshold(int minutes)
+{
+    std::lock_guard guard(lock_);
+    idle_threshold_.store(static_cast<double>(minutes) * 60.0);
+}
+
+double Tempovia::_get_idle_time()
+{
+    try {
+        return platform_->idle_seconds();
+    } catch (...) {
+        return 0.0;
+    }
+}
+
+bool Tempovia::_is_user_active()
+{
+    return _get_idle_time() < idle_threshold_.load();
+}
+
+void Tempovia::update_tasks_cache()
+{
+    std::lock_guard guard(lock_);
+    active_tasks_cache_ = storage_->get_all_tasks_with_time();
+}
+
+std::optional<SessionRecord> Tempovia::take_last_finished_idle()
+{
+    std::lock_guard guard(lock_);
+    std::optional<SessionRecord> record;
+    record.swap(last_finished_idle_);
+    return record;
+}
+
+QString Tempovia::pause_reason() const
+{
+    std::lock_guard guard(lock_);
+    return pause_reason_;
+}
+
+std::optional<RunningSession> Tempovia::current_session() const
+{
+    std::lock_guard guard(lock_);
+    return current_session_;
+}
+
+std::map<int, QString> Tempovia::habit_profile() const
+{
+    std::lock_guard guard(lock_);
+    return habit_profile_;
+}
+
+std::vector<TrackerTask> Tempovia::active_tasks_cache() const
+{
+    std::lock_guard guard(lock_);
+    return active_tasks_cache_;
+}
+
+QString Tempovia::manual_task_title() const
+{
+    std::lock_guard guard(lock_);
+    return manual_task_title_;
+}
+
+std::optional<std::int64_t> Tempovia::manual_task_id() const
+{
+    std::lock_guard guard(lock_);
+    return manual_task_id_;
+}
+
+bool Tempovia::lock_listener_running() const
+{
+    return platform_->lock_listener_running();
+}

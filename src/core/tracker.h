@@ -1,0 +1,180 @@
+#pragma once
+
+#include "core/current_stats.h"
+#include "core/running_session.h"
+#include "core/session_record.h"
+#include "core/timeline_entry.h"
+#include "core/tracker_services.h"
+#include "core/window_info.h"
+#include "utils/local_time.h"
+
+#include <QDate>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// The tracking engine: follows the foreground window, cuts the day into
+// classified sessions, handles idle time, screen lock, pause, the manual task
+// and the page title sent by the browser extension, and keeps today's figures.
+//
+// Threads: the tracker thread runs `check_window_change` and
+// `get_current_stats` once a second; the GUI thread starts, stops and pins
+// tasks; the REST thread pauses, resumes, relabels and sends page titles; the
+// screen-lock listener calls the lock handlers. All state sits under one
+// non-reentrant lock. Lock order: engine, then classifier, then storage.
+// Session records go to storage after the engine lock is released, except
+// for the manual-task operations.
+class Tempovia
+{
+public:
+    // The idle category: idle time, kept out of today's totals and statistics.
+    static const QString kIdleCategory;
+
+    struct Services
+    {
+        TrackerStorage *storage = nullptr;
+        TrackerClassifier *classifier = nullptr;
+        TrackerMasker *masker = nullptr;
+        TrackerPlatform *platform = nullptr;
+        TrackerClock *clock = nullptr; // the system clock when null
+    };
+
+    // Loads the habit profile, restores today's history and starts the
+    // screen-lock listener. Tracking does not start here. None of the
+    // services is owned; they must outlive the engine.
+    explicit Tempovia(const Services &services);
+    ~Tempovia();
+    Tempovia(const Tempovia &) = delete;
+    Tempovia &operator=(const Tempovia &) = delete;
+
+    // The settings the engine reads when a session starts (projects, the AI
+    // coach switch). Set by the start-up right after construction; until then
+    // no project is matched and no hint composed.
+    void set_config(TrackerSettings *settings);
+
+    // --- The tracking step (once a second, tracker thread) ------------------
+    // True when the step cut: it started a session for another window.
+    bool check_window_change();
+    // Starts a new day when the local date moved on: clears today's figures
+    // and reloads the habit profile. Runs whether tracking runs or not.
+    bool check_day_rollover();
+
+    // --- Control ---------------------------------------------------------------
+    bool start_tracking();
+    bool stop_tracking();
+    bool pause_tracking(const QString &reason = QStringLiteral("manual"));
+    bool resume_tracking();
+    void _on_screen_lock();
+    void _on_screen_unlock();
+    // Page title from the browser extension (REST). False when not tracking.
+    // `project` and `task_hint` are accepted and not used.
+    bool set_external_context(const std::optional<QString> &project,
+                              const std::optional<QString> &task_hint,
+                              const std::optional<QString> &window_title);
+    void set_manual_task(std::optional<std::int64_t> task_id, const QString &keyword,
+                         const QString &title, const QString &project);
+    void clear_manual_task();
+    void set_idle_threshold(int minutes);
+    double _get_idle_time();
+    bool _is_user_active();
+    void update_tasks_cache();
+
+    // --- Today ---------------------------------------------------------------------
+    CurrentStats get_current_stats();
+    // Manual correction of the running session; false when none runs.
+    bool update_current_category(const QString &new_category, bool is_productive);
+    // Rebuilds today's figures and timeline from storage (also after an idle split).
+    void _restore_today_history();
+
+    // The record of the idle period the last step finished, handed out once.
+    std::optional<SessionRecord> take_last_finished_idle();
+
+    // --- Readable state ----------------------------------------------------------
+    bool is_tracking() const { return is_tracking_.load(); }
+    bool is_paused() const { return is_paused_.load(); }
+    QString pause_reason() const;
+    bool is_focus_mode() const { return is_focus_mode_.load(); }
+    void set_focus_mode(bool on) { is_focus_mode_.store(on); }
+    bool is_in_meeting() const { return is_in_meeting_.load(); }
+    double idle_threshold() const { return idle_threshold_.load(); }
+    // A copy of the running session (its duration as last refreshed), or none.
+    std::optional<RunningSession> current_session() const;
+    std::map<int, QString> habit_profile() const;
+    std::vector<TrackerTask> active_tasks_cache() const;
+    QString manual_task_title() const;
+    std::optional<std::int64_t> manual_task_id() const;
+    bool lock_listener_running() const;
+
+    TrackerStorage *storage() const { return storage_; }
+    TrackerClassifier *classifier() const { return classifier_; }
+
+    static const std::vector<QString> &browser_apps();
+    static const std::vector<QString> &meeting_apps();
+    // "api_" + the first 12 hex digits of the MD5 of the title's UTF-8 text.
+    static QString api_window_id(const QString &title);
+
+private:
+    // All of these run with `lock_` held and never take it.
+    void _start_new_session_internal(const WindowInfo &window_info);
+    void _start_idle_session(std::optional<LocalDateTime> custom_start_time = std::nullopt);
+    std::optional<SessionRecord> _prepare_session_data(std::optional<LocalDateTime> custom_end_time = std::nullopt);
+    void _reset_today_locked();
+    void _apply_browser_title_locked(WindowInfo &window);
+    void _refresh_duration_locked();
+    void _restore_locked();
+    void _start_listener();
+
+    void _save(std::optional<SessionRecord> &record);
+
+    TrackerStorage *storage_;
+    TrackerClassifier *classifier_;
+    TrackerMasker *masker_;
+    TrackerPlatform *platform_;
+    TrackerClock *clock_;
+    std::unique_ptr<TrackerClock> own_clock_;
+    std::atomic<TrackerSettings *> config_{nullptr};
+
+    mutable std::mutex lock_;
+
+    std::atomic<bool> is_tracking_{false};
+    std::atomic<bool> is_paused_{false};
+    std::atomic<bool> is_focus_mode_{false};
+    std::atomic<bool> is_in_meeting_{false};
+    std::atomic<double> idle_threshold_{300.0};
+    QString pause_reason_;
+
+    std::optional<RunningSession> current_session_;
+    std::optional<LocalDateTime> session_start_time_;
+    std::optional<QString> last_window_id_;
+    std::optional<SessionRecord> last_finished_idle_;
+
+    std::vector<TrackerTask> active_tasks_cache_;
+    std::map<int, QString> habit_profile_;
+
+    double total_productive_time_ = 0.0;
+    double total_unproductive_time_ = 0.0;
+    SecondsByName category_stats_;
+    SecondsByName project_stats_;
+    QDate last_reset_date_;
+    double yesterday_productive_sec_ = 0.0;
+    int distraction_count_ = 0;
+    double longest_focus_sec_ = 0.0;
+    double focus_run_sec_ = 0.0; // the productive run at the end of today's saved sessions
+    std::vector<TimelineEntry> today_sessions_;
+
+    std::optional<std::int64_t> manual_task_id_;
+    QString manual_task_keyword_;
+    QString manual_task_title_;
+    QString manual_task_project_;
+
+    std::optional<QString> api_override_title_;
+    double api_override_time_ = 0.0;
+    std::optional<QString> current_api_title_;
+    std::optional<QString> current_api_anchor_;
+};

@@ -1,0 +1,252 @@
+// Opening and closing sessions: classification, project and task binding, the
+// AI-coach hint, idle periods, today's running totals and the stored record.
+// Everything here runs with the engine lock held and touches no storage.
+#include "core/tracker.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QString confidence_text(double confidence)
+{
+    // Three decimals of the exact binary value, as printf rounds it.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", confidence);
+    return QString::fromLatin1(buf);
+}
+
+QString epoch_id(const char *prefix, double epoch_seconds)
+{
+    return QString::fromLatin1(prefix) + QString::number(static_cast<qint64>(std::floor(epoch_seconds)));
+}
+
+} // namespace
+
+void Tempovia::_start_new_session_internal(const WindowInfo &window_info)
+{
+    const WindowClassification result = classifier_->classify(window_info);
+    const QString category = result.category;
+    bool productive = classifier_->is_productive(category);
+
+    QString classifier_type;
+    if (!window_info.classifier_override.isEmpty())
+        classifier_type = window_info.classifier_override;
+    else if (classifier_->uses_ml() && result.confidence > 0.6)
+        classifier_type = QStringLiteral("ML");
+    else
+        classifier_type = QStringLiteral("Правила");
+
+    std::optional<QString> project_name;
+    const QString title_lower = window_info.window_title.toLower();
+
+    TrackerSettings *config = config_.load();
+    if (config) {
+        for (const auto &[name, keywords] : config->project_keywords()) {
+            bool hit = false;
+            for (const QString &keyword : keywords) {
+                if (title_lower.contains(keyword.toLower())) {
+                    hit = true;
+                    break;
+                }
+            }
+            if (hit) {
+                project_name = name;
+                break;
+            }
+        }
+    }
+    if (project_name)
+        productive = true;
+
+    std::optional<QString> ai_coach_msg;
+    if (config && config->ai_coach_enabled()) {
+        const int current_hour = clock_->now().time().hour();
+        const auto it = habit_profile_.find(current_hour);
+        const QString typical_cat = it != habit_profile_.end() ? it->second : QString();
+        if (!productive && category != kIdleCategory && !typical_cat.isEmpty()) {
+            ai_coach_msg = QStringLiteral("Обычно с %1:00 до %2:00 вы заняты: %3. Вернемся к работе?")
+                               .arg(current_hour)
+                               .arg(current_hour + 1)
+                               .arg(typical_cat);
+        }
+    }
+
+    // A project of the settings wins over a name found by a rule pattern.
+    if (!result.regex_project.isEmpty() && !project_name) {
+        project_name = result.regex_project;
+        productive = true;
+    }
+
+    QString task_hint = result.regex_task;
+    std::optional<std::int64_t> task_id;
+    if (task_hint.isEmpty()) {
+        for (const TrackerTask &task : active_tasks_cache_) {
+            if (task.status == QLatin1String("done") || task.keyword.isEmpty())
+                continue;
+            QString match;
+            for (const QString &piece : task.keyword.toLower().split(QLatin1Char(','))) {
+                const QString word = piece.trimmed();
+                if (!word.isEmpty() && title_lower.contains(word)) {
+                    match = word;
+                    break;
+                }
+            }
+            if (!match.isEmpty()) {
+                task_hint = match;
+                task_id = task.id;
+                if (!task.project.isEmpty())
+                    project_name = task.project;
+                productive = true;
+                break;
+            }
+        }
+    }
+
+    // An unproductive session never takes the manual task.
+    if (manual_task_id_ && productive) {
+        task_id = manual_task_id_;
+        task_hint = !manual_task_keyword_.isEmpty() ? manual_task_keyword_
+                                                    : QStringLiteral("[") + manual_task_title_ + QStringLiteral("]");
+        if (!manual_task_project_.isEmpty())
+            project_name = manual_task_project_;
+    }
+
+    const LocalDateTime now = clock_->now();
+    RunningSession session;
+    session.session_id = epoch_id("sess_", clock_->epoch_seconds());
+    session.start_time = now;
+    session.window_info = window_info;
+    session.category = category;
+    session.productive = productive;
+    session.confidence = result.confidence;
+    session.classifier = classifier_type;
+    session.project = project_name;
+    session.task_hint = task_hint;
+    session.task_id = task_id;
+    session.ai_coach_msg = ai_coach_msg;
+    session.duration = 0;
+    current_session_ = std::move(session);
+    session_start_time_ = now;
+}
+
+void Tempovia::_start_idle_session(std::optional<LocalDateTime> custom_start_time)
+{
+    const LocalDateTime now = clock_->now();
+    const double epoch = clock_->epoch_seconds();
+    WindowInfo idle_window;
+    idle_window.window_id = QStringLiteral("idle_session");
+    idle_window.app_name = QStringLiteral("System Idle");
+    idle_window.window_title = QStringLiteral("Пользователь не активен");
+    idle_window.pid = 0;
+    idle_window.timestamp = now.to_iso();
+
+    RunningSession session;
+    session.session_id = epoch_id("idle_", epoch);
+    session.start_time = custom_start_time ? *custom_start_time : now;
+    session.window_info = idle_window;
+    session.category = kIdleCategory;
+    session.productive = false;
+    session.confidence = 1.0;
+    session.classifier = QStringLiteral("Система");
+    session.duration = 0;
+    session.is_idle_period = true;
+    session_start_time_ = session.start_time;
+    current_session_ = std::move(session);
+}
+
+std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<LocalDateTime> custom_end_time)
+{
+    if (!current_session_)
+        return std::nullopt;
+    const LocalDateTime end_time = custom_end_time ? *custom_end_time : clock_->now();
+    const LocalDateTime start_time = session_start_time_ ? *session_start_time_ : current_session_->start_time;
+    const double duration = start_time.secs_to(end_time);
+    if (duration < 1.0) {
+        current_session_.reset();
+        session_start_time_.reset();
+        return std::nullopt;
+    }
+    const RunningSession &s = *current_session_;
+
+    if (s.category != kIdleCategory) {
+        if (s.productive)
+            total_productive_time_ += duration;
+        else
+            total_unproductive_time_ += duration;
+        // A distraction: unproductive right after productive work. Idle
+        // periods in between neither end nor start one (the restore counts
+        // the same way).
+        if (!s.productive) {
+            for (auto it = today_sessions_.rbegin(); it != today_sessions_.rend(); ++it) {
+                if (it->category == kIdleCategory)
+                    continue;
+                if (it->productive)
+                    ++distraction_count_;
+                break;
+            }
+        }
+        category_stats_.add(s.category, duration);
+        if (s.project && !s.project->isEmpty())
+            project_stats_.add(*s.project, duration);
+        // Today's longest productive run, by the restore's rule.
+        if (s.productive) {
+            focus_run_sec_ += duration;
+            if (focus_run_sec_ > longest_focus_sec_)
+                longest_focus_sec_ = focus_run_sec_;
+        } else {
+            focus_run_sec_ = 0.0;
+        }
+    } else if (s.productive) {
+        // A session relabelled "бездействие" but marked productive still
+        // counts in the run, as the restore would count it.
+        focus_run_sec_ += duration;
+        if (focus_run_sec_ > longest_focus_sec_)
+            longest_focus_sec_ = focus_run_sec_;
+    }
+
+    const QString raw_title = s.window_info.window_title.isEmpty() ? QStringLiteral("unknown") : s.window_info.window_title;
+    const QString safe_title = masker_->protect_text(raw_title);
+    const QString safe_path = s.window_info.app_path.isEmpty() ? QString() : masker_->protect_path(s.window_info.app_path);
+
+    TimelineEntry entry;
+    entry.start_time = start_time;
+    entry.end_time = end_time;
+    entry.productive = s.productive;
+    entry.category = s.category;
+    entry.duration = duration;
+    entry.project = s.is_idle_period ? std::nullopt : s.project;
+    entry.window_info = s.window_info;
+    entry.task_title = s.task_hint;
+    today_sessions_.push_back(std::move(entry));
+
+    SessionRecord record;
+    record.timestamp = clock_->now().to_iso();
+    record.date_str = end_time.date_str();
+    record.time_str = end_time.time_str();
+    record.start_time = start_time.to_iso();
+    record.end_time = end_time.to_iso();
+    record.duration = static_cast<std::int64_t>(duration);
+    record.app_name = s.window_info.app_name.isEmpty() ? QStringLiteral("unknown") : s.window_info.app_name;
+    record.window_title = safe_title.left(150);
+    record.app_path = safe_path;
+    record.category = s.category;
+    record.productive = s.productive ? QStringLiteral("Да") : QStringLiteral("Нет");
+    record.confidence = confidence_text(s.confidence);
+    record.classifier_type = s.classifier;
+    if (s.is_idle_period) {
+        record.project = QString(QLatin1String(""));
+        record.task_hint = QString();
+        record.task_id = std::nullopt;
+    } else {
+        record.project = s.project;
+        record.task_hint = s.task_hint;
+        record.task_id = s.task_id;
+    }
+    record.session_id = s.session_id;
+    record.window_id = s.window_info.window_id.isEmpty() ? QStringLiteral("unknown") : s.window_info.window_id;
+
+    current_session_.reset();
+    session_start_time_.reset();
+    return record;
+}

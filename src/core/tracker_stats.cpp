@@ -1,0 +1,158 @@
+// Today's statistics (the once-a-second snapshot) and the manual correction
+// of the running session.
+#include "core/tracker.h"
+
+#include <array>
+
+namespace {
+
+bool is_idle_entry(const TimelineEntry &entry)
+{
+    return entry.category == Tempovia::kIdleCategory;
+}
+
+// The productive run at the end of the list; idle entries neither end nor extend it.
+double trailing_focus(const std::vector<TimelineEntry> &history)
+{
+    double focus = 0.0;
+    for (auto it = history.rbegin(); it != history.rend(); ++it) {
+        if (it->productive)
+            focus += it->length();
+        else if (is_idle_entry(*it))
+            continue;
+        else
+            break;
+    }
+    return focus;
+}
+
+// The hour (of each productive entry's start) with the most productive time;
+// ties go to the hour that received time first.
+std::optional<int> peak_hour_of(const std::vector<TimelineEntry> &history)
+{
+    std::array<double, 24> sums{};
+    std::array<int, 24> order{};
+    int hours_seen = 0;
+    for (const TimelineEntry &entry : history) {
+        if (!entry.productive)
+            continue;
+        const int hour = entry.start_time.time().hour();
+        if (hour < 0 || hour > 23)
+            continue;
+        bool seen = false;
+        for (int i = 0; i < hours_seen; ++i)
+            if (order[i] == hour)
+                seen = true;
+        if (!seen)
+            order[hours_seen++] = hour;
+        sums[hour] += entry.length();
+    }
+    if (hours_seen == 0)
+        return std::nullopt;
+    int best = order[0];
+    for (int i = 1; i < hours_seen; ++i)
+        if (sums[order[i]] > sums[best])
+            best = order[i];
+    return best;
+}
+
+// The application most often switched to right after productive work.
+std::optional<QString> top_time_eater_of(const std::vector<TimelineEntry> &history)
+{
+    std::vector<std::pair<QString, int>> counts;
+    bool previous_productive = false;
+    for (const TimelineEntry &entry : history) {
+        if (is_idle_entry(entry))
+            continue;
+        if (previous_productive && !entry.productive) {
+            const QString app = entry.window_info.app_name.isEmpty() ? QStringLiteral("Unknown")
+                                                                     : entry.window_info.app_name;
+            bool found = false;
+            for (auto &[name, count] : counts) {
+                if (name == app) {
+                    ++count;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                counts.emplace_back(app, 1);
+        }
+        previous_productive = entry.productive;
+    }
+    if (counts.empty())
+        return std::nullopt;
+    auto best = counts.begin();
+    for (auto it = counts.begin() + 1; it != counts.end(); ++it)
+        if (it->second > best->second)
+            best = it;
+    return best->first;
+}
+
+} // namespace
+
+CurrentStats Tempovia::get_current_stats()
+{
+    // Today's figures start afresh at midnight also while tracking is stopped.
+    check_day_rollover();
+    const bool is_idle = !_is_user_active();
+
+    CurrentStats stats;
+    double longest_focus_sec = 0.0;
+    {
+        std::lock_guard guard(lock_);
+        double total = total_productive_time_ + total_unproductive_time_;
+        stats.today_sessions.reserve(today_sessions_.size() + 1);
+        stats.today_sessions = today_sessions_;
+        if (current_session_) {
+            const LocalDateTime now = clock_->now();
+            const LocalDateTime start = session_start_time_ ? *session_start_time_ : current_session_->start_time;
+            const double elapsed = start.secs_to(now);
+            total += elapsed;
+            RunningSession copy = *current_session_;
+            copy.duration = static_cast<std::int64_t>(elapsed);
+
+            TimelineEntry running;
+            running.start_time = start;
+            running.end_time = now;
+            running.productive = copy.productive;
+            running.category = copy.category;
+            running.window_info = copy.window_info;
+            running.task_title = copy.task_hint;
+            running.project = copy.is_idle_period ? std::nullopt : copy.project;
+            stats.today_sessions.push_back(std::move(running));
+            stats.current_session = std::move(copy);
+        }
+        stats.total_time = total;
+        stats.productive_time = total_productive_time_;
+        stats.unproductive_time = total_unproductive_time_;
+        stats.efficiency = total > 0 ? total_productive_time_ / total * 100 : 0.0;
+        stats.category_stats = category_stats_;
+        stats.project_stats = project_stats_;
+        stats.is_paused = is_paused_.load();
+        stats.pause_reason = pause_reason_;
+        stats.distractions = distraction_count_;
+        stats.yesterday_productive_sec = yesterday_productive_sec_;
+        stats.active_task_title = manual_task_title_;
+        stats.is_focus_mode = is_focus_mode_.load();
+        longest_focus_sec = longest_focus_sec_;
+    }
+    // The walks below read only the copy.
+    stats.is_idle = is_idle;
+    stats.current_focus = trailing_focus(stats.today_sessions);
+    stats.longest_focus = std::max(longest_focus_sec, stats.current_focus);
+    stats.peak_hour = peak_hour_of(stats.today_sessions);
+    stats.top_time_eater = top_time_eater_of(stats.today_sessions);
+    return stats;
+}
+
+bool Tempovia::update_current_category(const QString &new_category, bool is_productive)
+{
+    std::lock_guard guard(lock_);
+    if (!current_session_)
+        return false;
+    current_session_->category = new_category;
+    current_session_->productive = is_productive;
+    current_session_->classifier = QStringLiteral("Ручная коррекция");
+    return true;
+}

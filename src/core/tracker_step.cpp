@@ -1,0 +1,172 @@
+// The once-a-second tracking step: day rollover, the browser's page title,
+// the program's own window, idle periods and window changes.
+#include "core/tracker.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+bool Tempovia::check_day_rollover()
+{
+    const QDate today = clock_->now().date();
+    std::lock_guard guard(lock_);
+    if (!(today > last_reset_date_))
+        return false;
+    // The day just ended becomes "yesterday"; a gap of more days leaves 0.
+    yesterday_productive_sec_ = last_reset_date_.daysTo(today) == 1 ? total_productive_time_ : 0.0;
+    _reset_today_locked();
+    last_reset_date_ = today;
+    habit_profile_ = storage_->get_habit_profile(14);
+    spdlog::info("🔄 Новый день: сброс статистики ({})", today.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+    return true;
+}
+
+void Tempovia::_reset_today_locked()
+{
+    today_sessions_.clear();
+    total_productive_time_ = 0.0;
+    total_unproductive_time_ = 0.0;
+    category_stats_.clear();
+    project_stats_.clear();
+    distraction_count_ = 0;
+    longest_focus_sec_ = 0.0;
+    focus_run_sec_ = 0.0;
+}
+
+void Tempovia::_apply_browser_title_locked(WindowInfo &window)
+{
+    const QString app = window.app_name.toLower();
+    const auto &browsers = browser_apps();
+    if (std::find(browsers.begin(), browsers.end(), app) == browsers.end()) {
+        current_api_anchor_.reset();
+        current_api_title_.reset();
+        return;
+    }
+    // A received title binds once, to the browser window in front within 2 s.
+    if (api_override_title_ && !api_override_title_->isEmpty()
+        && clock_->epoch_seconds() - api_override_time_ < 2.0) {
+        current_api_title_ = api_override_title_;
+        current_api_anchor_ = window.window_title;
+        api_override_title_.reset();
+    }
+    if (current_api_anchor_ && *current_api_anchor_ == window.window_title) {
+        const QString title = current_api_title_.value_or(QString());
+        window.window_title = title;
+        window.window_id = api_window_id(title);
+        window.classifier_override = QStringLiteral("Local API");
+    } else {
+        // The browser's own title changed: the binding ends.
+        current_api_anchor_.reset();
+        current_api_title_.reset();
+    }
+}
+
+void Tempovia::_refresh_duration_locked()
+{
+    if (current_session_ && session_start_time_)
+        current_session_->duration = static_cast<std::int64_t>(session_start_time_->secs_to(clock_->now()));
+}
+
+bool Tempovia::check_window_change()
+{
+    check_day_rollover();
+    if (!is_tracking_.load() || is_paused_.load())
+        return false;
+
+    std::optional<SessionRecord> session_to_save;
+    try {
+        std::optional<WindowInfo> probed = platform_->active_window();
+        if (!probed)
+            return false;
+        WindowInfo current_window = std::move(*probed);
+
+        {
+            std::lock_guard guard(lock_);
+            _apply_browser_title_locked(current_window);
+        }
+
+        // The program's own windows neither cut a session nor count as idle:
+        // their time goes to the session that ran before.
+        if (current_window.pid == platform_->own_pid()) {
+            std::lock_guard guard(lock_);
+            _refresh_duration_locked();
+            return false;
+        }
+
+        const QString app_lower = current_window.app_name.toLower();
+        bool in_meeting = false;
+        for (const QString &meeting : meeting_apps()) {
+            if (app_lower.contains(meeting)) {
+                in_meeting = true;
+                break;
+            }
+        }
+        is_in_meeting_.store(in_meeting);
+        const bool is_user_active = _is_user_active() || in_meeting;
+
+        {
+            std::lock_guard guard(lock_);
+            if (!is_user_active && current_session_ && !current_session_->is_idle_period) {
+                const LocalDateTime real_end = clock_->now().add_secs(-idle_threshold_.load());
+                session_to_save = _prepare_session_data(real_end);
+                _start_idle_session(real_end);
+            } else if (is_user_active && current_session_ && current_session_->is_idle_period) {
+                session_to_save = _prepare_session_data();
+                last_finished_idle_ = session_to_save;
+            }
+        }
+        _save(session_to_save);
+
+        // While idle, window changes are not followed.
+        if (!is_user_active)
+            return false;
+
+        const QString current_id = current_window.window_id;
+        {
+            std::lock_guard guard(lock_);
+            if (last_window_id_ && current_id == *last_window_id_) {
+                if (current_session_)
+                    _refresh_duration_locked();
+                else
+                    _start_new_session_internal(current_window);
+                return false;
+            }
+            // A page title that arrives just after the browser session began
+            // relabels that session instead of leaving a fragment.
+            if (current_session_ && current_window.classifier_override == QLatin1String("Local API")
+                && current_session_->window_info.app_name == current_window.app_name && session_start_time_
+                && session_start_time_->secs_to(clock_->now()) < 3.0) {
+                const WindowClassification result = classifier_->classify(current_window);
+                const bool productive = classifier_->is_productive(result.category);
+                current_session_->window_info = current_window;
+                current_session_->classifier = QStringLiteral("Local API");
+                current_session_->category = result.category;
+                current_session_->productive = productive;
+                last_window_id_ = current_id;
+                return false;
+            }
+            if (last_window_id_ && current_session_)
+                session_to_save = _prepare_session_data();
+            _start_new_session_internal(current_window);
+            last_window_id_ = current_id;
+        }
+        _save(session_to_save);
+        return true;
+    } catch (const std::exception &e) {
+        // A failure while the next window was classified must not lose the
+        // session that had just been closed.
+        try {
+            _save(session_to_save);
+        } catch (...) {
+        }
+        spdlog::error("⚠️ Критическая ошибка в check_window_change: {}", e.what());
+        return false;
+    } catch (...) {
+        try {
+            _save(session_to_save);
+        } catch (...) {
+        }
+        spdlog::error("⚠️ Критическая ошибка в check_window_change: {}", "unknown error");
+        return false;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/current_stats.h"
+#include "core/session_record.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class Tempovia;
+
+// Drives the tracking engine from the tracker thread: once a second, while
+// tracking, one window-change step, then today's statistics, then the idle
+// period the step finished (if any). Move it to a QThread and connect the
+// thread's started() to run(); stop() ends the loop within one pass.
+class TrackerWorker : public QObject
+{
+    Q_OBJECT
+public:
+    // Made on the tracker thread for its lifetime: initialises what the
+    // window probe needs there (COM on Windows). May be empty.
+    using ThreadScopeFactory = std::function<std::shared_ptr<void>()>;
+
+    explicit TrackerWorker(Tempovia *tracker, ThreadScopeFactory thread_scope = {});
+
+    Tempovia *tracker;
+
+    // Ends the loop and wakes its sleep; returns at once. Safe from any thread,
+    // also before run() has begun.
+    void stop();
+    bool is_running() const { return running_.load(); }
+    // The pause between passes (1000 ms; tests shorten it).
+    void set_interval(std::chrono::milliseconds interval) { interval_ms_.store(interval.count()); }
+
+public Q_SLOTS:
+    void run();
+
+Q_SIGNALS:
+    void stats_updated(const CurrentStats &stats);
+    void log_message(const QString &text);
+    void idle_ended(const SessionRecord &record);
+
+private:
+    void pass();
+
+    ThreadScopeFactory thread_scope_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stop_requested_{false};
+    std::atomic<long long> interval_ms_{1000};
+    std::mutex wait_mutex_;
+    std::condition_variable wake_;
+};
