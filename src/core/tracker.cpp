@@ -2,6 +2,8 @@
 // lock, the browser's page title, the manual task, idle time, the tasks cache.
 #include "core/tracker.h"
 
+#include "core/tracker_wiring.h"
+
 #include <QCryptographicHash>
 
 #include <spdlog/spdlog.h>
@@ -91,6 +93,18 @@ Tempovia::~Tempovia()
 void Tempovia::set_config(TrackerSettings *settings)
 {
     config_.store(settings);
+}
+
+void Tempovia::set_config(ConfigManager *config)
+{
+    if (!config) {
+        config_.store(nullptr);
+        return;
+    }
+    auto adapter = std::make_unique<ConfigTrackerSettings>(*config);
+    config_.store(adapter.get());
+    std::lock_guard guard(lock_);
+    owned_settings_.push_back(std::move(adapter));
 }
 
 void Tempovia::_start_listener()

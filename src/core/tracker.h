@@ -30,6 +30,8 @@
 // non-reentrant lock. Lock order: engine, then classifier, then storage.
 // Session records go to storage after the engine lock is released, except
 // for the manual-task operations.
+class ConfigManager;
+
 class Tempovia
 {
 public:
@@ -57,6 +59,7 @@ public:
     // coach switch). Set by the start-up right after construction; until then
     // no project is matched and no hint composed.
     void set_config(TrackerSettings *settings);
+    void set_config(ConfigManager *config);
 
     // --- The tracking step (once a second, tracker thread) ------------------
     // True when the step cut: it started a session for another window.
@@ -139,6 +142,9 @@ private:
     TrackerClock *clock_;
     std::unique_ptr<TrackerClock> own_clock_;
     std::atomic<TrackerSettings *> config_{nullptr};
+    // Adapters made by set_config(ConfigManager *); kept until the engine goes,
+    // so a session start that still reads an older one never sees it freed.
+    std::vector<std::unique_ptr<TrackerSettings>> owned_settings_;
 
     mutable std::mutex lock_;
 

@@ -162,6 +162,8 @@ std::map<int, QString> FakeStorage::get_habit_profile(int)
 {
     std::lock_guard g(m_);
     ++habit_reads;
+    if (fail_habit_reads)
+        throw std::runtime_error("habit profile unreadable");
     return habit;
 }
 

@@ -115,6 +115,7 @@ public:
     std::vector<TimelineEntry> today;
     double yesterday_productive = 0.0;
     int habit_reads = 0;
+    bool fail_habit_reads = false; // get_habit_profile throws
 
 private:
     mutable std::mutex m_;

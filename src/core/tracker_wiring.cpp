@@ -1,0 +1,43 @@
+#include "core/tracker_wiring.h"
+
+#include "utils/config_manager.h"
+
+namespace {
+
+QStringList texts_of(const nlohmann::ordered_json &list)
+{
+    QStringList out;
+    if (!list.is_array())
+        return out;
+    for (const auto &item : list)
+        if (item.is_string())
+            out << QString::fromStdString(item.get<std::string>());
+    return out;
+}
+
+} // namespace
+
+std::vector<std::pair<QString, QStringList>> ConfigTrackerSettings::project_keywords()
+{
+    std::vector<std::pair<QString, QStringList>> out;
+    const auto projects = config_.projects();
+    if (!projects.is_object())
+        return out;
+    for (const auto &[name, value] : projects.items()) {
+        // A project record holds its keywords; an older value is the bare list.
+        QStringList keywords;
+        if (value.is_object()) {
+            if (const auto it = value.find("keywords"); it != value.end())
+                keywords = texts_of(*it);
+        } else {
+            keywords = texts_of(value);
+        }
+        out.emplace_back(QString::fromStdString(name), keywords);
+    }
+    return out;
+}
+
+bool ConfigTrackerSettings::ai_coach_enabled()
+{
+    return config_.ai_coach_enabled();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// The tracking engine's services over the program's real objects.
+
+#include "core/tracker_services.h"
+
+class ConfigManager;
+
+// Project keywords and the AI-coach switch, read afresh from the settings
+// each time a session starts.
+class ConfigTrackerSettings final : public TrackerSettings
+{
+public:
+    explicit ConfigTrackerSettings(ConfigManager &config) : config_(config) {}
+    std::vector<std::pair<QString, QStringList>> project_keywords() override;
+    bool ai_coach_enabled() override;
+
+private:
+    ConfigManager &config_;
+};

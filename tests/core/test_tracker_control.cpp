@@ -1,0 +1,173 @@
+// Engine state and control: start, stop, pause, resume, the screen-lock
+// listener's life, the page title, the manual task and the idle threshold.
+#include "support/engine_fakes.h"
+#include "support/engine_script.h"
+#include "support/log_capture.h"
+
+#include <QtTest>
+
+class TestTrackerControl : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void start_and_stop_answers();
+    void listener_runs_again_after_stop_and_start();
+    void pause_and_resume_answers();
+    void external_context();
+    void manual_task_outside_tracking();
+    void idle_threshold_boundary();
+    void tasks_cache_and_habit_profile();
+};
+
+void TestTrackerControl::start_and_stop_answers()
+{
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    QVERIFY(!engine->is_tracking());
+    // Stop while stopped: true, nothing else.
+    QVERIFY(engine->stop_tracking());
+    QCOMPARE(fakes.storage.flushes(), 0);
+    QVERIFY(fakes.storage.audit().empty());
+    QVERIFY(engine->start_tracking());
+    QVERIFY(!engine->start_tracking());
+    QCOMPARE(fakes.storage.audit(), std::vector<QString>{"TRACKER_STARTED:Tracking manually started"});
+    QVERIFY(run_engine_script(*engine, fakes, "A s1 +12").isEmpty());
+    QVERIFY(engine->stop_tracking());
+    QVERIFY(!engine->is_tracking());
+    QVERIFY(!engine->current_session());
+    QCOMPARE(describe_records(fakes.storage.records()), QStringLiteral("dev:12"));
+    QCOMPARE(fakes.storage.flushes(), 1);
+    QCOMPARE(fakes.storage.audit().back(), QStringLiteral("TRACKER_STOPPED:Tracking manually stopped"));
+    // Stop flushes also without a record.
+    QVERIFY(engine->start_tracking());
+    QVERIFY(engine->stop_tracking());
+    QCOMPARE(fakes.storage.flushes(), 2);
+}
+
+void TestTrackerControl::listener_runs_again_after_stop_and_start()
+{
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    QVERIFY(engine->lock_listener_running());
+    QCOMPARE(fakes.platform.listener_starts(), 1);
+    engine->start_tracking();
+    QCOMPARE(fakes.platform.listener_starts(), 1); // already running
+    engine->stop_tracking();
+    QVERIFY(!engine->lock_listener_running());
+    engine->start_tracking();
+    QVERIFY(engine->lock_listener_running());
+    // A lock after stop and start still pauses tracking.
+    QVERIFY(run_engine_script(*engine, fakes, "A s1 +5 lock").isEmpty());
+    QVERIFY(engine->is_paused());
+    QCOMPARE(describe_records(fakes.storage.records()), QStringLiteral("dev:5"));
+    // A pause does not survive a stop: the next start tracks at once.
+    engine->stop_tracking();
+    engine->start_tracking();
+    QVERIFY(!engine->is_paused());
+    QCOMPARE(engine->pause_reason(), QString());
+    QVERIFY(engine->check_window_change());
+}
+
+void TestTrackerControl::pause_and_resume_answers()
+{
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    QVERIFY(!engine->pause_tracking());
+    QVERIFY(!engine->resume_tracking());
+    engine->start_tracking();
+    QVERIFY(!engine->resume_tracking());
+    QVERIFY(engine->pause_tracking("api"));
+    QVERIFY(!engine->pause_tracking());
+    QCOMPARE(engine->pause_reason(), QStringLiteral("api"));
+    QVERIFY(engine->resume_tracking());
+    QVERIFY(!engine->is_paused());
+    QVERIFY(engine->pause_tracking());
+    QCOMPARE(engine->pause_reason(), QStringLiteral("manual"));
+    // Pause hands the record over without a flush.
+    QVERIFY(engine->resume_tracking());
+    QVERIFY(run_engine_script(*engine, fakes, "A s1 +3 pause").isEmpty());
+    QCOMPARE(fakes.storage.records().size(), std::size_t(1));
+    QCOMPARE(fakes.storage.flushes(), 0);
+}
+
+void TestTrackerControl::external_context()
+{
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    QVERIFY(!engine->set_external_context("P", "T", QStringLiteral("Page")));
+    engine->start_tracking();
+    QVERIFY(engine->set_external_context("P", "T", std::nullopt));
+    QVERIFY(run_engine_script(*engine, fakes, "B s1 +1 s0").isEmpty());
+    QCOMPARE(engine->current_session()->window_info.window_title, QStringLiteral("Funny cats - YouTube"));
+    // Accepted while paused; project and task hint change nothing.
+    engine->pause_tracking();
+    QVERIFY(engine->set_external_context("P", "T", QStringLiteral("Страница — док")));
+    engine->resume_tracking();
+    QVERIFY(engine->check_window_change());
+    const auto s = engine->current_session();
+    QCOMPARE(s->window_info.window_title, QStringLiteral("Страница — док"));
+    QCOMPARE(s->window_info.window_id, Tempovia::api_window_id(QStringLiteral("Страница — док")));
+    QCOMPARE(s->window_info.window_id.size(), 16);
+    QCOMPARE(s->classifier, QStringLiteral("Local API"));
+    QVERIFY(!s->project);
+    QCOMPARE(s->task_hint, QString());
+    // The identity is the MD5 of the UTF-8 title.
+    QCOMPARE(Tempovia::api_window_id("hello"), QStringLiteral("api_5d41402abc4b"));
+}
+
+void TestTrackerControl::manual_task_outside_tracking()
+{
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    engine->set_manual_task(4, "", "Report", "Pr");
+    QCOMPARE(engine->manual_task_id(), std::optional<std::int64_t>(4));
+    QCOMPARE(fakes.platform.probes(), 0);
+    QVERIFY(run_engine_script(*engine, fakes, "start A s1 +5 pause").isEmpty());
+    engine->clear_manual_task();
+    engine->set_manual_task(5, "kw", "Other", "");
+    QCOMPARE(fakes.storage.records().size(), std::size_t(1));
+    QCOMPARE(fakes.storage.records()[0].task_id, std::optional<std::int64_t>(4));
+    QCOMPARE(fakes.storage.records()[0].project, std::optional<QString>("Pr"));
+    // The manual task survives stop and start.
+    QVERIFY(run_engine_script(*engine, fakes, "stop start s1").isEmpty());
+    QCOMPARE(engine->current_session()->task_id, std::optional<std::int64_t>(5));
+    QCOMPARE(engine->current_session()->task_hint, QStringLiteral("kw"));
+    // Clearing while a session runs cuts it and starts one without the task.
+    fakes.clock.advance(3);
+    engine->clear_manual_task();
+    QVERIFY(!engine->current_session()->task_id);
+    QCOMPARE(engine->manual_task_title(), QString());
+    QCOMPARE(fakes.storage.records().back().task_id, std::optional<std::int64_t>(5));
+}
+
+void TestTrackerControl::idle_threshold_boundary()
+{
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    QCOMPARE(engine->idle_threshold(), 300.0);
+    engine->set_idle_threshold(2);
+    QCOMPARE(engine->idle_threshold(), 120.0);
+    fakes.clock.advance(119.5);
+    QVERIFY(engine->_is_user_active());
+    fakes.clock.advance(0.5);
+    QCOMPARE(engine->_get_idle_time(), 120.0);
+    QVERIFY(!engine->_is_user_active());
+    engine->set_idle_threshold(0);
+    fakes.platform.input();
+    QVERIFY(!engine->_is_user_active());
+}
+
+void TestTrackerControl::tasks_cache_and_habit_profile()
+{
+    EngineFakes fakes;
+    fakes.storage.habit = {{10, "разработка"}};
+    fakes.storage.tasks = {{1, "A", "", "a", "done"}, {2, "B", "", "b", "todo"}};
+    auto engine = fakes.make_engine();
+    QCOMPARE(engine->habit_profile(), fakes.storage.habit);
+    QVERIFY(engine->active_tasks_cache().empty());
+    engine->update_tasks_cache();
+    QCOMPARE(engine->active_tasks_cache().size(), std::size_t(2)); // every status is kept
+}
+
+QTEST_GUILESS_MAIN(TestTrackerControl)
+#include "test_tracker_control.moc"

@@ -1,0 +1,215 @@
+// Today's statistics: totals and efficiency with a running session, focus
+// runs, peak hour and top time eater, and the restore of today's history.
+#include "support/engine_fakes.h"
+#include "support/engine_script.h"
+#include "support/log_capture.h"
+#include "support/timeline_spec.h"
+
+#include <QtTest>
+
+class TestTrackerStats : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void current_stats_data();
+    void current_stats();
+    void restore_data();
+    void restore();
+    void live_and_restored_figures_agree();
+    void snapshot_is_a_copy();
+    void pause_state_and_task_title();
+};
+
+void TestTrackerStats::current_stats_data()
+{
+    QTest::addColumn<QString>("stored");  // today's stored sessions (timeline_spec.h)
+    QTest::addColumn<QString>("script");  // then this runs (engine_script.h); the clock starts at 09:00
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("efficiency");
+    QTest::addColumn<double>("current_focus");
+    QTest::addColumn<double>("longest_focus");
+    QTest::addColumn<int>("peak_hour"); // -1: none
+    QTest::addColumn<QString>("eater");
+
+    QTest::newRow("empty day") << "" << "" << 0.0 << 0.0 << 0.0 << 0.0 << -1 << "";
+    QTest::newRow("productive session running 600 s") << "" << "start A s1 +600" << 600.0 << 0.0 << 600.0 << 600.0
+                                                      << 9 << "";
+    QTest::newRow("unproductive running: 60 %") << "P3600@07:00 U1800" << "start B s1 +600" << 6000.0 << 60.0
+                                                << 0.0 << 3600.0 << 7 << "app.exe";
+    QTest::newRow("running idle counts in the denominator")
+        << "P3600@07:00" << "th:1 start A s1 +60 s0 +840" << 4500.0 << 80.0 << 3600.0 << 3600.0 << 7 << "";
+    QTest::newRow("idle entry does not end the run") << "P1200@07:00 I300" << "start A s1 +60" << 1260.0
+                                                     << 1200.0 / 1260 * 100 << 1260.0 << 1260.0 << 7 << "";
+    QTest::newRow("unproductive entry ends the run") << "P1200@07:00 U100" << "start A s1 +60" << 1360.0
+                                                     << 1200.0 / 1360 * 100 << 60.0 << 1200.0 << 7 << "app.exe";
+    QTest::newRow("whole entry goes to its start hour") << "P4800@07:50 P600@08:00" << "" << 5400.0 << 100.0
+                                                        << 5400.0 << 5400.0 << 7 << "";
+    QTest::newRow("equal hours: first in list order") << "P600@08:00 U10 P600@07:00" << "" << 1210.0
+                                                      << 1200.0 / 1210 * 100 << 600.0 << 600.0 << 8 << "app.exe";
+    QTest::newRow("eater counted after productive work only")
+        << "P100/A U100/B I100 U100/C P100/D U100/B" << "" << 500.0 << 40.0 << 0.0 << 100.0 << 8 << "B";
+    QTest::newRow("idle between work and the switch") << "P100/A I100 U100/C" << "" << 200.0 << 50.0 << 0.0
+                                                      << 100.0 << 8 << "C";
+    QTest::newRow("eater ties go to the first counted") << "P1/A U1/C P1/A U1/B P1/A U1/B P1/A U1/C" << "" << 8.0
+                                                        << 50.0 << 0.0 << 1.0 << 8 << "C";
+}
+
+void TestTrackerStats::current_stats()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, script);
+    QFETCH(double, total);
+    QFETCH(double, efficiency);
+    QFETCH(double, current_focus);
+    QFETCH(double, longest_focus);
+    QFETCH(int, peak_hour);
+    QFETCH(QString, eater);
+    EngineFakes fakes;
+    fakes.storage.today = timeline_from_spec(stored, fakes.clock.now().date());
+    auto engine = fakes.make_engine();
+    const QString failure = run_engine_script(*engine, fakes, script);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const CurrentStats s = engine->get_current_stats();
+    QCOMPARE(s.total_time, total);
+    QCOMPARE(s.efficiency, efficiency);
+    QCOMPARE(s.current_focus, current_focus);
+    QCOMPARE(s.longest_focus, longest_focus);
+    QCOMPARE(s.peak_hour.value_or(-1), peak_hour);
+    QCOMPARE(s.top_time_eater.value_or(QString()), eater);
+    QCOMPARE(s.current_session.has_value(), !script.isEmpty());
+    if (s.current_session) {
+        QVERIFY(!s.today_sessions.back().duration);
+        QCOMPARE(double(s.current_session->duration), std::floor(s.today_sessions.back().length()));
+    }
+}
+
+void TestTrackerStats::restore_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<double>("productive");
+    QTest::addColumn<double>("unproductive");
+    QTest::addColumn<double>("idle_in_categories");
+    QTest::addColumn<int>("distractions");
+    QTest::addColumn<double>("longest");
+    QTest::addColumn<double>("project_a");
+
+    QTest::newRow("idle does not end the run") << "P1800 I600 P1200" << 3000.0 << 0.0 << 0.0 << 0 << 3000.0 << 0.0;
+    QTest::newRow("idle between work and a switch") << "P100 I100 U100" << 100.0 << 100.0 << 0.0 << 1 << 100.0 << 0.0;
+    QTest::newRow("two distractions") << "P600 U300 I400 U200 P900 U100" << 1500.0 << 600.0 << 0.0 << 2 << 900.0
+                                      << 0.0;
+    QTest::newRow("first run is the longest") << "P1000 U10 P500" << 1500.0 << 10.0 << 0.0 << 1 << 1000.0 << 0.0;
+    QTest::newRow("projects") << "P100#A P50#A U20 P10" << 160.0 << 20.0 << 0.0 << 1 << 150.0 << 150.0;
+    QTest::newRow("across midnight counts whole") << "P1800@00:00" << 1800.0 << 0.0 << 0.0 << 0 << 1800.0 << 0.0;
+}
+
+void TestTrackerStats::restore()
+{
+    QFETCH(QString, stored);
+    QFETCH(double, productive);
+    QFETCH(double, unproductive);
+    QFETCH(double, idle_in_categories);
+    QFETCH(int, distractions);
+    QFETCH(double, longest);
+    QFETCH(double, project_a);
+    EngineFakes fakes;
+    fakes.storage.today = timeline_from_spec(stored, fakes.clock.now().date());
+    fakes.storage.yesterday_productive = 777;
+    LogCapture log;
+    auto engine = fakes.make_engine();
+    QCOMPARE(log.matching(QStringLiteral("📥 Восстановлено %1 сессий за сегодня").arg(fakes.storage.today.size())).size(), 1);
+    for (int round = 0; round < 2; ++round) { // the same figures twice
+        const CurrentStats s = engine->get_current_stats();
+        QCOMPARE(s.productive_time, productive);
+        QCOMPARE(s.unproductive_time, unproductive);
+        QCOMPARE(s.category_stats.value("бездействие"), idle_in_categories);
+        QCOMPARE(s.distractions, distractions);
+        QCOMPARE(s.longest_focus, longest);
+        QCOMPARE(s.project_stats.value("A"), project_a);
+        QCOMPARE(s.yesterday_productive_sec, 777.0);
+        QCOMPARE(s.today_sessions.size(), fakes.storage.today.size());
+        engine->_restore_today_history();
+    }
+}
+
+void TestTrackerStats::live_and_restored_figures_agree()
+{
+    // A day tracked live, then read back as a restart would: the same figures.
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    QVERIFY(run_engine_script(*engine, fakes,
+                              "th:1 start A s1 +30 in B s1 +50 in A s1 +40 in +100 s0 +30 B in s1 +20 in A2 s1 "
+                              "+40 in B2 s1 +5 stop")
+                .isEmpty());
+    const CurrentStats live = engine->get_current_stats();
+
+    EngineFakes restarted;
+    for (const SessionRecord &r : fakes.storage.records()) {
+        TimelineEntry e;
+        e.start_time = *LocalDateTime::parse(r.start_time);
+        e.end_time = *LocalDateTime::parse(r.end_time);
+        e.productive = r.productive == QStringLiteral("Да");
+        e.category = r.category;
+        e.duration = double(r.duration);
+        e.project = r.project;
+        e.window_info.app_name = r.app_name;
+        e.window_info.window_title = r.window_title;
+        restarted.storage.today.push_back(e);
+    }
+    auto engine2 = restarted.make_engine();
+    const CurrentStats restored = engine2->get_current_stats();
+    QCOMPARE(restored.productive_time, live.productive_time);
+    QCOMPARE(restored.unproductive_time, live.unproductive_time);
+    QCOMPARE(restored.efficiency, live.efficiency);
+    QCOMPARE(restored.category_stats, live.category_stats);
+    QCOMPARE(restored.distractions, live.distractions);
+    QCOMPARE(restored.longest_focus, live.longest_focus);
+    QCOMPARE(restored.current_focus, live.current_focus);
+    QCOMPARE(restored.peak_hour, live.peak_hour);
+    QCOMPARE(restored.top_time_eater, live.top_time_eater);
+    QCOMPARE(describe_records(fakes.storage.records()),
+             QStringLiteral("dev:30 video:50 dev:80 idle:90 video:20 dev:40 video:5"));
+    QCOMPARE(live.distractions, 3);
+    QCOMPARE(live.longest_focus, 80.0);
+    QCOMPARE(live.productive_time, 150.0);
+    QCOMPARE(live.unproductive_time, 75.0);
+}
+
+void TestTrackerStats::snapshot_is_a_copy()
+{
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    QVERIFY(run_engine_script(*engine, fakes, "start A s1 +10 B s1 +5").isEmpty());
+    const CurrentStats before = engine->get_current_stats();
+    QVERIFY(run_engine_script(*engine, fakes, "+5 A s1 +5").isEmpty());
+    engine->update_current_category("other", false);
+    QCOMPARE(before.today_sessions.size(), std::size_t(2));
+    QCOMPARE(before.current_session->category, QStringLiteral("video"));
+    QCOMPARE(before.current_session->duration, 5);
+    QCOMPARE(before.category_stats.value("video"), 0.0);
+}
+
+void TestTrackerStats::pause_state_and_task_title()
+{
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    engine->set_manual_task(3, "", "Write report", "");
+    engine->set_focus_mode(true);
+    QVERIFY(run_engine_script(*engine, fakes, "start A s1 +5 pause:api").isEmpty());
+    CurrentStats s = engine->get_current_stats();
+    QVERIFY(s.is_paused);
+    QCOMPARE(s.pause_reason, QStringLiteral("api"));
+    QCOMPARE(s.active_task_title, QStringLiteral("Write report"));
+    QVERIFY(s.is_focus_mode);
+    QVERIFY(!s.current_session);
+    QVERIFY(!s.is_idle);
+    engine->set_idle_threshold(1);
+    fakes.clock.advance(60);
+    QVERIFY(engine->get_current_stats().is_idle);
+    QVERIFY(engine->resume_tracking());
+    s = engine->get_current_stats();
+    QVERIFY(!s.is_paused);
+    QCOMPARE(s.pause_reason, QString());
+}
+
+QTEST_GUILESS_MAIN(TestTrackerStats)
+#include "test_tracker_stats.moc"
