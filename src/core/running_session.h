@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/window_info.h"
+#include "platform/window_info.h"
 #include "utils/local_time.h"
 
 #include <QMetaType>

@@ -3,6 +3,9 @@
 #include "core/tracker.h"
 
 #include "core/tracker_wiring.h"
+#include "platform/screen_lock_listener.h"
+#include "platform/window_probe.h"
+#include "utils/security.h"
 
 #include <QCryptographicHash>
 
@@ -26,50 +29,38 @@ double SystemClock::epoch_seconds()
     return static_cast<double>(us) / 1e6;
 }
 
-const std::vector<QString> &Tempovia::browser_apps()
+const std::vector<std::string> &Tempovia::browser_apps()
 {
-    static const std::vector<QString> apps{
-        QStringLiteral("chrome.exe"), QStringLiteral("msedge.exe"), QStringLiteral("firefox.exe"),
-        QStringLiteral("opera.exe"),  QStringLiteral("browser.exe"), QStringLiteral("brave.exe"),
-        QStringLiteral("yandex.exe")};
+    static const std::vector<std::string> apps{"chrome.exe", "msedge.exe", "firefox.exe", "opera.exe",
+                                               "browser.exe", "brave.exe",  "yandex.exe"};
     return apps;
 }
 
-const std::vector<QString> &Tempovia::meeting_apps()
+const std::vector<std::string> &Tempovia::meeting_apps()
 {
-    static const std::vector<QString> apps{QStringLiteral("zoom.exe"), QStringLiteral("teams.exe"),
-                                           QStringLiteral("discord.exe"), QStringLiteral("skype.exe"),
-                                           QStringLiteral("webex.exe")};
+    static const std::vector<std::string> apps{"zoom.exe", "teams.exe", "discord.exe", "skype.exe", "webex.exe"};
     return apps;
 }
 
-QString Tempovia::api_window_id(const QString &title)
+std::string Tempovia::api_window_id(const std::string &title)
 {
-    // Characters that have no UTF-8 form (lone surrogates) are left out.
-    QString clean;
-    clean.reserve(title.size());
-    for (qsizetype i = 0; i < title.size(); ++i) {
-        const QChar c = title.at(i);
-        if (c.isHighSurrogate() && i + 1 < title.size() && title.at(i + 1).isLowSurrogate()) {
-            clean.append(c);
-            clean.append(title.at(++i));
-        } else if (!c.isSurrogate()) {
-            clean.append(c);
-        }
-    }
-    const QByteArray digest = QCryptographicHash::hash(clean.toUtf8(), QCryptographicHash::Md5).toHex();
-    return QStringLiteral("api_") + QString::fromLatin1(digest.left(12));
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(title), QCryptographicHash::Md5).toHex();
+    return "api_" + digest.left(12).toStdString();
 }
 
 Tempovia::Tempovia(const Services &services)
     : storage_(services.storage),
       classifier_(services.classifier),
-      masker_(services.masker),
-      platform_(services.platform),
+      platform_(services.platform ? services.platform : platform::services_ptr()),
+      protector_(services.protector ? services.protector : std::make_shared<const DataProtector>()),
       clock_(services.clock)
 {
-    if (!storage_ || !classifier_ || !masker_ || !platform_)
-        throw std::invalid_argument("Tempovia needs storage, classifier, masker and platform services");
+    if (!storage_ || !classifier_)
+        throw std::invalid_argument("Tempovia needs its storage and classifier");
+    probe_ = std::make_unique<WindowProbe>(platform_);
+    listener_ = std::make_unique<ScreenLockListener>([this] { _on_screen_lock(); }, [this] { _on_screen_unlock(); },
+                                                     platform_);
     if (!clock_) {
         own_clock_ = std::make_unique<SystemClock>();
         clock_ = own_clock_.get();
@@ -87,7 +78,8 @@ Tempovia::Tempovia(const Services &services)
 
 Tempovia::~Tempovia()
 {
-    platform_->stop_lock_listener();
+    // Waits for the listener's thread: no lock handler runs once we are gone.
+    listener_.reset();
 }
 
 void Tempovia::set_config(TrackerSettings *settings)
@@ -109,9 +101,7 @@ void Tempovia::set_config(ConfigManager *config)
 
 void Tempovia::_start_listener()
 {
-    if (platform_->lock_listener_running())
-        return;
-    platform_->start_lock_listener([this] { _on_screen_lock(); }, [this] { _on_screen_unlock(); });
+    listener_->start(); // does nothing while it runs
 }
 
 void Tempovia::_save(std::optional<SessionRecord> &record)
@@ -157,7 +147,7 @@ bool Tempovia::stop_tracking()
     }
     _save(record);
     storage_->flush();
-    platform_->stop_lock_listener();
+    listener_->stop();
     storage_->log_audit_event(QStringLiteral("TRACKER_STOPPED"), QStringLiteral("Tracking manually stopped"));
     return true;
 }
@@ -230,9 +220,9 @@ bool Tempovia::set_external_context(const std::optional<QString> & /*project*/,
         return false;
     if (!window_title)
         return true;
-    api_override_title_ = *window_title;
+    api_override_title_ = window_title->toStdString();
     api_override_time_ = clock_->epoch_seconds();
-    spdlog::debug("🔌 Получен URL от браузера: '{}'", window_title->toStdString());
+    spdlog::debug("🔌 Получен URL от браузера: '{}'", *api_override_title_);
     return true;
 }
 
@@ -250,7 +240,7 @@ void Tempovia::set_manual_task(std::optional<std::int64_t> task_id, const QStrin
     // The closed session goes to storage before anything else can fail.
     _save(record);
     try {
-        if (const auto window = platform_->active_window())
+        if (const auto window = probe_->get_active_window_info())
             _start_new_session_internal(*window);
     } catch (const std::exception &e) {
         // The next tracking step starts the session afresh.
@@ -335,5 +325,10 @@ std::optional<std::int64_t> Tempovia::manual_task_id() const
 
 bool Tempovia::lock_listener_running() const
 {
-    return platform_->lock_listener_running();
+    return listener_->is_running();
+}
+
+std::int64_t Tempovia::own_pid() const
+{
+    return probe_->own_pid();
 }

@@ -5,7 +5,8 @@
 #include "core/session_record.h"
 #include "core/timeline_entry.h"
 #include "core/tracker_services.h"
-#include "core/window_info.h"
+#include "platform/platform.h"
+#include "platform/window_info.h"
 #include "utils/local_time.h"
 
 #include <QDate>
@@ -31,6 +32,9 @@
 // Session records go to storage after the engine lock is released, except
 // for the manual-task operations.
 class ConfigManager;
+class DataProtector;
+class ScreenLockListener;
+class WindowProbe;
 
 class Tempovia
 {
@@ -40,16 +44,18 @@ public:
 
     struct Services
     {
-        TrackerStorage *storage = nullptr;
-        TrackerClassifier *classifier = nullptr;
-        TrackerMasker *masker = nullptr;
-        TrackerPlatform *platform = nullptr;
-        TrackerClock *clock = nullptr; // the system clock when null
+        TrackerStorage *storage = nullptr;       // required, not owned
+        TrackerClassifier *classifier = nullptr; // required, not owned
+        // The operating-system services; the process's own when null.
+        std::shared_ptr<platform::PlatformServices> platform;
+        // Masks the stored title and path; one for the login user when null.
+        std::shared_ptr<const DataProtector> protector;
+        TrackerClock *clock = nullptr; // the system clock when null; not owned
     };
 
     // Loads the habit profile, restores today's history and starts the
-    // screen-lock listener. Tracking does not start here. None of the
-    // services is owned; they must outlive the engine.
+    // screen-lock listener. Tracking does not start here. The storage, the
+    // classifier and the clock must outlive the engine.
     explicit Tempovia(const Services &services);
     ~Tempovia();
     Tempovia(const Tempovia &) = delete;
@@ -113,14 +119,16 @@ public:
     QString manual_task_title() const;
     std::optional<std::int64_t> manual_task_id() const;
     bool lock_listener_running() const;
+    std::int64_t own_pid() const;
 
     TrackerStorage *storage() const { return storage_; }
-    TrackerClassifier *classifier() const { return classifier_; }
+    TrackerClassifier *tracker_classifier() const { return classifier_; }
+    const DataProtector &protector() const { return *protector_; }
 
-    static const std::vector<QString> &browser_apps();
-    static const std::vector<QString> &meeting_apps();
-    // "api_" + the first 12 hex digits of the MD5 of the title's UTF-8 text.
-    static QString api_window_id(const QString &title);
+    static const std::vector<std::string> &browser_apps();
+    static const std::vector<std::string> &meeting_apps();
+    // "api_" + the first 12 hex digits of the MD5 of the UTF-8 title.
+    static std::string api_window_id(const std::string &title);
 
 private:
     // All of these run with `lock_` held and never take it.
@@ -137,8 +145,10 @@ private:
 
     TrackerStorage *storage_;
     TrackerClassifier *classifier_;
-    TrackerMasker *masker_;
-    TrackerPlatform *platform_;
+    std::shared_ptr<platform::PlatformServices> platform_;
+    std::shared_ptr<const DataProtector> protector_;
+    std::unique_ptr<WindowProbe> probe_;
+    std::unique_ptr<ScreenLockListener> listener_;
     TrackerClock *clock_;
     std::unique_ptr<TrackerClock> own_clock_;
     std::atomic<TrackerSettings *> config_{nullptr};
@@ -157,7 +167,7 @@ private:
 
     std::optional<RunningSession> current_session_;
     std::optional<LocalDateTime> session_start_time_;
-    std::optional<QString> last_window_id_;
+    std::optional<std::string> last_window_id_;
     std::optional<SessionRecord> last_finished_idle_;
 
     std::vector<TrackerTask> active_tasks_cache_;
@@ -179,8 +189,8 @@ private:
     QString manual_task_title_;
     QString manual_task_project_;
 
-    std::optional<QString> api_override_title_;
+    std::optional<std::string> api_override_title_; // UTF-8
     double api_override_time_ = 0.0;
-    std::optional<QString> current_api_title_;
-    std::optional<QString> current_api_anchor_;
+    std::optional<std::string> current_api_title_;
+    std::optional<std::string> current_api_anchor_;
 };

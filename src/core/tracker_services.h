@@ -1,20 +1,19 @@
 #pragma once
 
-// The services the tracking engine uses of the rest of the program, each cut
-// down to what the engine needs. The program wires the real storage,
-// classifier, settings, masking and platform layer behind them
-// (core/tracker_wiring.h); tests may swap single pieces.
+// The services the tracking engine uses of storage, the classifier and the
+// settings, each cut down to what the engine needs. The program wires the real
+// objects behind them (core/tracker_wiring.h); tests may swap single pieces.
+// The operating-system services come from the platform layer (platform/).
 
 #include "core/session_record.h"
 #include "core/timeline_entry.h"
-#include "core/window_info.h"
+#include "platform/window_info.h"
 #include "utils/local_time.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -52,6 +51,7 @@ struct WindowClassification
 {
     QString category;
     double confidence = 0.0;
+    bool productive = false; // the category's productive mark
     QString regex_project;
     QString regex_task;
 };
@@ -62,7 +62,6 @@ public:
     virtual ~TrackerClassifier() = default;
     // May throw; the tracking step catches and logs it.
     virtual WindowClassification classify(const WindowInfo &window) = 0;
-    virtual bool is_productive(const QString &category) = 0;
     // The learnt classifier is in use.
     virtual bool uses_ml() = 0;
 };
@@ -75,32 +74,6 @@ public:
     // Projects in their stored order: name and keyword list.
     virtual std::vector<std::pair<QString, QStringList>> project_keywords() = 0;
     virtual bool ai_coach_enabled() = 0;
-};
-
-// Masking of personal data in the stored title and path.
-class TrackerMasker
-{
-public:
-    virtual ~TrackerMasker() = default;
-    virtual QString protect_text(const QString &text) = 0;
-    virtual QString protect_path(const QString &path) = 0;
-};
-
-// The operating-system services of the engine.
-class TrackerPlatform
-{
-public:
-    virtual ~TrackerPlatform() = default;
-    // The window in front, or none when the probe failed.
-    virtual std::optional<WindowInfo> active_window() = 0;
-    // Seconds since the last keyboard or mouse input (0.0 when unknown).
-    virtual double idle_seconds() = 0;
-    // The program's own process id: its windows never cut a session.
-    virtual std::int64_t own_pid() = 0;
-    // Screen-lock notifications. start may be called again after stop.
-    virtual void start_lock_listener(std::function<void()> on_lock, std::function<void()> on_unlock) = 0;
-    virtual void stop_lock_listener() = 0;
-    virtual bool lock_listener_running() = 0;
 };
 
 // The engine's clock: local wall-clock time and real seconds since the epoch.

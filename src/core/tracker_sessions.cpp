@@ -3,6 +3,8 @@
 // Everything here runs with the engine lock held and touches no storage.
 #include "core/tracker.h"
 
+#include "utils/security.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -27,18 +29,18 @@ void Tempovia::_start_new_session_internal(const WindowInfo &window_info)
 {
     const WindowClassification result = classifier_->classify(window_info);
     const QString category = result.category;
-    bool productive = classifier_->is_productive(category);
+    bool productive = result.productive;
 
     QString classifier_type;
-    if (!window_info.classifier_override.isEmpty())
-        classifier_type = window_info.classifier_override;
+    if (window_info.classifier_override && !window_info.classifier_override->empty())
+        classifier_type = QString::fromStdString(*window_info.classifier_override);
     else if (classifier_->uses_ml() && result.confidence > 0.6)
         classifier_type = QStringLiteral("ML");
     else
         classifier_type = QStringLiteral("Правила");
 
     std::optional<QString> project_name;
-    const QString title_lower = window_info.window_title.toLower();
+    const QString title_lower = QString::fromStdString(window_info.window_title).toLower();
 
     TrackerSettings *config = config_.load();
     if (config) {
@@ -135,11 +137,11 @@ void Tempovia::_start_idle_session(std::optional<LocalDateTime> custom_start_tim
     const LocalDateTime now = clock_->now();
     const double epoch = clock_->epoch_seconds();
     WindowInfo idle_window;
-    idle_window.window_id = QStringLiteral("idle_session");
-    idle_window.app_name = QStringLiteral("System Idle");
-    idle_window.window_title = QStringLiteral("Пользователь не активен");
+    idle_window.window_id = "idle_session";
+    idle_window.app_name = "System Idle";
+    idle_window.window_title = "Пользователь не активен";
     idle_window.pid = 0;
-    idle_window.timestamp = now.to_iso();
+    idle_window.timestamp = now.to_iso().toStdString();
 
     RunningSession session;
     session.session_id = epoch_id("idle_", epoch);
@@ -205,9 +207,11 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
             longest_focus_sec_ = focus_run_sec_;
     }
 
-    const QString raw_title = s.window_info.window_title.isEmpty() ? QStringLiteral("unknown") : s.window_info.window_title;
-    const QString safe_title = masker_->protect_text(raw_title);
-    const QString safe_path = s.window_info.app_path.isEmpty() ? QString() : masker_->protect_path(s.window_info.app_path);
+    const QString raw_title = s.window_info.window_title.empty() ? QStringLiteral("unknown")
+                                                                 : QString::fromStdString(s.window_info.window_title);
+    const QString safe_title = protector_->protect_text(raw_title);
+    const QString safe_path =
+        s.window_info.app_path.empty() ? QString() : protector_->protect_path(QString::fromStdString(s.window_info.app_path));
 
     TimelineEntry entry;
     entry.start_time = start_time;
@@ -227,7 +231,7 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
     record.start_time = start_time.to_iso();
     record.end_time = end_time.to_iso();
     record.duration = static_cast<std::int64_t>(duration);
-    record.app_name = s.window_info.app_name.isEmpty() ? QStringLiteral("unknown") : s.window_info.app_name;
+    record.app_name = s.window_info.app_name.empty() ? QStringLiteral("unknown") : QString::fromStdString(s.window_info.app_name);
     record.window_title = safe_title.left(150);
     record.app_path = safe_path;
     record.category = s.category;
@@ -244,7 +248,7 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
         record.task_id = s.task_id;
     }
     record.session_id = s.session_id;
-    record.window_id = s.window_info.window_id.isEmpty() ? QStringLiteral("unknown") : s.window_info.window_id;
+    record.window_id = s.window_info.window_id.empty() ? QStringLiteral("unknown") : QString::fromStdString(s.window_info.window_id);
 
     current_session_.reset();
     session_start_time_.reset();

@@ -65,8 +65,8 @@ std::optional<QString> top_time_eater_of(const std::vector<TimelineEntry> &histo
         if (is_idle_entry(entry))
             continue;
         if (previous_productive && !entry.productive) {
-            const QString app = entry.window_info.app_name.isEmpty() ? QStringLiteral("Unknown")
-                                                                     : entry.window_info.app_name;
+            const QString app = entry.window_info.app_name.empty() ? QStringLiteral("Unknown")
+                                                                   : QString::fromStdString(entry.window_info.app_name);
             bool found = false;
             for (auto &[name, count] : counts) {
                 if (name == app) {

@@ -2,6 +2,8 @@
 // the program's own window, idle periods and window changes.
 #include "core/tracker.h"
 
+#include "platform/window_probe.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -35,7 +37,7 @@ void Tempovia::_reset_today_locked()
 
 void Tempovia::_apply_browser_title_locked(WindowInfo &window)
 {
-    const QString app = window.app_name.toLower();
+    const std::string app = QString::fromStdString(window.app_name).toLower().toStdString();
     const auto &browsers = browser_apps();
     if (std::find(browsers.begin(), browsers.end(), app) == browsers.end()) {
         current_api_anchor_.reset();
@@ -43,17 +45,17 @@ void Tempovia::_apply_browser_title_locked(WindowInfo &window)
         return;
     }
     // A received title binds once, to the browser window in front within 2 s.
-    if (api_override_title_ && !api_override_title_->isEmpty()
+    if (api_override_title_ && !api_override_title_->empty()
         && clock_->epoch_seconds() - api_override_time_ < 2.0) {
         current_api_title_ = api_override_title_;
         current_api_anchor_ = window.window_title;
         api_override_title_.reset();
     }
     if (current_api_anchor_ && *current_api_anchor_ == window.window_title) {
-        const QString title = current_api_title_.value_or(QString());
+        const std::string title = current_api_title_.value_or(std::string());
         window.window_title = title;
         window.window_id = api_window_id(title);
-        window.classifier_override = QStringLiteral("Local API");
+        window.classifier_override = std::string("Local API");
     } else {
         // The browser's own title changed: the binding ends.
         current_api_anchor_.reset();
@@ -75,7 +77,7 @@ bool Tempovia::check_window_change()
 
     std::optional<SessionRecord> session_to_save;
     try {
-        std::optional<WindowInfo> probed = platform_->active_window();
+        std::optional<WindowInfo> probed = probe_->get_active_window_info();
         if (!probed)
             return false;
         WindowInfo current_window = std::move(*probed);
@@ -87,16 +89,16 @@ bool Tempovia::check_window_change()
 
         // The program's own windows neither cut a session nor count as idle:
         // their time goes to the session that ran before.
-        if (current_window.pid == platform_->own_pid()) {
+        if (probe_->is_own_window(current_window)) {
             std::lock_guard guard(lock_);
             _refresh_duration_locked();
             return false;
         }
 
-        const QString app_lower = current_window.app_name.toLower();
+        const std::string app_lower = QString::fromStdString(current_window.app_name).toLower().toStdString();
         bool in_meeting = false;
-        for (const QString &meeting : meeting_apps()) {
-            if (app_lower.contains(meeting)) {
+        for (const std::string &meeting : meeting_apps()) {
+            if (app_lower.find(meeting) != std::string::npos) {
                 in_meeting = true;
                 break;
             }
@@ -121,7 +123,7 @@ bool Tempovia::check_window_change()
         if (!is_user_active)
             return false;
 
-        const QString current_id = current_window.window_id;
+        const std::string current_id = current_window.window_id;
         {
             std::lock_guard guard(lock_);
             if (last_window_id_ && current_id == *last_window_id_) {
@@ -133,15 +135,14 @@ bool Tempovia::check_window_change()
             }
             // A page title that arrives just after the browser session began
             // relabels that session instead of leaving a fragment.
-            if (current_session_ && current_window.classifier_override == QLatin1String("Local API")
+            if (current_session_ && current_window.classifier_override == std::optional<std::string>("Local API")
                 && current_session_->window_info.app_name == current_window.app_name && session_start_time_
                 && session_start_time_->secs_to(clock_->now()) < 3.0) {
                 const WindowClassification result = classifier_->classify(current_window);
-                const bool productive = classifier_->is_productive(result.category);
                 current_session_->window_info = current_window;
                 current_session_->classifier = QStringLiteral("Local API");
                 current_session_->category = result.category;
-                current_session_->productive = productive;
+                current_session_->productive = result.productive;
                 last_window_id_ = current_id;
                 return false;
             }

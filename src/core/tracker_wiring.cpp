@@ -1,5 +1,6 @@
 #include "core/tracker_wiring.h"
 
+#include "core/classifier.h"
 #include "utils/config_manager.h"
 
 namespace {
@@ -40,4 +41,19 @@ std::vector<std::pair<QString, QStringList>> ConfigTrackerSettings::project_keyw
 bool ConfigTrackerSettings::ai_coach_enabled()
 {
     return config_.ai_coach_enabled();
+}
+
+WindowClassification ClassifierTrackerAdapter::classify(const WindowInfo &window)
+{
+    ClassifierInput input;
+    input.app_name = QString::fromStdString(window.app_name);
+    input.window_title = QString::fromStdString(window.window_title);
+    input.timestamp = LocalDateTime::parse(QString::fromStdString(window.timestamp));
+    const Classification c = classifier_.predict_category(input);
+    return WindowClassification{c.category, c.confidence, c.productive, c.regex_project(), c.regex_task()};
+}
+
+bool ClassifierTrackerAdapter::uses_ml()
+{
+    return classifier_.use_ml();
 }

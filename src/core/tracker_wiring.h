@@ -5,6 +5,20 @@
 #include "core/tracker_services.h"
 
 class ConfigManager;
+class MLCategoryClassifier;
+
+// The classifier of the process: one call gives the category, its
+// confidence and productive mark, and the pattern groups of this window.
+class ClassifierTrackerAdapter final : public TrackerClassifier
+{
+public:
+    explicit ClassifierTrackerAdapter(const MLCategoryClassifier &classifier) : classifier_(classifier) {}
+    WindowClassification classify(const WindowInfo &window) override;
+    bool uses_ml() override;
+
+private:
+    const MLCategoryClassifier &classifier_;
+};
 
 // Project keywords and the AI-coach switch, read afresh from the settings
 // each time a session starts.

@@ -49,11 +49,15 @@ void TestTrackerControl::listener_runs_again_after_stop_and_start()
     EngineFakes fakes;
     auto engine = fakes.make_engine();
     QVERIFY(engine->lock_listener_running());
-    QCOMPARE(fakes.platform.listener_starts(), 1);
+    QCOMPARE(fakes.platform->started_lock_monitors(), 1);
     engine->start_tracking();
-    QCOMPARE(fakes.platform.listener_starts(), 1); // already running
+    QCOMPARE(fakes.platform->started_lock_monitors(), 1); // already running
     engine->stop_tracking();
     QVERIFY(!engine->lock_listener_running());
+    QCOMPARE(fakes.platform->started_lock_monitors(), 0);
+    // A lock while stopped reaches no one.
+    fakes.platform->lock_screen();
+    QVERIFY(!engine->is_paused());
     engine->start_tracking();
     QVERIFY(engine->lock_listener_running());
     // A lock after stop and start still pauses tracking.
@@ -98,21 +102,21 @@ void TestTrackerControl::external_context()
     engine->start_tracking();
     QVERIFY(engine->set_external_context("P", "T", std::nullopt));
     QVERIFY(run_engine_script(*engine, fakes, "B s1 +1 s0").isEmpty());
-    QCOMPARE(engine->current_session()->window_info.window_title, QStringLiteral("Funny cats - YouTube"));
+    QCOMPARE(engine->current_session()->window_info.window_title, "Funny cats - YouTube");
     // Accepted while paused; project and task hint change nothing.
     engine->pause_tracking();
     QVERIFY(engine->set_external_context("P", "T", QStringLiteral("Страница — док")));
     engine->resume_tracking();
     QVERIFY(engine->check_window_change());
     const auto s = engine->current_session();
-    QCOMPARE(s->window_info.window_title, QStringLiteral("Страница — док"));
-    QCOMPARE(s->window_info.window_id, Tempovia::api_window_id(QStringLiteral("Страница — док")));
+    QCOMPARE(s->window_info.window_title, "Страница — док");
+    QCOMPARE(s->window_info.window_id, Tempovia::api_window_id("Страница — док"));
     QCOMPARE(s->window_info.window_id.size(), 16);
     QCOMPARE(s->classifier, QStringLiteral("Local API"));
     QVERIFY(!s->project);
     QCOMPARE(s->task_hint, QString());
     // The identity is the MD5 of the UTF-8 title.
-    QCOMPARE(Tempovia::api_window_id("hello"), QStringLiteral("api_5d41402abc4b"));
+    QCOMPARE(Tempovia::api_window_id("hello"), "api_5d41402abc4b");
 }
 
 void TestTrackerControl::manual_task_outside_tracking()
@@ -121,7 +125,7 @@ void TestTrackerControl::manual_task_outside_tracking()
     auto engine = fakes.make_engine();
     engine->set_manual_task(4, "", "Report", "Pr");
     QCOMPARE(engine->manual_task_id(), std::optional<std::int64_t>(4));
-    QCOMPARE(fakes.platform.probes(), 0);
+    QCOMPARE(fakes.platform->foreground_reads(), 0);
     QVERIFY(run_engine_script(*engine, fakes, "start A s1 +5 pause").isEmpty());
     engine->clear_manual_task();
     engine->set_manual_task(5, "kw", "Other", "");
@@ -147,13 +151,13 @@ void TestTrackerControl::idle_threshold_boundary()
     QCOMPARE(engine->idle_threshold(), 300.0);
     engine->set_idle_threshold(2);
     QCOMPARE(engine->idle_threshold(), 120.0);
-    fakes.clock.advance(119.5);
+    fakes.wait(119.5);
     QVERIFY(engine->_is_user_active());
-    fakes.clock.advance(0.5);
+    fakes.wait(0.5);
     QCOMPARE(engine->_get_idle_time(), 120.0);
     QVERIFY(!engine->_is_user_active());
     engine->set_idle_threshold(0);
-    fakes.platform.input();
+    fakes.input();
     QVERIFY(!engine->_is_user_active());
 }
 

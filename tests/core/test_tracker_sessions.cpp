@@ -124,7 +124,7 @@ void TestTrackerSessions::binding()
         const QStringList f = manual.split('/');
         engine->set_manual_task(f[0].toLongLong(), f[1], f[2], f[3]);
     }
-    fakes.platform.show(app_name, title, 10);
+    fakes.show(app_name.toStdString(), title.toStdString(), 10);
     engine->start_tracking();
     QVERIFY(engine->check_window_change());
     const auto s = engine->current_session();
@@ -134,7 +134,7 @@ void TestTrackerSessions::binding()
     QCOMPARE(s->task_id.value_or(-1), std::int64_t(task_id));
     QCOMPARE(s->productive, productive);
     // The record carries the same binding.
-    fakes.clock.advance(2);
+    fakes.wait(2);
     engine->stop_tracking();
     const auto r = fakes.storage.records().at(0);
     QCOMPARE(r.project.value_or("-"), project);
@@ -180,7 +180,7 @@ void TestTrackerSessions::coach_hint()
         fakes.classifier.by_title.insert("Window", c);
     }
     auto engine = fakes.make_engine();
-    fakes.platform.show(app + ".exe", "Window", 10);
+    fakes.show((app + ".exe").toStdString(), "Window", 10);
     engine->start_tracking();
     engine->check_window_change();
     QCOMPARE(engine->current_session()->ai_coach_msg.value_or(QString()), hint);
@@ -212,13 +212,13 @@ void TestTrackerSessions::classifier_type()
 void TestTrackerSessions::record_fields()
 {
     EngineFakes fakes(LocalDateTime(QDate(2025, 3, 10), QTime(9, 0, 0), 250000));
-    fakes.classifier.by_app["teams.exe"] = {"meet", 0.8567, {}, {}};
+    fakes.classifier.by_app["teams.exe"] = {"meet", 0.8567, true, {}, {}};
     auto engine = fakes.make_engine();
-    fakes.platform.show("Teams.exe", "Call with secret team", 300, "/home/u/teams.exe");
+    fakes.show("Teams.exe", "Call with secret team", 300, "/home/u/teams.exe");
     engine->start_tracking();
     engine->check_window_change();
     const auto session = engine->current_session();
-    fakes.clock.advance(61.5);
+    fakes.wait(61.5);
     engine->stop_tracking();
     const SessionRecord r = fakes.storage.records().at(0);
     QCOMPARE(r.timestamp, QStringLiteral("2025-03-10T09:01:01.750000"));
@@ -228,7 +228,7 @@ void TestTrackerSessions::record_fields()
     QCOMPARE(r.end_time, QStringLiteral("2025-03-10T09:01:01.750000"));
     QCOMPARE(r.duration, 61);
     QCOMPARE(r.app_name, QStringLiteral("Teams.exe"));
-    QCOMPARE(r.window_title, QStringLiteral("Call with [X] team")); // masked
+    QCOMPARE(r.window_title, QStringLiteral("Call with [USER] team")); // masked
     QCOMPARE(r.app_path, QStringLiteral("/[HOME]/u/teams.exe"));
     QCOMPARE(r.category, QStringLiteral("meet"));
     QCOMPARE(r.productive, QStringLiteral("Да"));
@@ -239,31 +239,32 @@ void TestTrackerSessions::record_fields()
     QVERIFY(!r.task_id);
     QCOMPARE(r.session_id, session->session_id);
     QVERIFY(r.session_id.startsWith("sess_"));
-    QCOMPARE(r.window_id, session->window_info.window_id);
+    QCOMPARE(r.window_id.toStdString(), session->window_info.window_id);
     // The engine's own timeline keeps the raw title.
     const CurrentStats stats = engine->get_current_stats();
-    QCOMPARE(stats.today_sessions.at(0).window_info.window_title, QStringLiteral("Call with secret team"));
+    QCOMPARE(stats.today_sessions.at(0).window_info.window_title, "Call with secret team");
     QCOMPARE(stats.today_sessions.at(0).duration.value(), 61.5);
 
     // Two sessions started in the same second share their id; a title-less
     // window is stored as the masked "unknown".
-    fakes.platform.show("x.exe", "", 301);
+    fakes.show("x.exe", "", 301);
     engine->start_tracking();
     engine->check_window_change();
     const QString first = engine->current_session()->session_id;
-    fakes.clock.advance(0.2);
-    fakes.platform.show("y.exe", "y", 302);
+    fakes.wait(0.2);
+    fakes.show("y.exe", "y", 302);
     engine->check_window_change();
     QCOMPARE(engine->current_session()->session_id, first);
-    fakes.clock.advance(2);
-    fakes.platform.show("", "y", 303);
+    fakes.wait(2);
+    fakes.show("x.exe", "", 301);
     engine->check_window_change();
-    fakes.clock.advance(2);
+    fakes.wait(3);
     engine->stop_tracking();
     const auto all = fakes.storage.records();
-    QCOMPARE(all.size(), std::size_t(3));
+    QCOMPARE(all.size(), std::size_t(3)); // the 0.2 s session left no record
     QCOMPARE(all[1].window_title, QStringLiteral("y"));
-    QCOMPARE(all[2].app_name, QStringLiteral("unknown"));
+    QCOMPARE(all[2].window_title, QStringLiteral("unknown"));
+    QCOMPARE(all[2].duration, 3);
 }
 
 void TestTrackerSessions::idle_record_fields()
@@ -301,16 +302,16 @@ void TestTrackerSessions::long_title_cut_only_in_the_record()
     EngineFakes fakes;
     auto engine = fakes.make_engine();
     const QString title = QString("secret ").repeated(43).left(300);
-    fakes.platform.show("code.exe", title, 1);
+    fakes.show("code.exe", title.toStdString(), 1);
     engine->start_tracking();
     engine->check_window_change();
-    fakes.clock.advance(5);
-    QCOMPARE(engine->current_session()->window_info.window_title.size(), 300);
+    fakes.wait(5);
+    QCOMPARE(QString::fromStdString(engine->current_session()->window_info.window_title).size(), 300);
     engine->stop_tracking();
     const SessionRecord r = fakes.storage.records().at(0);
     QCOMPARE(r.window_title.size(), 150);
-    QVERIFY(r.window_title.startsWith("[X] [X] "));
-    QCOMPARE(engine->get_current_stats().today_sessions.at(0).window_info.window_title, title);
+    QVERIFY(r.window_title.startsWith("[USER] [USER] "));
+    QCOMPARE(QString::fromStdString(engine->get_current_stats().today_sessions.at(0).window_info.window_title), title);
 }
 
 void TestTrackerSessions::distractions_and_totals()

@@ -151,8 +151,8 @@ void TestTrackerStats::live_and_restored_figures_agree()
         e.category = r.category;
         e.duration = double(r.duration);
         e.project = r.project;
-        e.window_info.app_name = r.app_name;
-        e.window_info.window_title = r.window_title;
+        e.window_info.app_name = r.app_name.toStdString();
+        e.window_info.window_title = r.window_title.toStdString();
         restarted.storage.today.push_back(e);
     }
     auto engine2 = restarted.make_engine();
@@ -203,7 +203,7 @@ void TestTrackerStats::pause_state_and_task_title()
     QVERIFY(!s.current_session);
     QVERIFY(!s.is_idle);
     engine->set_idle_threshold(1);
-    fakes.clock.advance(60);
+    fakes.wait(60);
     QVERIFY(engine->get_current_stats().is_idle);
     QVERIFY(engine->resume_tracking());
     s = engine->get_current_stats();

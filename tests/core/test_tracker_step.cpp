@@ -88,9 +88,9 @@ void TestTrackerStep::gate_skips_the_probe()
     EngineFakes fakes;
     auto engine = fakes.make_engine();
     QVERIFY(run_engine_script(*engine, fakes, "A s0 +5 s0").isEmpty());
-    QCOMPARE(fakes.platform.probes(), 0);
+    QCOMPARE(fakes.platform->foreground_reads(), 0);
     QVERIFY(run_engine_script(*engine, fakes, "start s1 pause +5 s0 s0").isEmpty());
-    QCOMPARE(fakes.platform.probes(), 1);
+    QCOMPARE(fakes.platform->foreground_reads(), 1);
     QVERIFY(fakes.storage.records().empty());
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
-// Stand-ins for the tracking engine's services, for tests that need full
-// control of time, windows, idle input and screen lock.
+// What the tracking engine is built with in tests that need full control of
+// time, windows, idle input and screen lock: the platform layer's fake
+// backend, a settable clock, and stand-ins for the classifier, the settings
+// and storage.
 
 #include "core/tracker.h"
 #include "core/tracker_services.h"
+#include "platform/fake/fake_platform.h"
+#include "utils/security.h"
 
 #include <QHash>
 #include <QSet>
@@ -20,60 +24,25 @@ public:
     LocalDateTime now() override;
     double epoch_seconds() override;
     void advance(double seconds);
-    void set(const LocalDateTime &t);
 
 private:
     std::mutex m_;
     LocalDateTime now_;
 };
 
-// Windows by key; idle time is the clock's distance to the last input.
-class FakePlatform final : public TrackerPlatform
-{
-public:
-    explicit FakePlatform(TrackerClock *clock);
-
-    std::optional<WindowInfo> active_window() override;
-    double idle_seconds() override;
-    std::int64_t own_pid() override { return 4242; }
-    void start_lock_listener(std::function<void()> on_lock, std::function<void()> on_unlock) override;
-    void stop_lock_listener() override;
-    bool lock_listener_running() override;
-
-    // Brings a window to the front: app, title and pid give its identity.
-    void show(const QString &app, const QString &title, std::int64_t pid, const QString &path = QString());
-    void show_nothing(); // the probe fails
-    void input();        // keyboard or mouse input now
-    void fire_lock();    // calls the lock handler when the listener runs
-    void fire_unlock();
-    int listener_starts() const { return starts_; }
-    int probes() const { return probes_; }
-
-private:
-    std::mutex m_;
-    TrackerClock *clock_;
-    std::optional<WindowInfo> window_;
-    LocalDateTime last_input_;
-    std::function<void()> on_lock_, on_unlock_;
-    bool running_ = false;
-    int starts_ = 0;
-    int probes_ = 0;
-};
-
-// Categories by application name; an application named "crash.exe" makes the
-// classification fail.
+// Categories by application name: "code.exe" is "dev" (productive),
+// "chrome.exe" "video", "teams.exe" "meet" (productive); an application
+// named "crash.exe" makes the classification fail.
 class FakeClassifier final : public TrackerClassifier
 {
 public:
+    FakeClassifier();
     WindowClassification classify(const WindowInfo &window) override;
-    bool is_productive(const QString &category) override;
     bool uses_ml() override { return use_ml; }
 
     bool use_ml = false;
-    QHash<QString, WindowClassification> by_app; // lower-case app name → result
-    QSet<QString> productive{QStringLiteral("dev"), QStringLiteral("meet"), QStringLiteral("docs")};
+    QHash<QString, WindowClassification> by_app;   // lower-case app name → result
     QHash<QString, WindowClassification> by_title; // exact title → result, wins over by_app
-    int calls = 0;
 };
 
 class FakeSettings final : public TrackerSettings
@@ -84,14 +53,6 @@ public:
 
     std::vector<std::pair<QString, QStringList>> projects;
     bool ai_coach = true;
-};
-
-// Masks "secret" so tests can see which texts went through masking.
-class FakeMasker final : public TrackerMasker
-{
-public:
-    QString protect_text(const QString &text) override;
-    QString protect_path(const QString &path) override;
 };
 
 // Keeps what the engine hands over in memory.
@@ -124,9 +85,8 @@ private:
     int flushes_ = 0;
 };
 
-// The set of fakes the engine is built with in most tests. The clock starts
-// on a Monday at 09:00; "code.exe" is "dev" (productive), "chrome.exe"
-// "video" (unproductive), "teams.exe" "meet" (productive).
+// The set the engine is built with. The clock starts on a Monday at 09:00; the
+// login name the protector masks is "secret".
 struct EngineFakes
 {
     explicit EngineFakes(const LocalDateTime &start = default_start());
@@ -136,10 +96,17 @@ struct EngineFakes
     // An engine over these fakes with the settings set.
     std::unique_ptr<Tempovia> make_engine();
 
+    // Input: time passes with no input / input comes now.
+    void wait(double seconds);
+    void input();
+    void show(const std::string &app, const std::string &title, std::uint32_t pid, const std::string &path = {});
+
     FakeClock clock;
-    FakePlatform platform;
+    std::shared_ptr<platform::FakePlatform> platform;
     FakeClassifier classifier;
     FakeSettings settings;
-    FakeMasker masker;
     FakeStorage storage;
+    TrackerStorage *storage_in_use = &storage; // what make_engine builds on
+    std::shared_ptr<const DataProtector> protector;
+    double idle = 0.0;
 };

@@ -2,8 +2,13 @@
 
 QString run_engine_script(Tempovia &engine, EngineFakes &fakes, const QString &script)
 {
-    auto &p = fakes.platform;
+    auto &p = *fakes.platform;
     const QStringList tokens = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Bringing a window to the front also ends a failing probe (NONE).
+    const auto show = [&](const std::string &app, const std::string &title, std::uint32_t pid) {
+        p.fail_next_reads(0);
+        fakes.show(app, title, pid);
+    };
     for (const QString &t : tokens) {
         if (t == QLatin1String("start")) {
             engine.start_tracking();
@@ -16,29 +21,29 @@ QString run_engine_script(Tempovia &engine, EngineFakes &fakes, const QString &s
         } else if (t == QLatin1String("resume")) {
             engine.resume_tracking();
         } else if (t == QLatin1String("lock")) {
-            p.fire_lock();
+            p.lock_screen();
         } else if (t == QLatin1String("unlock")) {
-            p.fire_unlock();
+            p.unlock_screen();
         } else if (t == QLatin1String("A")) {
-            p.show(QStringLiteral("code.exe"), QStringLiteral("main.py - VS Code"), 100);
+            show("code.exe", "main.py - VS Code", 100);
         } else if (t == QLatin1String("A2")) {
-            p.show(QStringLiteral("code.exe"), QStringLiteral("util.py - VS Code"), 100);
+            show("code.exe", "util.py - VS Code", 100);
         } else if (t == QLatin1String("B")) {
-            p.show(QStringLiteral("chrome.exe"), QStringLiteral("Funny cats - YouTube"), 200);
+            show("chrome.exe", "Funny cats - YouTube", 200);
         } else if (t == QLatin1String("B2")) {
-            p.show(QStringLiteral("chrome.exe"), QStringLiteral("Other tab"), 200);
+            show("chrome.exe", "Other tab", 200);
         } else if (t == QLatin1String("OWN")) {
-            p.show(QStringLiteral("tempovia"), QStringLiteral("Tempovia"), p.own_pid());
+            show("tempovia", "Tempovia", p.current_process_id());
         } else if (t == QLatin1String("TEAMS")) {
-            p.show(QStringLiteral("Teams.exe"), QStringLiteral("Daily call"), 300);
+            show("Teams.exe", "Daily call", 300);
         } else if (t == QLatin1String("CRASH")) {
-            p.show(QStringLiteral("crash.exe"), QStringLiteral("boom"), 400);
+            show("crash.exe", "boom", 400);
         } else if (t == QLatin1String("NONE")) {
-            p.show_nothing();
+            p.fail_next_reads(1000000);
         } else if (t.startsWith(QLatin1Char('+'))) {
-            fakes.clock.advance(t.mid(1).toDouble());
+            fakes.wait(t.mid(1).toDouble());
         } else if (t == QLatin1String("in")) {
-            p.input();
+            fakes.input();
         } else if (t == QLatin1String("s") || t == QLatin1String("s1") || t == QLatin1String("s0")) {
             const bool cut = engine.check_window_change();
             if (t != QLatin1String("s") && cut != (t == QLatin1String("s1")))

@@ -14,7 +14,7 @@
 // Windows: A and A2 are code.exe ("dev", productive, pid 100) with two titles,
 // B and B2 chrome.exe ("video", unproductive, pid 200), TEAMS a meeting app,
 // OWN the program's own window, CRASH a window whose classification fails,
-// NONE a failed probe.
+// NONE a failed probe (until the next window token).
 
 #include "support/engine_fakes.h"
 

@@ -24,8 +24,8 @@ std::vector<TimelineEntry> timeline_from_spec(const QString &spec, const QDate &
         e.productive = kind == QLatin1Char('P');
         e.category = kind == QLatin1Char('I') ? QStringLiteral("бездействие")
                                               : (e.productive ? QStringLiteral("dev") : QStringLiteral("video"));
-        e.window_info.app_name = m.captured(5).isEmpty() ? QStringLiteral("app.exe") : m.captured(5);
-        e.window_info.window_title = QStringLiteral("title");
+        e.window_info.app_name = m.captured(5).isEmpty() ? std::string("app.exe") : m.captured(5).toStdString();
+        e.window_info.window_title = "title";
         if (!m.captured(6).isEmpty())
             e.project = m.captured(6);
         out.push_back(e);

@@ -77,7 +77,7 @@ void TestTrackerWorker::stopped_tracker_sends_nothing()
     QTest::qWait(100);
     QCOMPARE(stats.count(), 0);
     QCOMPARE(log.count(), 1);
-    QCOMPARE(fakes->platform.probes(), 0);
+    QCOMPARE(fakes->platform->foreground_reads(), 0);
     stop_worker();
     QCOMPARE(log.count(), 2);
     QCOMPARE(log.at(1).at(0).toString(), QStringLiteral("🛑 Фоновый поток остановлен"));
