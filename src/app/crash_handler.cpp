@@ -9,14 +9,23 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+
+#if defined(__GNUG__)
 #include <cxxabi.h>
+#endif
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <execinfo.h>
 #include <fcntl.h>
-#include <mutex>
 #include <unistd.h>
+#define TEMPOVIA_POSIX_CRASH 1
+#endif
 
 namespace {
 
@@ -36,11 +45,15 @@ char g_log_path_c[4096] = {0};
 
 QString demangle(const char *name)
 {
+#if defined(__GNUG__)
     int status = 0;
     char *readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
     QString result = QString::fromUtf8(status == 0 && readable ? readable : name);
     std::free(readable);
     return result;
+#else
+    return QString::fromUtf8(name);
+#endif
 }
 
 void show_box_now(const QString &text)
@@ -61,6 +74,7 @@ void show_box_now(const QString &text)
 }
 
 // ---- fatal signals: only async-signal-safe calls below ----
+#if TEMPOVIA_POSIX_CRASH
 
 void write_all(int fd, const char *data, std::size_t size)
 {
@@ -130,6 +144,24 @@ void fatal_signal_handler(int sig)
     ::sigaction(sig, &dfl, nullptr);
     ::raise(sig);
 }
+#else
+// Windows: the C runtime's signals, written with the plain C library.
+void fatal_signal_handler(int sig)
+{
+    if (!g_fatal_logged.exchange(true) && g_log_path_c[0] != '\0') {
+        if (std::FILE *f = std::fopen(g_log_path_c, "ab")) {
+            char stamp[32] = {0};
+            const std::time_t now = std::time(nullptr);
+            if (const std::tm *tm = std::localtime(&now))
+                std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", tm);
+            std::fprintf(f, "%s | CRITICAL | %s\nSignal: %d\n", stamp, CRASH_LINE, sig);
+            std::fclose(f);
+        }
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+#endif
 
 void terminate_handler()
 {
@@ -155,7 +187,11 @@ QString describe_exception(std::exception_ptr failure)
     } catch (const std::exception &e) {
         return demangle(typeid(e).name()) + QStringLiteral(": ") + QString::fromUtf8(e.what());
     } catch (...) {
+#if defined(__GNUG__)
         const std::type_info *type = abi::__cxa_current_exception_type();
+#else
+        const std::type_info *type = nullptr;
+#endif
         return (type ? demangle(type->name()) : QStringLiteral("unknown exception"))
                + QStringLiteral(": (no message)");
     }
@@ -163,6 +199,14 @@ QString describe_exception(std::exception_ptr failure)
 
 QString current_call_trace(int skip_frames)
 {
+#if !TEMPOVIA_POSIX_CRASH
+    void *frames[64];
+    const USHORT count = ::CaptureStackBackTrace(DWORD(1 + skip_frames), 64, frames, nullptr);
+    QStringList lines;
+    for (USHORT i = 0; i < count; ++i)
+        lines << QStringLiteral("  #%1 0x%2").arg(i).arg(quintptr(frames[i]), 0, 16);
+    return lines.join(QLatin1Char('\n'));
+#else
     void *frames[64];
     const int count = ::backtrace(frames, 64);
     char **symbols = ::backtrace_symbols(frames, count);
@@ -181,6 +225,7 @@ QString current_call_trace(int skip_frames)
     }
     std::free(symbols);
     return lines.join(QLatin1Char('\n'));
+#endif
 }
 
 QString crash_box_text(const QString &log_file)
@@ -209,9 +254,14 @@ void install_crash_handler(const QString &log_file)
     }
     const QByteArray path = log_file.toLocal8Bit();
     std::strncpy(g_log_path_c, path.constData(), sizeof(g_log_path_c) - 1);
-    ::tzset();
 
     std::set_terminate(terminate_handler);
+
+#if !TEMPOVIA_POSIX_CRASH
+    for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGILL})
+        std::signal(sig, fatal_signal_handler);
+#else
+    ::tzset();
 
     // A stack overflow needs a stack of its own to report on.
     static char alt_stack[64 * 1024];
@@ -226,6 +276,7 @@ void install_crash_handler(const QString &log_file)
     action.sa_flags = SA_ONSTACK | SA_RESETHAND;
     for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS})
         ::sigaction(sig, &action, nullptr);
+#endif
 }
 
 void global_exception_handler(std::exception_ptr failure)
