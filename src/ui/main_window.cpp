@@ -1,0 +1,415 @@
+#include "ui/main_window.h"
+
+#include "core/tracker.h"
+#include "ui/pages/analytics_page.h"
+#include "ui/pages/dashboard_page.h"
+#include "ui/pages/gantt_page.h"
+#include "ui/pages/goals_page.h"
+#include "ui/pages/matrix_page.h"
+#include "ui/pages/projects_page.h"
+#include "ui/pages/rules_page.h"
+#include "ui/pages/tasks_page.h"
+#include "ui/theme.h"
+#include "ui/worker.h"
+#include "utils/assets_b64.h"
+#include "utils/config_manager.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QThread>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace {
+
+// The report button's 16 x 16 bar chart.
+const char REPORT_ICON_B64[] =
+    "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/9hAAAAMklEQVR42mNgGDng6zzu/yBMOwOS0z7+B+FRAxAGCOxs/"
+    "A/CowYQacCUxTv+k4OpkkcAgSWqXzRTHVYAAAAASUVORK5CYII=";
+
+QPixmap pixmap_from_base64(const char *b64)
+{
+    QPixmap pixmap;
+    pixmap.loadFromData(QByteArray::fromBase64(QByteArray(b64)), "PNG");
+    return pixmap;
+}
+
+struct NavEntry
+{
+    const char *text;
+    QStyle::StandardPixmap icon;
+};
+
+// Sidebar buttons in id order; the ids are the page indices.
+const NavEntry NAV_ENTRIES[MainWindow::PAGE_COUNT] = {
+    {"Дашборд", QStyle::SP_ComputerIcon},
+    {"Аналитика", QStyle::SP_FileDialogDetailedView},
+    {"Цели", QStyle::SP_CommandLink},
+    {"Правила", QStyle::SP_FileDialogListView},
+    {"Проекты", QStyle::SP_DirIcon},
+    {"Задачи", QStyle::SP_FileDialogToParent},
+    {"Матрица", QStyle::SP_FileDialogDetailedView},
+    {"Гант", QStyle::SP_FileDialogDetailedView},
+};
+
+} // namespace
+
+const QStringList &MainWindow::page_titles()
+{
+    static const QStringList titles = {
+        QStringLiteral("Обзор"),   QStringLiteral("Аналитика"), QStringLiteral("Мои Цели"),
+        QStringLiteral("Правила"), QStringLiteral("Проекты"),   QStringLiteral("Задачи"),
+        QStringLiteral("Матрица Эйзенхауэра"), QStringLiteral("Диаграмма Ганта")};
+    return titles;
+}
+
+MainWindow::MainWindow(Tempovia *tracker_, MLCategoryClassifier *classifier_, QApplication *app_,
+                       ConfigManager *config_)
+    : QMainWindow(nullptr), tracker(tracker_), classifier(classifier_), app(app_), config(config_)
+{
+    app_icon = QIcon(pixmap_from_base64(APP_ICON_B64));
+    setWindowIcon(app_icon);
+
+    tracker->set_idle_threshold(config->idle_threshold_min());
+
+    // The look exists before anything is built: the sidebar, the header and
+    // the boards read the colour table.
+    is_dark = config->is_dark_theme();
+    colors = &apply_theme(*app, is_dark);
+
+    setWindowTitle(QStringLiteral("Tempovia"));
+    resize(1200, 850);
+    _apply_stored_geometry();
+
+    setup_ui();
+
+    analytics->load_journal();
+    dashboard->update_user_rank();
+    if (config->auto_start_enabled())
+        start_tracking();
+    // Tracking may start before the thread does, so its first pass already tracks.
+    start_worker_thread();
+    dashboard->update_achievements_ui();
+
+    tracker->update_tasks_cache();
+}
+
+MainWindow::~MainWindow()
+{
+    stop_worker_thread();
+}
+
+void MainWindow::_apply_stored_geometry()
+{
+    // A stored geometry that cannot be applied is ignored: the window keeps 1200 x 850.
+    const ConfigManager::json geometry = config->window_geometry();
+    if (!geometry.is_object() || geometry.empty())
+        return;
+    int values[4] = {0, 0, 0, 0};
+    const char *keys[4] = {"x", "y", "w", "h"};
+    for (int i = 0; i < 4; ++i) {
+        const auto it = geometry.find(keys[i]);
+        if (it == geometry.end() || !it->is_number_integer())
+            return;
+        const auto value = it->get<long long>();
+        if (value < -100000 || value > 100000)
+            return;
+        values[i] = int(value);
+    }
+    // A window of no size could never be seen again.
+    if (values[2] <= 0 || values[3] <= 0)
+        return;
+    setGeometry(values[0], values[1], values[2], values[3]);
+}
+
+void MainWindow::setup_ui()
+{
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    auto *central_layout = new QHBoxLayout(central);
+    central_layout->setContentsMargins(0, 0, 0, 0);
+    central_layout->setSpacing(0);
+
+    sidebar = _create_sidebar();
+    central_layout->addWidget(sidebar);
+
+    auto *content_area = new QWidget(central);
+    content_area->setObjectName(QStringLiteral("content_area"));
+    auto *content_layout = new QVBoxLayout(content_area);
+    content_layout->setContentsMargins(0, 0, 0, 0);
+    content_layout->setSpacing(0);
+
+    header_container = new QWidget(content_area);
+    header_container->setObjectName(QStringLiteral("header_container"));
+    header_container->setFixedHeight(60);
+    // Lets the style sheet paint the header's background on a plain QWidget.
+    header_container->setAttribute(Qt::WA_StyledBackground, true);
+    auto *header_layout = new QHBoxLayout(header_container);
+    header_layout->setContentsMargins(20, 0, 20, 0);
+    _setup_header_content(header_layout);
+    content_layout->addWidget(header_container);
+
+    pages = new QStackedWidget(content_area);
+
+    // Built in this order (the Kanban board loads its tasks as it is built);
+    // stacked in index order below.
+    dashboard = new DashboardPage(*this);
+    page_dash = _create_scrollable_page(dashboard);
+
+    page_tasks = new TasksPage(*this);
+    connect(page_tasks, &TasksPage::task_play_state_changed, this, &MainWindow::_on_task_play_toggled);
+    page_matrix = new MatrixPage(*this);
+    connect(page_matrix, &MatrixPage::task_play_state_changed, this, &MainWindow::_on_task_play_toggled);
+    page_gantt = new GanttPage(*this);
+    connect(page_gantt, &GanttPage::task_play_requested, this, &MainWindow::_on_task_play_toggled);
+
+    analytics = new AnalyticsPage(*this);
+    page_analytics = _create_scrollable_page(analytics);
+    goals = new GoalsPage(*this);
+    page_goals = _create_scrollable_page(goals);
+    rules = new RulesPage(*this);
+    page_rules = _create_scrollable_page(rules);
+    projects = new ProjectsPage(*this);
+    page_projects = _create_scrollable_page(projects);
+
+    for (QWidget *page : std::initializer_list<QWidget *>{page_dash, page_analytics, page_goals,
+                                                          page_rules, page_projects, page_tasks,
+                                                          page_matrix, page_gantt})
+        pages->addWidget(page);
+    pages->setCurrentIndex(PAGE_DASHBOARD);
+
+    content_layout->addWidget(pages);
+    central_layout->addWidget(content_area);
+
+    // The custom-painted charts are created dark; give them the look in force.
+    for (int i = 0; i < PAGE_COUNT; ++i)
+        page_at(i)->set_dark_charts(is_dark);
+}
+
+Page *MainWindow::page_at(int index) const
+{
+    switch (index) {
+    case PAGE_DASHBOARD: return dashboard;
+    case PAGE_ANALYTICS: return analytics;
+    case PAGE_GOALS: return goals;
+    case PAGE_RULES: return rules;
+    case PAGE_PROJECTS: return projects;
+    case PAGE_TASKS: return page_tasks;
+    case PAGE_MATRIX: return page_matrix;
+    case PAGE_GANTT: return page_gantt;
+    default: return nullptr;
+    }
+}
+
+QString MainWindow::logo_html(const ColorTable &colors)
+{
+    return QStringLiteral("Kel<span style=\"color:%1;\">varn</span>").arg(colors.accent);
+}
+
+QFrame *MainWindow::_create_sidebar()
+{
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("sidebar"));
+    frame->setFixedWidth(240);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(15, 30, 15, 30);
+    layout->setSpacing(8);
+
+    logo_label = new QLabel(frame);
+    logo_label->setObjectName(QStringLiteral("app_logo"));
+    logo_label->setStyleSheet(QStringLiteral(
+        "font-family: 'Inter', 'Segoe UI', sans-serif; font-size: 18px; font-weight: 800; "
+        "letter-spacing: -0.5px; padding-left: 10px;"));
+    logo_label->setTextFormat(Qt::RichText);
+    logo_label->setText(logo_html(*colors));
+
+    lbl_rank = new QLabel(QStringLiteral("ЗАГРУЗКА..."), frame);
+    lbl_rank->setObjectName(QStringLiteral("app_subtitle"));
+    lbl_rank->setToolTip(QStringLiteral("Ваш ранг зависит от часов Глубокой работы за всё время."));
+
+    layout->addWidget(logo_label);
+    layout->addWidget(lbl_rank);
+    layout->addSpacing(30);
+
+    menu_group = new QButtonGroup(this);
+    menu_group->setExclusive(true);
+    connect(menu_group, &QButtonGroup::idClicked, this, &MainWindow::on_menu_click);
+
+    for (int id = 0; id < PAGE_COUNT; ++id) {
+        auto *button = new QPushButton(QString::fromUtf8(NAV_ENTRIES[id].text), frame);
+        button->setObjectName(QStringLiteral("nav_btn"));
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIcon(style()->standardIcon(NAV_ENTRIES[id].icon));
+        if (id == PAGE_DASHBOARD)
+            button->setChecked(true);
+        menu_group->addButton(button, id);
+        layout->addWidget(button);
+    }
+
+    auto *separator = new QFrame(frame);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setStyleSheet(QStringLiteral("color: ") + colors->border
+                             + QStringLiteral("; margin: 10px 15px;"));
+    layout->addWidget(separator);
+
+    btn_support = new QPushButton(QStringLiteral("Поддержка"), frame);
+    btn_support->setObjectName(QStringLiteral("nav_btn"));
+    btn_support->setCursor(Qt::PointingHandCursor);
+    btn_support->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    connect(btn_support, &QPushButton::clicked, this, &MainWindow::show_support_dialog);
+    layout->addWidget(btn_support);
+
+    layout->addStretch();
+    return frame;
+}
+
+void MainWindow::_setup_header_content(QHBoxLayout *layout)
+{
+    QWidget *parent = layout->parentWidget();
+
+    lbl_page_title = new QLabel(page_titles().at(PAGE_DASHBOARD), parent);
+    lbl_page_title->setObjectName(QStringLiteral("page_title"));
+    layout->addWidget(lbl_page_title);
+    layout->addStretch();
+
+    btn_theme = new QPushButton(parent);
+    btn_theme->setFixedSize(32, 32);
+    btn_theme->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    btn_theme->setCursor(Qt::PointingHandCursor);
+    btn_theme->setStyleSheet(QStringLiteral("background:transparent;border:1px solid ") + colors->border
+                             + QStringLiteral(";border-radius:16px;"));
+    connect(btn_theme, &QPushButton::clicked, this, &MainWindow::toggle_theme);
+    layout->addWidget(btn_theme);
+    layout->addSpacing(15);
+
+    btn_report = new QPushButton(QStringLiteral(" Отчёт"), parent);
+    btn_report->setCursor(Qt::PointingHandCursor);
+    btn_report->setIcon(QIcon(pixmap_from_base64(REPORT_ICON_B64)));
+    btn_report->setIconSize(QSize(16, 16));
+    connect(btn_report, &QPushButton::clicked, this, &MainWindow::show_day_report);
+    layout->addWidget(btn_report);
+    layout->addSpacing(8);
+
+    btn_weekly_report = new QPushButton(QStringLiteral("📅 Отчёт недели"), parent);
+    btn_weekly_report->setCursor(Qt::PointingHandCursor);
+    connect(btn_weekly_report, &QPushButton::clicked, this, &MainWindow::show_weekly_report);
+    layout->addWidget(btn_weekly_report);
+    layout->addSpacing(8);
+
+    btn_focus = new QPushButton(QStringLiteral("🍅 Фокус ") + QString::number(config->focus_duration_min())
+                                    + QStringLiteral(" мин"),
+                                parent);
+    btn_focus->setCursor(Qt::PointingHandCursor);
+    btn_focus->setStyleSheet(QStringLiteral("background-color: ") + colors->error
+                             + QStringLiteral("; color: white; font-weight: bold; border: none; "
+                                              "padding: 6px 15px; border-radius: 6px;"));
+    connect(btn_focus, &QPushButton::clicked, this, &MainWindow::toggle_focus_mode);
+    layout->addWidget(btn_focus);
+    layout->addSpacing(8);
+
+    btn_start = new QPushButton(QStringLiteral("Старт"), parent);
+    btn_start->setObjectName(QStringLiteral("btn_primary"));
+    btn_start->setCursor(Qt::PointingHandCursor);
+    connect(btn_start, &QPushButton::clicked, this, &MainWindow::start_tracking);
+    layout->addWidget(btn_start);
+
+    btn_stop = new QPushButton(QStringLiteral("Стоп"), parent);
+    btn_stop->setObjectName(QStringLiteral("btn_danger"));
+    btn_stop->setCursor(Qt::PointingHandCursor);
+    btn_stop->setEnabled(false);
+    connect(btn_stop, &QPushButton::clicked, this, &MainWindow::stop_tracking);
+    layout->addWidget(btn_stop);
+}
+
+QGraphicsDropShadowEffect *MainWindow::_create_shadow()
+{
+    auto *effect = new QGraphicsDropShadowEffect();
+    effect->setBlurRadius(15);
+    effect->setOffset(0, 2);
+    effect->setColor(QColor(0, 0, 0, 30));
+    return effect;
+}
+
+QScrollArea *MainWindow::_create_scrollable_page(QWidget *content)
+{
+    auto *scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content->setObjectName(QStringLiteral("scroll_content"));
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void MainWindow::on_menu_click(int index)
+{
+    Page *page = page_at(index);
+    if (!page)
+        return;
+    pages->setCurrentIndex(index);
+    lbl_page_title->setText(page_titles().at(index));
+    page->on_page_selected();
+}
+
+void MainWindow::start_tracking()
+{
+    if (tracker->start_tracking()) {
+        btn_start->setEnabled(false);
+        btn_stop->setEnabled(true);
+        log_msg(QStringLiteral("Трекинг запущен."));
+    }
+}
+
+void MainWindow::stop_tracking()
+{
+    if (tracker->stop_tracking()) {
+        btn_start->setEnabled(true);
+        btn_stop->setEnabled(false);
+        log_msg(QStringLiteral("Трекинг остановлен."));
+    }
+}
+
+void MainWindow::log_msg(const QString &text)
+{
+    // Window titles and categories reach this pane: shown as text, never as markup.
+    const QString line = QStringLiteral("[") + QTime::currentTime().toString(QStringLiteral("HH:mm"))
+                         + QStringLiteral("] ") + text;
+    analytics->append_log_line(line.toHtmlEscaped());
+}
+
+void MainWindow::start_worker_thread()
+{
+    thread = new QThread(this);
+    worker = new TrackerWorker(tracker);
+    worker->moveToThread(thread);
+    connect(thread, &QThread::started, worker, &TrackerWorker::run);
+    connect(worker, &TrackerWorker::stats_updated, this, &MainWindow::update_dashboard);
+    connect(worker, &TrackerWorker::log_message, this, &MainWindow::log_msg);
+    connect(worker, &TrackerWorker::idle_ended, this, &MainWindow::handle_idle_ended);
+    thread->start();
+}
+
+void MainWindow::stop_worker_thread()
+{
+    // A window destroyed without the exit sequence must not leave its thread
+    // running over an engine that is about to go away.
+    if (!thread)
+        return;
+    if (worker)
+        worker->stop();
+    thread->quit();
+    thread->wait();
+    delete worker;
+    worker = nullptr;
+}
