@@ -1,0 +1,177 @@
+#pragma once
+
+#include "core/database_access_error.h"
+#include "core/db/connection.h"
+#include "core/session_record.h"
+#include "core/timeline_entry.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <thread>
+#include <vector>
+
+// The storage of Tempovia: the database "activity_data.db" in the data folder
+// (plain SQLite, or SQLCipher-encrypted with the master password), its schema
+// and migrations, the start-up backups, the buffered session writes, the
+// corrections and the audit log, the statistics, tasks and exports.
+//
+// One instance per process, built by start-up and shared by the GUI, tracker
+// and REST threads. Every operation opens its own connection (_connect) and
+// closes it; public operations catch their own failures, log them and answer a
+// neutral result. Only the constructor lets errors out: DatabaseAccessError
+// when the password (or its absence) is refused, db::Error or
+// std::runtime_error for any other failure of the set-up.
+//
+// Locks: `lock_` is the storage lock (non-reentrant), held while a record is
+// appended to the buffer or the buffer is written, and during the reads and
+// updates that must not interleave with a batch write (today's sessions, task
+// binding, the journal, the task listing). No operation that holds it calls
+// another that takes it. The connection gate is held shared by every open
+// connection and exclusively by the change of encryption. Order: the engine's
+// lock, then lock_, then the gate.
+//
+// The implementation is split by concern: data_manager_connection.cpp,
+// data_manager_schema.cpp, data_manager_sessions.cpp,
+// data_manager_corrections.cpp; further concerns add a section below and a
+// .cpp file of their own.
+class DataManager
+{
+public:
+    // Makes the storage folders, opens the database (keyed with `db_password`
+    // when it is set and not empty), backs the file up and brings the schema
+    // up to date. `db_name` is a file name inside the data folder.
+    explicit DataManager(const QString &db_name = QStringLiteral("activity_data.db"), int buffer_size = 10,
+                         const std::optional<QString> &db_password = std::nullopt);
+    // Stops the buffer timer and writes what the buffer still holds.
+    ~DataManager();
+    DataManager(const DataManager &) = delete;
+    DataManager &operator=(const DataManager &) = delete;
+
+    QString data_dir() const { return data_dir_; }
+    QString db_name() const { return db_name_; } // full path of the database file
+
+    // ------------------------------------------------ Connection and encryption
+    // (data_manager_connection.cpp)
+
+    // An open connection to the database: keyed when a password is set, WAL
+    // journal, busy timeout 10 s. Throws DatabaseAccessError when the key (or
+    // its absence) is refused, db::Error when the file cannot be opened. The
+    // connection holds the connection gate until it is closed.
+    db::Connection _connect();
+
+    // Encrypts the database with `new_password`, re-keys it, or (nullopt or
+    // empty) decrypts it to a plain file. Flushes the buffer and holds off
+    // every other connection while it runs; the file is replaced by one
+    // rename. True when the file was replaced; false on any failure, with the
+    // database file and the password unchanged.
+    bool change_db_encryption(const std::optional<QString> &new_password = std::nullopt);
+
+    // True when a master password is set (the database is encrypted).
+    bool is_encrypted() const;
+    // Whether this build can encrypt at all (SQLCipher).
+    static bool cipher_available();
+
+    // ------------------------------------------ Schema, migrations and backups
+    // (data_manager_schema.cpp)
+    // The constructor's steps: _ensure_directories, then the first connection
+    // (which proves the password), then _backup_database, then _init_db.
+
+    // --------------------------------------- Session write buffer, today's data
+    // (data_manager_sessions.cpp)
+
+    // Buffers one finished session; writes the buffer when it holds
+    // buffer_size records. Empty records are ignored.
+    void add_session_data(const SessionRecord &data);
+    // Writes whatever the buffer holds now.
+    void flush();
+    // Timeline entries of today's local date / of `date_str` ("%Y-%m-%d"),
+    // by start time. No query reads the buffer: flush first to see the newest.
+    std::vector<TimelineEntry> get_today_data();
+    std::vector<TimelineEntry> _sessions_for_date(const QString &date_str);
+
+    // Records waiting in the buffer (written or retried at the next write).
+    std::size_t buffered_count() const;
+    // The buffer is also written once its oldest record is this old (60 s by
+    // default), so a crash loses at most about a minute of finished sessions.
+    void set_buffer_max_age(std::chrono::milliseconds age);
+    // At most this many records wait after failed writes; beyond it the oldest
+    // are dropped (with an ERROR line).
+    static constexpr std::size_t kMaxPendingRecords = 20000;
+
+    // ---------------------------------------------- Corrections and audit log
+    // (data_manager_corrections.cpp)
+    // Each correction answers true once committed; false when it failed or
+    // when no row has the given id (then no audit event is written).
+
+    bool update_session_category(std::int64_t record_id, const QString &new_category, bool productive);
+    bool update_session_project(std::int64_t record_id, const QString &project_name);
+    // Binds the row to `task_id` and marks it productive; nullopt unbinds and
+    // leaves the productive mark.
+    bool update_session_task_and_productivity(std::int64_t record_id, std::optional<std::int64_t> task_id);
+    // Resolves the idle row of `session_id` as a whole. A non-empty `new_title`
+    // also makes it an offline activity ("Офлайн активность").
+    bool update_session_by_session_id(const QString &session_id, const QString &new_category, bool productive,
+                                      const QString &project = QString(), const QString &new_title = QString());
+    // Splits the idle row of `session_id` into `work_sec` of work and a break
+    // row of `break_sec`.
+    bool split_and_update_idle_session(const QString &session_id, const QString &new_category, bool productive,
+                                       const QString &project, const QString &new_title, std::int64_t work_sec,
+                                       std::int64_t break_sec);
+    void rename_category_in_db(const QString &old_name, const QString &new_name);
+    void log_audit_event(const QString &action_type, const QString &details);
+
+private:
+    // Connection and encryption
+    void _key_connection(db::Connection &conn, const QString &password);
+    void _probe(db::Connection &conn);
+    void _engine_check(db::Connection &conn);
+    bool _change_db_encryption_locked(const std::optional<QString> &new_password);
+
+    // Schema and backups
+    void _ensure_directories();
+    void _backup_database();
+    void _init_db();
+
+    // Sessions
+    void _flush_buffers(); // lock_ held
+    void _buffer_timer_loop();
+    void _drop_overflow(); // lock_ held
+
+    // Corrections
+    std::optional<std::int64_t> _idle_row_id(db::Connection &conn, const QString &session_id);
+    bool _resolve_idle_row(const QString &session_id, const QString &new_category, bool productive,
+                           const QString &project, const QString &new_title);
+
+    QString data_dir_;
+    QString db_name_;
+
+    // Connection state. db_password_ and the derived key change only under the
+    // exclusive gate; every connection holds the gate shared.
+    mutable std::shared_mutex gate_;
+    std::optional<QString> db_password_;
+    std::mutex key_mutex_; // guards the derived-key cache below
+    QString key_password_;
+    QByteArray key_salt_;
+    QByteArray raw_key_; // "x'<64 hex digits>'", the key derived from key_password_ and key_salt_
+    std::atomic<bool> cipher_checked_{false};
+
+    // The write buffer, guarded by lock_.
+    mutable std::mutex lock_;
+    int buffer_size_;
+    std::deque<SessionRecord> buffer_;
+    std::chrono::steady_clock::time_point oldest_since_{};
+    std::chrono::steady_clock::time_point retry_not_before_{};
+    std::chrono::milliseconds max_age_{std::chrono::seconds(60)};
+    std::condition_variable buffer_cv_;
+    bool stopping_ = false;
+    std::thread buffer_timer_;
+};

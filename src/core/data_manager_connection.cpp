@@ -1,0 +1,283 @@
+// DataManager: the connection (keying, WAL, engine check) and the switch of
+// the database encryption.
+#include "core/data_manager.h"
+
+#include "core/db/sqlite_api.h"
+#include "utils/logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <fstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kBusyTimeout = 10s;
+constexpr int kKdfIter = 256000;
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+
+// The salt of an encrypted file is its first 16 bytes. Empty when the file
+// does not exist yet or holds no page (a new database gets its salt when the
+// engine first writes it).
+QByteArray read_salt(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray salt = f.read(kSaltBytes);
+    return salt.size() == kSaltBytes ? salt : QByteArray();
+}
+
+// The page key SQLCipher derives from a passphrase, as its raw-key literal
+// "x'<64 hex digits>'": keying with it skips the slow derivation and reads the
+// very same file.
+QByteArray derive_raw_key(const QString &password, const QByteArray &salt)
+{
+    const QByteArray pass = password.toUtf8();
+    unsigned char key[kKeyBytes];
+    if (PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), static_cast<int>(pass.size()),
+                               reinterpret_cast<const unsigned char *>(salt.constData()),
+                               static_cast<int>(salt.size()), kKdfIter, kKeyBytes, key)
+        != 1)
+        throw std::runtime_error("key derivation failed");
+    QByteArray literal = "x'" + QByteArray(reinterpret_cast<const char *>(key), kKeyBytes).toHex() + "'";
+    OPENSSL_cleanse(key, sizeof key);
+    return literal;
+}
+
+void wipe(QByteArray &secret)
+{
+    if (!secret.isEmpty())
+        OPENSSL_cleanse(secret.data(), static_cast<std::size_t>(secret.size()));
+    secret.clear();
+}
+
+void set_key(db::Connection &conn, const QByteArray &key)
+{
+#if TEMPOVIA_HAS_SQLCIPHER
+    db::check(conn.handle(), sqlite3_key_v2(conn.handle(), "main", key.constData(), static_cast<int>(key.size())));
+#else
+    (void)conn;
+    (void)key;
+    throw db::Error(SQLITE_MISUSE, SQLITE_MISUSE, "no cipher support");
+#endif
+}
+
+bool is_set(const std::optional<QString> &password)
+{
+    return password && !password->isEmpty();
+}
+
+// Flushes a file or folder to disk; best effort.
+void sync_path(const QString &path)
+{
+#ifndef _WIN32
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    (void)path;
+#endif
+}
+
+void remove_if_exists(const QString &path)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        throw std::runtime_error("cannot remove " + QDir::toNativeSeparators(path).toStdString());
+}
+
+} // namespace
+
+bool DataManager::cipher_available()
+{
+    return TEMPOVIA_HAS_SQLCIPHER != 0;
+}
+
+bool DataManager::is_encrypted() const
+{
+    std::shared_lock gate(gate_);
+    return is_set(db_password_);
+}
+
+void DataManager::_key_connection(db::Connection &conn, const QString &password)
+{
+    // The key comes first, every setting after it. With the file's salt known,
+    // the derived raw key is used (and derived once per password and salt).
+    const QByteArray salt = read_salt(db_name_);
+    QByteArray key;
+    bool fresh = false;
+    if (!salt.isEmpty()) {
+        {
+            std::lock_guard keys(key_mutex_);
+            if (!raw_key_.isEmpty() && key_password_ == password && key_salt_ == salt)
+                key = raw_key_;
+        }
+        if (key.isEmpty()) {
+            key = derive_raw_key(password, salt);
+            fresh = true;
+        }
+    } else {
+        key = password.toUtf8();
+    }
+    try {
+        set_key(conn, key);
+        conn.exec("PRAGMA kdf_iter = 256000");
+        _probe(conn);
+    } catch (...) {
+        wipe(key);
+        throw;
+    }
+    if (fresh) {
+        std::lock_guard keys(key_mutex_);
+        wipe(raw_key_);
+        raw_key_ = key;
+        key_password_ = password;
+        key_salt_ = salt;
+    }
+    wipe(key);
+}
+
+void DataManager::_probe(db::Connection &conn)
+{
+    conn.query_int("SELECT count(*) FROM sqlite_master");
+}
+
+void DataManager::_engine_check(db::Connection &conn)
+{
+    try {
+        db::Statement st = conn.prepare("PRAGMA cipher_version");
+        QString version;
+        if (st.step())
+            version = st.text(0);
+        if (!version.isEmpty())
+            spdlog::info("🛡️ SQLCipher активен (Версия: {})", version.toStdString());
+        else if (cipher_available())
+            spdlog::warn("⚠️ SQLCipher загружен, но версия неизвестна.");
+        else
+            spdlog::warn("⚠️ ВНИМАНИЕ: Используется стандартный SQLite! Шифрование работать не будет.");
+    } catch (const db::Error &e) {
+        if (!e.is_operational())
+            throw;
+        spdlog::warn("⚠️ ВНИМАНИЕ: Используется стандартный SQLite! Шифрование работать не будет.");
+    }
+    cipher_checked_ = true;
+}
+
+db::Connection DataManager::_connect()
+{
+    std::shared_lock gate(gate_);
+    db::Connection conn = db::Connection::open(db_name_, kBusyTimeout);
+    conn.hold(std::move(gate));
+
+    if (is_set(db_password_)) {
+        if (!cipher_available())
+            throw DatabaseAccessError(DatabaseAccessError::cipher_unavailable());
+        try {
+            _key_connection(conn, *db_password_);
+        } catch (const std::exception &) {
+            throw DatabaseAccessError(DatabaseAccessError::wrong_password());
+        }
+    }
+    try {
+        conn.exec("PRAGMA journal_mode = WAL");
+        // WAL stays consistent after a crash; NORMAL syncs at checkpoints
+        // instead of at every commit.
+        conn.exec("PRAGMA synchronous = NORMAL");
+    } catch (const db::Error &) {
+        throw DatabaseAccessError(DatabaseAccessError::password_required());
+    }
+    if (!cipher_checked_)
+        _engine_check(conn);
+    return conn;
+}
+
+bool DataManager::change_db_encryption(const std::optional<QString> &new_password)
+{
+    // Sessions still buffered go into the file first; new ones wait on the
+    // storage lock and go into the new file. Every other connection is held
+    // off by the exclusive gate until the file has been replaced.
+    std::unique_lock buffer_lock(lock_);
+    _flush_buffers();
+    std::unique_lock gate(gate_);
+    return _change_db_encryption_locked(new_password);
+}
+
+bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new_password)
+{
+    const QString tmp = db_name_ + QStringLiteral(".tmp");
+    const bool encrypt = is_set(new_password);
+    db::Connection conn;
+    try {
+        if (encrypt && !cipher_available())
+            throw std::runtime_error("шифрование недоступно: программа собрана без SQLCipher");
+        if (!QFileInfo::exists(db_name_))
+            throw std::runtime_error("database file not found: " + QDir::toNativeSeparators(db_name_).toStdString());
+        // A leftover copy of an earlier failed change; the database itself is in place.
+        QFile::remove(tmp);
+        QFile::remove(tmp + QStringLiteral("-journal"));
+
+        conn = db::Connection::open(db_name_, kBusyTimeout);
+        if (is_set(db_password_))
+            _key_connection(conn, *db_password_);
+        // Fold the write-ahead log into the file, so the old file is whole by
+        // itself should the replacement fail.
+        conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+
+        db::Statement attach = conn.prepare("ATTACH DATABASE ?1 AS new_db KEY ?2");
+        attach.bind(1, tmp);
+        // The empty text (never NULL) as the key makes a plain file; NULL would
+        // reuse the current key.
+        attach.bind(2, encrypt ? *new_password : QStringLiteral(""));
+        attach.run();
+        attach = db::Statement();
+        if (encrypt)
+            conn.exec("PRAGMA new_db.kdf_iter = 256000");
+        conn.exec("SELECT sqlcipher_export('new_db')");
+        conn.exec("DETACH DATABASE new_db");
+        conn.close();
+
+        sync_path(tmp);
+        // A stale -wal/-shm beside the new file would be read as its log.
+        remove_if_exists(db_name_ + QStringLiteral("-wal"));
+        remove_if_exists(db_name_ + QStringLiteral("-shm"));
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(tmp).toStdString(), QFile::encodeName(db_name_).toStdString(), ec);
+        if (ec)
+            throw std::runtime_error("cannot replace the database file: " + ec.message());
+        sync_path(QFileInfo(db_name_).absolutePath());
+
+        db_password_ = new_password;
+        {
+            std::lock_guard keys(key_mutex_);
+            wipe(raw_key_);
+            key_password_.clear();
+            key_salt_.clear();
+        }
+        log_success("Шифрование БД успешно изменено.");
+        return true;
+    } catch (const std::exception &e) {
+        spdlog::error("Критическая ошибка шифрования: {}", e.what());
+        conn.close();
+        // The exported copy is removed only while the database is in place.
+        if (QFileInfo::exists(db_name_)) {
+            QFile::remove(tmp);
+            QFile::remove(tmp + QStringLiteral("-journal"));
+        }
+        return false;
+    }
+}

@@ -1,0 +1,217 @@
+// DataManager: corrections of stored sessions and the audit log.
+#include "core/data_manager.h"
+
+#include "core/audit_user.h"
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+const QString kManualCorrection = QStringLiteral("Ручная коррекция");
+const QString kOfflineActivity = QStringLiteral("Офлайн активность");
+const QString kIdleCategory = QStringLiteral("бездействие");
+const QString kBreakTitle = QStringLiteral("Перерыв / Обед");
+
+struct NoSuchRow : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// The productive mark as stored.
+QString productive_text(bool productive)
+{
+    return productive ? QStringLiteral("Да") : QStringLiteral("Нет");
+}
+
+std::string no_record(std::int64_t id)
+{
+    return "no record with id " + std::to_string(id);
+}
+
+} // namespace
+
+bool DataManager::update_session_category(std::int64_t record_id, const QString &new_category, bool productive)
+{
+    const QString prod_str = productive_text(productive);
+    try {
+        db::Connection conn = _connect();
+        db::Transaction tx(conn);
+        conn.run("UPDATE activities SET category = ?, productive = ?, classifier_type = ? WHERE id = ?",
+                 new_category, prod_str, kManualCorrection, record_id);
+        if (conn.changes() == 0)
+            throw NoSuchRow(no_record(record_id));
+        tx.commit();
+    } catch (const std::exception &e) {
+        spdlog::error("Ошибка обновления категории в БД: {}", e.what());
+        return false;
+    }
+    log_audit_event(QStringLiteral("MANUAL_CATEGORY_CHANGE"),
+                    QStringLiteral("Record ID ") + QString::number(record_id) + QStringLiteral(" changed to '")
+                        + new_category + QStringLiteral("' (Productive: ") + prod_str + QStringLiteral(")"));
+    return true;
+}
+
+bool DataManager::update_session_project(std::int64_t record_id, const QString &project_name)
+{
+    try {
+        db::Connection conn = _connect();
+        db::Transaction tx(conn);
+        conn.run("UPDATE activities SET project = ? WHERE id = ?", project_name, record_id);
+        if (conn.changes() == 0)
+            throw NoSuchRow(no_record(record_id));
+        tx.commit();
+    } catch (const std::exception &e) {
+        spdlog::error("Ошибка обновления проекта в БД: {}", e.what());
+        return false;
+    }
+    log_audit_event(QStringLiteral("MANUAL_PROJECT_ASSIGN"),
+                    QStringLiteral("Record ID ") + QString::number(record_id) + QStringLiteral(" assigned to project '")
+                        + project_name + QStringLiteral("'"));
+    return true;
+}
+
+bool DataManager::update_session_task_and_productivity(std::int64_t record_id, std::optional<std::int64_t> task_id)
+{
+    try {
+        std::lock_guard guard(lock_);
+        db::Connection conn = _connect();
+        db::Transaction tx(conn);
+        if (task_id)
+            conn.run("UPDATE activities SET task_id = ?, productive = ? WHERE id = ?", *task_id,
+                     productive_text(true), record_id);
+        else
+            conn.run("UPDATE activities SET task_id = NULL WHERE id = ?", record_id);
+        if (conn.changes() == 0)
+            throw NoSuchRow(no_record(record_id));
+        tx.commit();
+        return true;
+    } catch (const std::exception &e) {
+        spdlog::error("Ошибка привязки задачи: {}", e.what());
+        return false;
+    }
+}
+
+std::optional<std::int64_t> DataManager::_idle_row_id(db::Connection &conn, const QString &session_id)
+{
+    // Sessions begun within the same second share a session id; the idle row
+    // is the one marked idle, else the first stored.
+    return conn.query_int("SELECT id FROM activities WHERE session_id = ? "
+                          "ORDER BY (category = ?) DESC, id ASC LIMIT 1",
+                          session_id, kIdleCategory);
+}
+
+bool DataManager::update_session_by_session_id(const QString &session_id, const QString &new_category,
+                                               bool productive, const QString &project, const QString &new_title)
+{
+    return _resolve_idle_row(session_id, new_category, productive, project, new_title);
+}
+
+bool DataManager::_resolve_idle_row(const QString &session_id, const QString &new_category, bool productive,
+                                    const QString &project, const QString &new_title)
+{
+    try {
+        db::Connection conn = _connect();
+        db::Transaction tx(conn);
+        const auto row_id = _idle_row_id(conn, session_id);
+        if (!row_id)
+            throw NoSuchRow("no session " + session_id.toStdString());
+        if (!new_title.isEmpty())
+            conn.run("UPDATE activities SET category = ?, productive = ?, classifier_type = ?, project = ?, "
+                     "window_title = ?, app_name = ? WHERE id = ?",
+                     new_category, productive_text(productive), kManualCorrection, project,
+                     new_title, kOfflineActivity, *row_id);
+        else
+            conn.run("UPDATE activities SET category = ?, productive = ?, classifier_type = ?, project = ? "
+                     "WHERE id = ?",
+                     new_category, productive_text(productive), kManualCorrection, project, *row_id);
+        tx.commit();
+    } catch (const std::exception &e) {
+        spdlog::error("Ошибка обновления сессии простоя: {}", e.what());
+        return false;
+    }
+    log_audit_event(QStringLiteral("IDLE_RESOLVED"),
+                    QStringLiteral("Session ") + session_id + QStringLiteral(" resolved as '") + new_category
+                        + QStringLiteral("' (Project: ") + project + QStringLiteral(")"));
+    return true;
+}
+
+bool DataManager::split_and_update_idle_session(const QString &session_id, const QString &new_category,
+                                                bool productive, const QString &project, const QString &new_title,
+                                                std::int64_t work_sec, std::int64_t break_sec)
+{
+    if (break_sec <= 0)
+        return _resolve_idle_row(session_id, new_category, productive, project, new_title);
+    if (work_sec <= 0)
+        return _resolve_idle_row(session_id, kIdleCategory, false, QString(), kBreakTitle);
+
+    try {
+        db::Connection conn = _connect();
+        db::Transaction tx(conn);
+        const auto row_id = _idle_row_id(conn, session_id);
+        if (!row_id)
+            return false;
+        db::Statement row = conn.prepare(
+            "SELECT start_time, end_time, date_str, time_str FROM activities WHERE id = ?");
+        row.bind(1, *row_id);
+        row.step();
+        const auto idle_start = LocalDateTime::parse(row.text("start_time"));
+        const auto idle_end = LocalDateTime::parse(row.text("end_time"));
+        const std::optional<QString> idle_date = row.opt_text("date_str");
+        const std::optional<QString> idle_time = row.opt_text("time_str");
+        row = db::Statement();
+        if (!idle_start || !idle_end)
+            throw std::runtime_error("the idle session has no valid start or end time");
+
+        // The work part keeps the idle row (and its id); the break follows it.
+        const LocalDateTime work_end = idle_start->add_secs(static_cast<double>(work_sec));
+        conn.run("UPDATE activities SET category = ?, productive = ?, classifier_type = ?, project = ?, "
+                 "window_title = ?, app_name = ?, duration = ?, end_time = ?, date_str = ?, time_str = ? "
+                 "WHERE id = ?",
+                 new_category, productive_text(productive), kManualCorrection, project, new_title,
+                 kOfflineActivity, work_sec, work_end.to_iso(), work_end.date_str(), work_end.time_str(), *row_id);
+        conn.run("INSERT INTO activities (timestamp, date_str, time_str, app_name, window_title, app_path, "
+                 "duration, category, productive, start_time, end_time, session_id, window_id, confidence, "
+                 "classifier_type, project) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 LocalDateTime::now().to_iso(), idle_date, idle_time, QStringLiteral("System Idle"), kBreakTitle,
+                 QStringLiteral(""), break_sec, kIdleCategory, productive_text(false),
+                 work_end.to_iso(), idle_end->to_iso(), session_id + QStringLiteral("_split"),
+                 QStringLiteral("idle_session"), QStringLiteral("1.0"), QStringLiteral("Система"),
+                 QStringLiteral(""));
+        tx.commit();
+    } catch (const std::exception &e) {
+        spdlog::error("Ошибка разделения сессии простоя: {}", e.what());
+        return false;
+    }
+    log_audit_event(QStringLiteral("IDLE_SPLIT"),
+                    QStringLiteral("Session ") + session_id + QStringLiteral(" split: ") + QString::number(work_sec)
+                        + QStringLiteral("s work, ") + QString::number(break_sec) + QStringLiteral("s break"));
+    return true;
+}
+
+void DataManager::rename_category_in_db(const QString &old_name, const QString &new_name)
+{
+    try {
+        db::Connection conn = _connect();
+        db::Transaction tx(conn);
+        conn.run("UPDATE activities SET category = ? WHERE category = ?", new_name, old_name);
+        tx.commit();
+    } catch (const std::exception &e) {
+        spdlog::error("Ошибка переименования категории в БД: {}", e.what());
+        return;
+    }
+    spdlog::info("БД: Категория '{}' переименована в '{}'", old_name.toStdString(), new_name.toStdString());
+}
+
+void DataManager::log_audit_event(const QString &action_type, const QString &details)
+{
+    const QString username = audit_username();
+    try {
+        db::Connection conn = _connect();
+        db::Transaction tx(conn);
+        conn.run("INSERT INTO audit_log (timestamp, username, action_type, details) VALUES (?, ?, ?, ?)",
+                 LocalDateTime::now().to_iso(), username, action_type, details);
+        tx.commit();
+    } catch (const std::exception &e) {
+        spdlog::error("Ошибка записи в audit_log: {}", e.what());
+    }
+}

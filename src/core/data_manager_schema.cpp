@@ -1,0 +1,174 @@
+// DataManager: construction, storage folders, start-up backups, schema and
+// migrations.
+#include "core/data_manager.h"
+
+#include "utils/paths.h"
+
+#include <spdlog/spdlog.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+void announce_engine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (DataManager::cipher_available())
+            spdlog::info("🚀 Движок: Локальный SQLCipher (через libsqlcipher)");
+        else
+            spdlog::warn("⚠️ Движок: стандартный sqlite3 (шифрование может не работать)");
+    });
+}
+
+QSet<QString> table_columns(db::Connection &conn, const char *table)
+{
+    QSet<QString> names;
+    db::Statement st = conn.prepare(std::string("PRAGMA table_info(") + table + ")");
+    const int name_col = st.column_index("name");
+    while (st.step())
+        names.insert(st.text(name_col));
+    return names;
+}
+
+void add_column_if_missing(db::Connection &conn, const QSet<QString> &columns, const char *table,
+                           const char *column, const char *declaration)
+{
+    if (columns.contains(QString::fromUtf8(column)))
+        return;
+    conn.exec(std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + declaration);
+}
+
+constexpr const char *kBackupPrefix = "activity_data_";
+
+} // namespace
+
+DataManager::DataManager(const QString &db_name, int buffer_size, const std::optional<QString> &db_password)
+    : db_password_(db_password), buffer_size_(std::max(1, buffer_size))
+{
+    announce_engine();
+    data_dir_ = get_data_dir();
+    db_name_ = QDir(data_dir_).filePath(db_name);
+    _ensure_directories();
+
+    // A change of encryption interrupted by an older version between removing
+    // the database and renaming its export leaves the export as the only copy.
+    const QString tmp = db_name_ + QStringLiteral(".tmp");
+    if (!QFileInfo::exists(db_name_) && QFileInfo::exists(tmp)) {
+        if (QFile::rename(tmp, db_name_))
+            spdlog::warn("⚠️ База данных восстановлена из незавершённой смены шифрования: {}",
+                         QDir::toNativeSeparators(db_name_).toStdString());
+        else
+            throw std::runtime_error("cannot restore the database from " + QDir::toNativeSeparators(tmp).toStdString());
+    }
+
+    // The password is proven before anything is copied, so a refused start
+    // never rotates good backups away. Closing this only connection also folds
+    // a write-ahead log left by an unclean end into the file being copied.
+    const bool existed = QFileInfo::exists(db_name_);
+    _connect().close();
+    if (existed)
+        _backup_database();
+    _init_db();
+
+    buffer_timer_ = std::thread([this] { _buffer_timer_loop(); });
+}
+
+void DataManager::_ensure_directories()
+{
+    for (const char *name : {"backups", "exports"}) {
+        if (!QDir(data_dir_).mkpath(QString::fromLatin1(name)))
+            throw std::runtime_error("cannot create folder " + QDir::toNativeSeparators(QDir(data_dir_).filePath(
+                                         QString::fromLatin1(name))).toStdString());
+    }
+}
+
+void DataManager::_backup_database()
+{
+    if (!QFileInfo::exists(db_name_))
+        return;
+    try {
+        const QDir backups(QDir(data_dir_).filePath(QStringLiteral("backups")));
+        const QString target = backups.filePath(
+            QString::fromLatin1(kBackupPrefix) + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
+            + QStringLiteral(".db"));
+        if (QFileInfo::exists(target) && !QFile::remove(target))
+            throw std::runtime_error("cannot overwrite " + QDir::toNativeSeparators(target).toStdString());
+        QFile source(db_name_);
+        if (!source.copy(target))
+            throw std::runtime_error(source.errorString().toStdString());
+        QFile copy(target);
+        if (copy.open(QIODevice::ReadWrite)) {
+            const QFileInfo info(db_name_);
+            copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+            copy.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
+        }
+
+        QStringList names = backups.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [](const QString &n) { return !n.startsWith(QLatin1String(kBackupPrefix)); }),
+                    names.end());
+        std::sort(names.begin(), names.end());
+        for (qsizetype i = 0; i + 3 < names.size(); ++i) {
+            if (!QFile::remove(backups.filePath(names[i])))
+                throw std::runtime_error("cannot remove " + QDir::toNativeSeparators(backups.filePath(names[i])).toStdString());
+        }
+    } catch (const std::exception &e) {
+        spdlog::error("⚠️ Ошибка резервного копирования: {}", e.what());
+    }
+}
+
+void DataManager::_init_db()
+{
+    // One transaction: a migration that fails (disk full, locked past the
+    // timeout) leaves the file as it was and fails the start.
+    db::Connection conn = _connect();
+    db::Transaction tx(conn);
+
+    conn.exec("CREATE TABLE IF NOT EXISTS activities ("
+              "id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp TEXT, date_str TEXT, time_str TEXT, "
+              "app_name TEXT, window_title TEXT, app_path TEXT, duration INTEGER, category TEXT, "
+              "productive TEXT, start_time TEXT, end_time TEXT, session_id TEXT, window_id TEXT, "
+              "confidence TEXT, classifier_type TEXT, project TEXT)");
+    QSet<QString> columns = table_columns(conn, "activities");
+    add_column_if_missing(conn, columns, "activities", "project", "TEXT");
+    add_column_if_missing(conn, columns, "activities", "task_hint", "TEXT");
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_task_hint ON activities(task_hint) WHERE task_hint IS NOT NULL");
+    add_column_if_missing(conn, columns, "activities", "task_id", "INTEGER");
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_task_id ON activities(task_id)");
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_date ON activities(date_str)");
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_prod ON activities(productive)");
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_date_prod_cat ON activities(date_str, productive, category)");
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_start_time ON activities(start_time)");
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_date_project ON activities(date_str, project)");
+
+    conn.exec("CREATE TABLE IF NOT EXISTS tasks ("
+              "id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, project TEXT, keyword TEXT, "
+              "status TEXT DEFAULT 'todo', estimate_sec INTEGER DEFAULT 0, created_at TEXT, completed_at TEXT)");
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_task_status ON tasks(status)");
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_task_keyword ON tasks(keyword) "
+              "WHERE keyword IS NOT NULL AND keyword != ''");
+    columns = table_columns(conn, "tasks");
+    add_column_if_missing(conn, columns, "tasks", "description", "TEXT DEFAULT ''");
+    add_column_if_missing(conn, columns, "tasks", "checklist", "TEXT DEFAULT '[]'");
+    add_column_if_missing(conn, columns, "tasks", "tags", "TEXT DEFAULT '[]'");
+    add_column_if_missing(conn, columns, "tasks", "start_date", "TEXT");
+    add_column_if_missing(conn, columns, "tasks", "end_date", "TEXT");
+    add_column_if_missing(conn, columns, "tasks", "depends_on", "INTEGER");
+    add_column_if_missing(conn, columns, "tasks", "sort_order", "INTEGER DEFAULT 0");
+    add_column_if_missing(conn, columns, "tasks", "priority", "TEXT DEFAULT 'medium'");
+
+    conn.exec("CREATE TABLE IF NOT EXISTS audit_log ("
+              "id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp TEXT, username TEXT, action_type TEXT, details TEXT)");
+    conn.exec("CREATE TABLE IF NOT EXISTS archived_stats ("
+              "id INTEGER PRIMARY KEY CHECK (id = 1), total_deep_work_sec INTEGER DEFAULT 0)");
+    conn.exec("INSERT OR IGNORE INTO archived_stats (id, total_deep_work_sec) VALUES (1, 0)");
+    tx.commit();
+}

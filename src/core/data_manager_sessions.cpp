@@ -1,0 +1,170 @@
+// DataManager: the session write buffer and the sessions of a day.
+#include "core/data_manager.h"
+
+#include <spdlog/spdlog.h>
+
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char *kInsertSession =
+    "INSERT INTO activities (timestamp, date_str, time_str, app_name, window_title, app_path, duration, "
+    "category, productive, start_time, end_time, session_id, window_id, confidence, classifier_type, "
+    "project, task_hint, task_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+void bind_record(db::Statement &st, const SessionRecord &r)
+{
+    st.bind_all(r.timestamp, r.date_str, r.time_str, r.app_name, r.window_title, r.app_path, r.duration,
+                r.category, r.productive, r.start_time, r.end_time, r.session_id, r.window_id, r.confidence,
+                r.classifier_type, r.project, r.task_hint, r.task_id);
+}
+
+} // namespace
+
+DataManager::~DataManager()
+{
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
+    buffer_cv_.notify_all();
+    if (buffer_timer_.joinable())
+        buffer_timer_.join();
+    flush();
+}
+
+void DataManager::add_session_data(const SessionRecord &data)
+{
+    if (data.empty())
+        return;
+    std::lock_guard guard(lock_);
+    const auto now = Clock::now();
+    const bool was_empty = buffer_.empty();
+    if (was_empty)
+        oldest_since_ = now;
+    buffer_.push_back(data);
+    // After a failed write the next automatic attempt waits for the retry
+    // time (the timer makes it); flush() always tries at once.
+    if (buffer_.size() >= static_cast<std::size_t>(buffer_size_) && now >= retry_not_before_)
+        _flush_buffers();
+    else
+        _drop_overflow();
+    if (was_empty)
+        buffer_cv_.notify_all();
+}
+
+void DataManager::flush()
+{
+    std::lock_guard guard(lock_);
+    _flush_buffers();
+}
+
+std::size_t DataManager::buffered_count() const
+{
+    std::lock_guard guard(lock_);
+    return buffer_.size();
+}
+
+void DataManager::set_buffer_max_age(std::chrono::milliseconds age)
+{
+    {
+        std::lock_guard guard(lock_);
+        max_age_ = std::max(age, std::chrono::milliseconds(1));
+    }
+    buffer_cv_.notify_all();
+}
+
+void DataManager::_drop_overflow()
+{
+    if (buffer_.size() <= kMaxPendingRecords)
+        return;
+    const std::size_t dropped = buffer_.size() - kMaxPendingRecords;
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    spdlog::error("❌ Буфер сессий переполнен: {} самых старых записей потеряно", dropped);
+}
+
+void DataManager::_flush_buffers()
+{
+    if (buffer_.empty())
+        return;
+    // The records leave the buffer only once their batch is committed: a
+    // failed write keeps them for the next attempt.
+    try {
+        db::Connection conn = _connect();
+        db::Transaction tx(conn);
+        db::Statement st = conn.prepare(kInsertSession);
+        for (const SessionRecord &record : buffer_) {
+            bind_record(st, record);
+            st.run();
+            st.reset();
+        }
+        st = db::Statement();
+        tx.commit();
+        buffer_.clear();
+        retry_not_before_ = {};
+    } catch (const std::exception &e) {
+        retry_not_before_ = Clock::now() + max_age_;
+        _drop_overflow();
+        spdlog::error("❌ DB Error: {} (сессий в буфере ожидают записи: {})", e.what(), buffer_.size());
+    }
+}
+
+void DataManager::_buffer_timer_loop()
+{
+    std::unique_lock guard(lock_);
+    while (!stopping_) {
+        if (buffer_.empty()) {
+            buffer_cv_.wait(guard);
+            continue;
+        }
+        const auto due = std::max(oldest_since_ + max_age_, retry_not_before_);
+        if (Clock::now() >= due) {
+            _flush_buffers();
+            continue;
+        }
+        buffer_cv_.wait_until(guard, due);
+    }
+}
+
+std::vector<TimelineEntry> DataManager::get_today_data()
+{
+    return _sessions_for_date(today_str());
+}
+
+std::vector<TimelineEntry> DataManager::_sessions_for_date(const QString &date_str)
+{
+    std::vector<TimelineEntry> result;
+    try {
+        std::lock_guard guard(lock_);
+        db::Connection conn = _connect();
+        db::Statement st = conn.prepare(
+            "SELECT a.start_time, a.end_time, a.productive, a.category, a.duration, a.project, a.task_hint, "
+            "a.app_name, a.window_title, t.title AS joined_task_title "
+            "FROM activities a LEFT JOIN tasks t ON t.id = a.task_id "
+            "WHERE a.date_str = ? ORDER BY a.start_time ASC");
+        st.bind(1, date_str);
+        while (st.step()) {
+            const auto start = LocalDateTime::parse(st.text(0));
+            const auto end = LocalDateTime::parse(st.text(1));
+            if (!start || !end)
+                continue; // a row without valid times has no place on a timeline
+            TimelineEntry e;
+            e.start_time = *start;
+            e.end_time = *end;
+            e.productive = st.text(2) == QStringLiteral("Да");
+            e.category = st.text(3);
+            e.duration = static_cast<double>(st.int64(4));
+            e.project = st.opt_text(5);
+            const QString task_title = st.text(9);
+            e.task_title = !task_title.isEmpty() ? task_title : st.text(6);
+            e.window_info.app_name = st.text(7).toStdString();
+            e.window_info.window_title = st.text(8).toStdString();
+            result.push_back(std::move(e));
+        }
+    } catch (const std::exception &e) {
+        spdlog::info("⚠️ Ошибка загрузки сессий за {}: {}", date_str.toStdString(), e.what());
+    }
+    return result;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/db/connection.h"
+#include "core/session_record.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Helpers for tests against real database files.
+
+// A complete session record ending at `end` (ISO text) after `duration` s.
+SessionRecord make_session_record(const QString &end_iso, std::int64_t duration = 60,
+                                  const QString &category = QStringLiteral("разработка"),
+                                  const QString &session_id = QString());
+
+// Opens `path` directly with the engine, keyed with `password` as a passphrase
+// (kdf_iter 256000) when it is set. Throws db::Error when the file refuses.
+db::Connection open_database(const QString &path, const std::optional<QString> &password = std::nullopt);
+
+// Rows of `table` read through open_database; throws like it.
+std::int64_t count_rows(const QString &path, const QString &table,
+                        const std::optional<QString> &password = std::nullopt);
+
+// True when the file begins with the plain SQLite header.
+bool has_plain_header(const QString &path);
