@@ -11,3 +11,13 @@ build="$here/build-test"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPOVIA_SANITIZE=ON
 cmake --build "$build" --parallel "$jobs"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+
+# ---------------------------------------------------------------------------
+# Windows backend: the Qt-free platform layer cross-compiled with mingw-w64
+# and its tests run under Wine (private prefix in build-win32, no display).
+# Each test program ends with "N passed, N failed".
+win_build="$here/build-win32"
+cmake -S "$here/tests/win32" -B "$win_build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
+cmake --build "$win_build" --parallel "$jobs"
+ctest --test-dir "$win_build" --output-on-failure
