@@ -9,6 +9,192 @@ std::shared_ptr<const PcreRegex> compile_rule_pattern(const QString &pattern, QS
     return PcreRegex::compile(pattern, PcreRegex::CaseInsensitive, error);
 }
 
+namespace {
+
+bool literal_char(QChar c)
+{
+    if (c.isSurrogate())
+        return false;
+    if (c.isLetterOrNumber())
+        return true;
+    return QStringView(u" -:,;'\"!@%&=<>~/_#").contains(c);
+}
+
+// Skips a bracket set starting at p[i] == '['; the index after it, or -1.
+qsizetype skip_set(const QString &p, qsizetype i)
+{
+    qsizetype j = i + 1;
+    if (j < p.size() && p[j] == u'^')
+        ++j;
+    if (j < p.size() && p[j] == u']')
+        ++j;
+    while (j < p.size() && p[j] != u']') {
+        if (p[j] == u'\\')
+            j += 2;
+        else if (p[j] == u'[' && j + 1 < p.size() && (p[j + 1] == u':' || p[j + 1] == u'.' || p[j + 1] == u'='))
+            return -1; // POSIX classes: not worth reading
+        else
+            ++j;
+    }
+    return j < p.size() ? j + 1 : -1;
+}
+
+// Skips a group starting at p[i] == '('; the index after it, or -1.
+qsizetype skip_group(const QString &p, qsizetype i)
+{
+    int depth = 0;
+    qsizetype j = i;
+    while (j < p.size()) {
+        const QChar c = p[j];
+        if (c == u'\\') {
+            j += 2;
+        } else if (c == u'[') {
+            j = skip_set(p, j);
+            if (j < 0)
+                return -1;
+        } else {
+            if (c == u'(')
+                ++depth;
+            else if (c == u')' && --depth == 0)
+                return j + 1;
+            ++j;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+namespace {
+
+// Length of the opening of a group whose content must match as written
+// ("(", "(?:", "(?P<name>", "(?<name>", "(?'name'"), or 0 for other groups
+// (look-arounds, flags, conditions...).
+qsizetype plain_group_opening(const QString &p, qsizetype i)
+{
+    if (i + 1 >= p.size() || p[i + 1] != u'?')
+        return 1;
+    if (i + 2 < p.size() && p[i + 2] == u':')
+        return 3;
+    qsizetype j = i + 2;
+    if (j < p.size() && p[j] == u'P')
+        ++j;
+    if (j < p.size() && (p[j] == u'<' || p[j] == u'\'')) {
+        const QChar close = p[j] == u'<' ? QChar(u'>') : QChar(u'\'');
+        qsizetype k = j + 1;
+        if (k < p.size() && (p[k] == u'=' || p[k] == u'!'))
+            return 0; // look-behind
+        while (k < p.size() && (p[k].isLetterOrNumber() || p[k] == u'_'))
+            ++k;
+        if (k < p.size() && p[k] == close && k > j + 1)
+            return k + 1 - i;
+    }
+    return 0;
+}
+
+// The longest run of plain characters that every match of p[begin, end)
+// contains. False when the pattern uses something this reading does not
+// know for sure.
+bool scan_required(const QString &p, qsizetype begin, qsizetype end, QString &out)
+{
+    QString best, run;
+    auto end_run = [&] {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    // An alternative may do without any of the text: nothing is required
+    // at this level, though the pattern itself is still fine.
+    bool alternation = false;
+    qsizetype i = begin;
+    while (i < end) {
+        const QChar c = p[i];
+        if (c == u'\\') {
+            if (i + 1 >= end)
+                return false;
+            const QChar d = p[i + 1];
+            if (d.unicode() < 128 && d.isLetterOrNumber()) {
+                if (!QStringView(u"dwsDWSbB").contains(d))
+                    return false; // \p{..}, \x{..}, back-references...: do not guess
+                end_run();
+            } else if (d.unicode() >= 0x20 && d.unicode() < 0x7f) {
+                run += d; // escaped ASCII punctuation stands for itself
+            } else {
+                end_run();
+            }
+            i += 2;
+        } else if (c == u'[') {
+            end_run();
+            i = skip_set(p, i);
+            if (i < 0 || i > end)
+                return false;
+        } else if (c == u'(') {
+            end_run();
+            const qsizetype after = skip_group(p, i);
+            if (after < 0 || after > end)
+                return false;
+            const qsizetype opening = plain_group_opening(p, i);
+            const bool optional = after < end && (p[after] == u'?' || p[after] == u'*' || p[after] == u'{');
+            QString inner;
+            if (opening > 0) {
+                if (!scan_required(p, i + opening, after - 1, inner))
+                    return false;
+                if (!optional && inner.size() > best.size())
+                    best = inner;
+            }
+            i = after;
+        } else if (c == u'|') {
+            end_run();
+            alternation = true;
+            ++i;
+        } else if (c == u'?' || c == u'*' || c == u'+' || c == u'{') {
+            // The character before a quantifier may be missing or repeated.
+            if (!run.isEmpty())
+                run.chop(1);
+            end_run();
+            if (c == u'{') {
+                const qsizetype close = p.indexOf(u'}', i);
+                if (close < 0 || close >= end)
+                    return false;
+                i = close + 1;
+            } else {
+                ++i;
+            }
+        } else if (literal_char(c)) {
+            run += c;
+            ++i;
+        } else {
+            end_run();
+            ++i;
+        }
+    }
+    end_run();
+    out = alternation ? QString() : best;
+    return true;
+}
+
+} // namespace
+
+QString required_literal(const QString &p)
+{
+    // Extended mode, comments, verbs and quoting change what plain text means.
+    if (p.contains(u"(*") || p.contains(u"\\Q") || p.contains(u"\\E"))
+        return {};
+    for (qsizetype at = p.indexOf(u"(?"); at >= 0; at = p.indexOf(u"(?", at + 2)) {
+        for (qsizetype j = at + 2; j < p.size(); ++j) {
+            const QChar c = p[j];
+            if (c == u'x' || c == u'#')
+                return {};
+            if (!(c.isLetter() || c == u'-' || c == u'^'))
+                break;
+        }
+    }
+    QString best;
+    if (!scan_required(p, 0, p.size(), best))
+        return {};
+    return best.size() >= 2 ? best.toCaseFolded() : QString();
+}
+
 std::shared_ptr<const PcreRegex> RegexCache::get(const QString &pattern_str, QString *error)
 {
     {
@@ -64,12 +250,22 @@ QString group_text(const QString &title, const PcreRegex::Span &span)
 RegexScores apply_regex_rules(const QString &window_title, const RuleTable &category_patterns)
 {
     RegexScores out;
-    for (const auto &[name, rule] : category_patterns.entries()) {
+    const RuleScoringIndex &index = category_patterns.scoring_index();
+    std::vector<std::uint8_t> has_literal;
+    if (index.literals.size())
+        index.literals.find_all(window_title.toCaseFolded(), has_literal);
+    const auto &entries = category_patterns.entries();
+    for (std::size_t r = 0; r < entries.size(); ++r) {
+        const auto &[name, rule] = entries[r];
         if (rule.patterns.empty())
             continue;
         double score = 0.0;
         RegexGroups groups;
-        for (const RuleRecord::Pattern &p : rule.patterns) {
+        for (std::size_t k = 0; k < rule.patterns.size(); ++k) {
+            const RuleRecord::Pattern &p = rule.patterns[k];
+            const std::int32_t literal = index.rule_literals[r][k];
+            if (literal >= 0 && !has_literal[static_cast<std::size_t>(literal)])
+                continue; // cannot match: the title lacks text every match has
             const PcreRegex::Match m = p.re->search(window_title, 0, p.project_group, p.task_group);
             if (m.aborted)
                 spdlog::warn("Паттерн '{}' прерван: слишком долгий перебор", p.re->pattern().toStdString());

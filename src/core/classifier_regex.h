@@ -18,6 +18,11 @@ class RuleTable;
 // bounded amount of backtracking per search (see PcreRegex).
 std::shared_ptr<const PcreRegex> compile_rule_pattern(const QString &pattern, QString *error = nullptr);
 
+// A case-folded text that every match of `pattern` contains, found by a
+// cautious reading of the pattern (empty when none can be told for sure).
+// Titles without it are not searched at all.
+QString required_literal(const QString &pattern);
+
 // Compiled rule patterns by their text. Only patterns that compiled are kept;
 // an entry leaves only through invalidate(). Safe to use from any thread.
 class RegexCache

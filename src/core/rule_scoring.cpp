@@ -71,19 +71,25 @@ Classification predict_with_rules(const ClassifierInput &window, const RuleTable
     Classification result;
     result.regex_meta = std::move(regex.groups);
 
+    const RuleScoringIndex &index = rules.scoring_index();
+    thread_local std::vector<std::uint8_t> keyword_found, app_found;
+    index.keywords.find_all(title, keyword_found);
+    index.apps.find_all(app_key, app_found);
+
     const RuleTable::Entry *best = nullptr;
     double best_score = 0.0;
-    for (const RuleTable::Entry &entry : rules.entries()) {
+    const auto &entries = rules.entries();
+    for (std::size_t r = 0; r < entries.size(); ++r) {
+        const RuleTable::Entry &entry = entries[r];
         const RuleRecord &rule = entry.second;
         double score = 0.0;
         int hits = 0;
-        for (const QString &keyword : rule.keywords_lower)
-            if (title.contains(keyword))
-                ++hits;
+        for (std::uint32_t id : index.rule_keywords[r])
+            hits += keyword_found[id];
         if (hits > 0)
             score += hits * 0.2 * rule.weight;
-        for (const QString &needle : rule.app_needles) {
-            if (app_key.contains(needle)) {
+        for (std::uint32_t id : index.rule_apps[r]) {
+            if (app_found[id]) {
                 score += hits > 0 ? rule.weight * 0.6 : rule.weight * 0.2;
                 break;
             }

@@ -98,6 +98,7 @@ std::optional<RuleRecord> RuleRecord::from_json(const nlohmann::ordered_json &va
             compiled.project_group = compiled.re->group_number("project");
             compiled.task_group = compiled.re->group_number("task");
             compiled.long_text = char_count(p) > 10;
+            compiled.literal = required_literal(p);
             r.patterns.push_back(std::move(compiled));
         }
         r.regex = std::move(patterns);
@@ -114,7 +115,10 @@ std::optional<RuleRecord> RuleRecord::from_json(const nlohmann::ordered_json &va
     return r;
 }
 
-RuleTable::RuleTable() : version_(g_next_version.fetch_add(1)) {}
+RuleTable::RuleTable() : version_(g_next_version.fetch_add(1))
+{
+    build_index();
+}
 
 RuleTable::RuleTable(std::vector<Entry> entries) : version_(g_next_version.fetch_add(1))
 {
@@ -129,6 +133,40 @@ RuleTable::RuleTable(std::vector<Entry> entries) : version_(g_next_version.fetch
         index_.insert(e.first, static_cast<qsizetype>(entries_.size()));
         entries_.push_back(std::move(e));
     }
+    build_index();
+}
+
+void RuleTable::build_index()
+{
+    auto idx = std::make_shared<RuleScoringIndex>();
+    struct Ids
+    {
+        std::vector<QString> needles;
+        QHash<QString, std::uint32_t> ids;
+        std::uint32_t id(const QString &s)
+        {
+            const auto it = ids.constFind(s);
+            if (it != ids.constEnd())
+                return it.value();
+            needles.push_back(s);
+            return ids[s] = static_cast<std::uint32_t>(needles.size() - 1);
+        }
+    } keywords, apps, literals;
+    for (const auto &[name, rule] : entries_) {
+        auto &k = idx->rule_keywords.emplace_back();
+        for (const QString &kw : rule.keywords_lower)
+            k.push_back(keywords.id(kw));
+        auto &a = idx->rule_apps.emplace_back();
+        for (const QString &app : rule.app_needles)
+            a.push_back(apps.id(app));
+        auto &l = idx->rule_literals.emplace_back();
+        for (const RuleRecord::Pattern &p : rule.patterns)
+            l.push_back(p.literal.isEmpty() ? -1 : static_cast<std::int32_t>(literals.id(p.literal)));
+    }
+    idx->keywords = SubstringSet(keywords.needles);
+    idx->apps = SubstringSet(apps.needles);
+    idx->literals = SubstringSet(literals.needles);
+    index_data_ = std::move(idx);
 }
 
 RuleTable RuleTable::from_json(const nlohmann::ordered_json &object,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/substring_set.h"
 #include "utils/pcre_regex.h"
 
 #include <nlohmann/json.hpp>
@@ -38,6 +39,7 @@ struct RuleRecord
         int project_group = -1;
         int task_group = -1;
         bool long_text = false; // more than 10 characters
+        QString literal;        // case-folded text every match contains (empty: none known)
     };
     QStringList keywords_lower;
     QStringList app_needles;
@@ -46,6 +48,18 @@ struct RuleRecord
     // Checks and converts a stored record. On failure answers nothing and
     // describes the first problem in `error`.
     static std::optional<RuleRecord> from_json(const nlohmann::ordered_json &value, QString *error = nullptr);
+};
+
+// Everything the scoring looks for, gathered once per table so that one pass
+// over the title finds every keyword, application and pattern literal.
+struct RuleScoringIndex
+{
+    SubstringSet keywords;                            // over the lower-cased title
+    std::vector<std::vector<std::uint32_t>> rule_keywords; // per rule, one id per keyword (repeats kept)
+    SubstringSet apps;                                // over the application match key
+    std::vector<std::vector<std::uint32_t>> rule_apps;
+    SubstringSet literals;                            // over the case-folded title
+    std::vector<std::vector<std::int32_t>> rule_literals; // per rule and pattern; -1: none
 };
 
 // The ordered rule table: category name (case-sensitive) → rule record, in the
@@ -80,8 +94,13 @@ public:
     // Distinct for every table built in this process.
     std::uint64_t version() const { return version_; }
 
+    const RuleScoringIndex &scoring_index() const { return *index_data_; }
+
 private:
+    void build_index();
+
     std::vector<Entry> entries_;
+    std::shared_ptr<const RuleScoringIndex> index_data_;
     QHash<QString, qsizetype> index_;
     std::uint64_t version_;
 };

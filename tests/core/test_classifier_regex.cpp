@@ -19,6 +19,9 @@ private Q_SLOTS:
     void validate_regex_messages_data();
     void validate_regex_messages();
     void runaway_pattern_is_cut_off();
+    void required_literal_reading_data();
+    void required_literal_reading();
+    void literal_is_in_every_match();
 };
 
 namespace {
@@ -230,6 +233,75 @@ void TestClassifierRegex::runaway_pattern_is_cut_off()
     QVERIFY(!m.matched);
     // The same pattern still matches where it can.
     QVERIFY(re->search("aaaa").matched);
+}
+
+void TestClassifierRegex::required_literal_reading_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("literal");
+    QTest::newRow("plain") << "Notion" << "notion";
+    QTest::newRow("longest run") << "ab\\d+Portal" << "portal";
+    QTest::newRow("inside named group") << "(?P<task>PRJ7-\\d+)" << "prj7-";
+    QTest::newRow("inside non-capturing") << "(?:Client Portal)+" << "client portal";
+    QTest::newRow("optional group") << "(?:Portal)?x" << "";
+    QTest::newRow("starred group") << "(?:Portal)*" << "";
+    QTest::newRow("counted group") << "(?:Portal){0,2}" << "";
+    QTest::newRow("quantified last char") << "Portals?" << "portal";
+    QTest::newRow("counted last char") << "abcd{0,3}" << "abc";
+    QTest::newRow("escaped punctuation") << "main\\.py" << "main.py";
+    QTest::newRow("top alternation") << "Teams|Zoom" << "";
+    QTest::newRow("alternation inside group") << "(?:a|b)Figma" << "figma";
+    QTest::newRow("alternation in group only") << "(?:Figma|Sketch)" << "";
+    QTest::newRow("look-ahead skipped") << "(?=Figma)x" << "";
+    QTest::newRow("look-behind skipped") << "(?<=Figma)x" << "";
+    QTest::newRow("sets break runs") << "ab[cd]ef" << "ab";
+    QTest::newRow("dot breaks runs") << "abc.de" << "abc";
+    QTest::newRow("unicode property gives up") << "\\p{L}+Portal" << "";
+    QTest::newRow("hex escape gives up") << "\\x{41}Portal" << "";
+    QTest::newRow("back-reference gives up") << "(a)\\1Portal" << "";
+    QTest::newRow("extended mode gives up") << "(?x) a b c" << "";
+    QTest::newRow("quoting gives up") << "\\QPortal\\E" << "";
+    QTest::newRow("verbs give up") << "(*UCP)Portal" << "";
+    QTest::newRow("posix class gives up") << "[[:alpha:]]Portal" << "";
+    QTest::newRow("cyrillic folded") << "(?i)Встреча" << "встреча";
+    QTest::newRow("single char too short") << "#(?P<task>\\d+)" << "";
+    QTest::newRow("examples: vs code") << REGEX_EXAMPLES[2].pattern << "visual studio code";
+    QTest::newRow("examples: notion") << REGEX_EXAMPLES[6].pattern << "notion";
+}
+
+void TestClassifierRegex::required_literal_reading()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, literal);
+    QVERIFY(compile_rule_pattern(pattern));
+    QCOMPARE(required_literal(pattern), literal);
+}
+
+void TestClassifierRegex::literal_is_in_every_match()
+{
+    // Titles are skipped when they lack the literal, so a wrong literal would
+    // lose real matches. Every match below must contain its pattern's literal.
+    QStringList patterns;
+    for (const RegexExample &e : REGEX_EXAMPLES)
+        patterns << e.pattern;
+    patterns << "Portals?" << "(?:Client Portal)+x" << "abcd{0,3}" << "(?P<task>PRJ7-\\d+)" << "main\\.py"
+             << "(?:a|b)Figma" << "KELVIN" << "straße" << "ΣΊΣΥΦΟΣ";
+    const QStringList titles = {
+        "parser.py - VS Code", "FRONT-404: x", "main.py - новый_сайт - Visual Studio Code", "Созвон с отделом",
+        "отчет.xlsx - Excel", "Редизайн – Figma", "План | Notion", "#42", "portal", "PORTALS", "client portalx",
+        "abc", "ABCDDD", "prj7-12", "MAIN.PY", "bFIGMA", "\u212Aelvin", "STRASSE Straße", "σίσυφος", "ſtraße"};
+    int matches = 0;
+    for (const QString &pattern : patterns) {
+        const auto re = compile_rule_pattern(pattern);
+        const QString literal = required_literal(pattern);
+        for (const QString &title : titles) {
+            if (!re->search(title).matched)
+                continue;
+            ++matches;
+            QVERIFY2(title.toCaseFolded().contains(literal), qPrintable(pattern + " / " + title));
+        }
+    }
+    QVERIFY(matches > 15);
 }
 
 QTEST_GUILESS_MAIN(TestClassifierRegex)
