@@ -26,12 +26,12 @@ Classification MLCategoryClassifier::predict_category(const ClassifierInput &win
     Classification result;
     bool decided = false;
     if (use_ml_.load() && ml_loaded_.load()) {
-        if (const std::shared_ptr<const LearntModel> model = model_.load(); model && model->is_trained()) {
+        if (const std::shared_ptr<const LearntCategoryModel> model = model_.load(); model && model->is_trained()) {
             auto [category, confidence] = model->predict(window);
             if (!category.isEmpty() && confidence > 0.6) {
                 result.category = std::move(category);
                 result.confidence = confidence;
-                result.source = Classification::Source::LearntModel;
+                result.source = Classification::Source::Learnt;
                 // The project and task names still come from this window's
                 // patterns, never from an earlier one.
                 result.regex_meta = apply_regex_rules(window.window_title, *rules).groups;
@@ -58,7 +58,7 @@ std::pair<bool, QString> MLCategoryClassifier::initialize_ml()
     return {false, QStringLiteral("⚠️ Файл модели не найден")};
 }
 
-void MLCategoryClassifier::set_learnt_model(std::shared_ptr<const LearntModel> model, bool loaded)
+void MLCategoryClassifier::set_learnt_model(std::shared_ptr<const LearntCategoryModel> model, bool loaded)
 {
     const bool usable = model && model->is_trained();
     model_.store(std::move(model));

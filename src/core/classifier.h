@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/classifier_regex.h"
-#include "core/learnt_model.h"
+#include "core/classifier_input.h"
 #include "core/rule_scoring.h"
 #include "core/rule_store.h"
 #include "core/rule_table.h"
@@ -68,14 +68,14 @@ public:
     bool use_ml() const { return use_ml_.load(); }
     bool ml_loaded() const { return ml_loaded_.load(); }
     // The model in force, or nullptr while none is trained.
-    std::shared_ptr<const LearntModel> ml_classifier() const { return model_.load(); }
+    std::shared_ptr<const LearntCategoryModel> ml_classifier() const { return model_.load(); }
     // Puts a model in force (nullptr: none). `loaded` says whether a model
     // was loaded or trained at all; predictions use it when it is trained.
-    void set_learnt_model(std::shared_ptr<const LearntModel> model, bool loaded);
+    void set_learnt_model(std::shared_ptr<const LearntCategoryModel> model, bool loaded);
 
 private:
     RuleStore store_;
-    std::atomic<std::shared_ptr<const LearntModel>> model_;
+    std::atomic<std::shared_ptr<const LearntCategoryModel>> model_;
     std::atomic<bool> use_ml_{false};
     std::atomic<bool> ml_loaded_{false};
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/classifier_regex.h"
-#include "core/learnt_model.h"
+#include "core/classifier_input.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ class RuleTable;
 // result, so concurrent classifications never see each other's groups.
 struct Classification
 {
-    enum class Source { Rules, LearntModel };
+    enum class Source { Rules, Learnt };
 
     QString category;
     double confidence = 0.0;

@@ -20,10 +20,10 @@ struct ClassifierInput
 // The learnt classifier as the rules classifier consults it. A published model
 // is never changed: a new training publishes a new object, so predictions on
 // other threads always see one whole model.
-class LearntModel
+class LearntCategoryModel
 {
 public:
-    virtual ~LearntModel() = default;
+    virtual ~LearntCategoryModel() = default;
     virtual bool is_trained() const = 0;
     // (category, confidence); an empty category with 0.0 when it cannot classify.
     virtual std::pair<QString, double> predict(const ClassifierInput &window) const = 0;
