@@ -2,15 +2,19 @@
 
 #include "app/crash_handler.h"
 #include "app/tempovia_application.h"
+#include "app/storage_tracker_adapter.h"
 #include "core/classifier.h"
+#include "core/data_manager.h"
+#include "core/tracker.h"
+#include "core/tracker_wiring.h"
 #include "platform/platform.h"
 #include "ui/dialogs/password_dialog.h"
+#include "ui/main_window.h"
 #include "utils/config_manager.h"
 #include "utils/logging.h"
 #include "utils/paths.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 
 const char *const Startup::INSTANCE_GUARD_NAME = "Tempovia_Unique_Mutex_v3_Production";
@@ -40,8 +44,14 @@ struct Startup::Objects
 {
     std::unique_ptr<platform::InstanceGuard> instance_guard; // held until the process ends
     std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<DataManager> data_manager;
     std::unique_ptr<MLCategoryClassifier> classifier;
-    std::unique_ptr<QMainWindow> window;
+    // What the engine sees of the storage, the classifier and the settings.
+    std::unique_ptr<StorageTrackerAdapter> tracker_storage;
+    std::unique_ptr<ClassifierTrackerAdapter> tracker_classifier;
+    std::unique_ptr<ConfigTrackerSettings> tracker_settings;
+    std::unique_ptr<Tempovia> tracker;
+    std::unique_ptr<MainWindow> window;
 };
 
 Startup::Startup(QApplication &app, StartupUi &ui, std::optional<QStringList> arguments)
@@ -84,11 +94,30 @@ std::optional<int> Startup::build()
             return 0;
     }
 
+    // Folders, the start-up backup, the connection and the schema. Only the
+    // refusal of the password is answered here; any other failure is a crash.
+    try {
+        o.data_manager = std::make_unique<DataManager>(QStringLiteral("activity_data.db"), 10, db_password);
+    } catch (const DatabaseAccessError &refused) {
+        ui_.show_access_error(refused.message());
+        return 0;
+    }
+    db_password.reset();
+
     o.classifier = std::make_unique<MLCategoryClassifier>();
     o.classifier->initialize_ml(); // loads a saved model; the rules decide without one
 
-    o.window = std::make_unique<QMainWindow>();
-    o.window->setWindowTitle(QStringLiteral("Tempovia"));
+    // The engine restores today's history and starts the screen-lock listener.
+    o.tracker_storage = std::make_unique<StorageTrackerAdapter>(*o.data_manager);
+    o.tracker_classifier = std::make_unique<ClassifierTrackerAdapter>(*o.classifier);
+    Tempovia::Services services;
+    services.storage = o.tracker_storage.get();
+    services.classifier = o.tracker_classifier.get();
+    o.tracker = std::make_unique<Tempovia>(services);
+    o.tracker_settings = std::make_unique<ConfigTrackerSettings>(*o.config);
+    o.tracker->set_config(o.tracker_settings.get());
+
+    o.window = std::make_unique<MainWindow>(o.tracker.get(), o.classifier.get(), &app_, o.config.get());
     return std::nullopt;
 }
 
@@ -131,4 +160,6 @@ int run_tempovia(int argc, char **argv)
     }
 }
 
-QMainWindow *Startup::window() const { return objects_->window.get(); }
+MainWindow *Startup::window() const { return objects_->window.get(); }
+Tempovia *Startup::tracker() const { return objects_->tracker.get(); }
+DataManager *Startup::data_manager() const { return objects_->data_manager.get(); }

@@ -7,7 +7,9 @@
 #include <optional>
 
 class ConfigManager;
-class QMainWindow;
+class DataManager;
+class MainWindow;
+class Tempovia;
 class QApplication;
 
 // What start-up shows the user before the main window exists. The default
@@ -55,7 +57,9 @@ public:
     bool minimized() const;
 
     ConfigManager *config() const;
-    QMainWindow *window() const;
+    DataManager *data_manager() const;
+    Tempovia *tracker() const;
+    MainWindow *window() const;
 
 private:
     struct Objects;

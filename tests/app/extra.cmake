@@ -5,3 +5,7 @@ add_dependencies(test_crash_handler tempovia_crash_fixture)
 target_compile_definitions(test_crash_handler PRIVATE
   TEMPOVIA_CRASH_FIXTURE="$<TARGET_FILE:tempovia_crash_fixture>")
 set_target_properties(tempovia_crash_fixture PROPERTIES ENABLE_EXPORTS ON)
+
+# The real program, started on a private display.
+add_dependencies(test_window_on_screen tempovia)
+target_compile_definitions(test_window_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")

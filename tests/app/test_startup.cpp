@@ -1,5 +1,8 @@
 #include "app/startup.h"
 #include "app/tempovia_application.h"
+#include "core/data_manager.h"
+#include "core/tracker.h"
+#include "ui/main_window.h"
 #include "platform/fake/fake_platform.h"
 #include "support/temp_appdata.h"
 #include "utils/config_manager.h"
@@ -8,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMainWindow>
 #include <QTimer>
 #include <QtTest>
 
@@ -55,6 +57,8 @@ private Q_SLOTS:
     void second_instance_is_refused();
     void master_password_outcomes_data();
     void master_password_outcomes();
+    void storage_refusal_ends_start_up_data();
+    void storage_refusal_ends_start_up();
     void shows_the_window_unless_minimized_data();
     void shows_the_window_unless_minimized();
 };
@@ -124,6 +128,60 @@ void TestStartup::master_password_outcomes()
     } else {
         QVERIFY(startup.window());
     }
+}
+
+void TestStartup::storage_refusal_ends_start_up_data()
+{
+    QTest::addColumn<QString>("stored_with");  // the database's password, empty: plain
+    QTest::addColumn<bool>("asks");            // db_encryption_enabled
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");      // empty: start-up goes on
+    QTest::newRow("wrong password") << "верный" << true << "неверный"
+                                    << "Неверный Мастер-пароль или база повреждена!";
+    QTest::newRow("encrypted, setting off") << "верный" << false << ""
+                                            << "База данных зашифрована, требуется пароль!";
+    QTest::newRow("right password") << "верный" << true << "верный" << "";
+    QTest::newRow("blanks as typed") << "  " << true << "  " << "";
+    QTest::newRow("plain database") << "" << false << "" << "";
+}
+
+void TestStartup::storage_refusal_ends_start_up()
+{
+    QFETCH(QString, stored_with);
+    QFETCH(bool, asks);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+
+    TempAppData env;
+    {
+        DataManager existing(QStringLiteral("activity_data.db"), 10,
+                             stored_with.isEmpty() ? std::nullopt : std::optional<QString>(stored_with));
+    }
+    if (asks)
+        write_config(env.data_dir(), R"({"db_encryption_enabled": true})");
+    RecordingUi ui;
+    ui.password = typed;
+    Startup startup(*qApp, ui, QStringList{"tempovia", "--minimized"});
+    const std::optional<int> result = startup.build();
+
+    QStringList expected_events;
+    if (asks)
+        expected_events << "password";
+    if (!refusal.isEmpty()) {
+        expected_events << "access_error:" + refusal;
+        QCOMPARE(result, std::optional<int>(0)); // one attempt, then the end
+        QVERIFY(!startup.tracker());
+        QVERIFY(!startup.window());
+    } else {
+        QVERIFY(!result);
+        QVERIFY(startup.data_manager());
+        QCOMPARE(startup.data_manager()->is_encrypted(), !stored_with.isEmpty());
+        QVERIFY(startup.tracker());
+        QVERIFY(!startup.tracker()->is_tracking());
+        QVERIFY(startup.window());
+        QCOMPARE(startup.window()->tracker, startup.tracker());
+    }
+    QCOMPARE(ui.events, expected_events);
 }
 
 void TestStartup::shows_the_window_unless_minimized_data()

@@ -1,0 +1,170 @@
+#include "support/temp_appdata.h"
+#include "support/xvfb_session.h"
+#include "ui/theme.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// The real program on a private display with its own data folder.
+struct RunningProgram
+{
+    RunningProgram(const XvfbSession &x, const TempAppData &env, const QStringList &arguments)
+    {
+        QProcessEnvironment e = x.environment();
+        e.insert("APPDATA", env.root());
+        e.insert("QT_QPA_PLATFORM", "xcb");
+        e.insert("ASAN_OPTIONS", "detect_leaks=0");
+        process.setProcessEnvironment(e);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(TEMPOVIA_BINARY, arguments);
+        log = QDir(env.data_dir()).filePath("app.log");
+    }
+    ~RunningProgram()
+    {
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool started_up() const
+    {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("✅ Приложение запущено");
+    }
+
+    QProcess process;
+    QString log;
+};
+
+// Visible top-level windows titled exactly "Tempovia".
+QList<unsigned long> program_windows(const XvfbSession &x)
+{
+    QByteArray out;
+    x.run({"xdotool", "search", "--onlyvisible", "--name", "^Tempovia$"}, 5000, &out);
+    QList<unsigned long> ids;
+    for (const QByteArray &line : out.split('\n'))
+        if (!line.trimmed().isEmpty())
+            ids << line.trimmed().toULong();
+    return ids;
+}
+
+QImage grab_window(const QString &display, unsigned long window)
+{
+    Display *dpy = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!dpy)
+        return {};
+    QImage image;
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(dpy, window, &attrs) && attrs.map_state == IsViewable) {
+        if (XImage *xi = XGetImage(dpy, window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap)) {
+            image = QImage(attrs.width, attrs.height, QImage::Format_RGB32);
+            for (int y = 0; y < attrs.height; ++y)
+                for (int x = 0; x < attrs.width; ++x)
+                    image.setPixel(x, y, QRgb(XGetPixel(xi, x, y)) | 0xff000000u);
+            XDestroyImage(xi);
+        }
+    }
+    XCloseDisplay(dpy);
+    return image;
+}
+
+QString at(const QImage &img, int x, int y) { return img.pixelColor(x, y).name(); }
+
+} // namespace
+
+class TestWindowOnScreen : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void main_window_in_the_dark_look();
+    void minimized_shows_no_window();
+
+private:
+    std::unique_ptr<XvfbSession> x_;
+};
+
+void TestWindowOnScreen::initTestCase()
+{
+    XvfbSession::Options options;
+    options.width = 1600;
+    options.height = 1000;
+    x_ = std::make_unique<XvfbSession>(options);
+    XVFB_SESSION_OR_SKIP(*x_);
+}
+
+void TestWindowOnScreen::main_window_in_the_dark_look()
+{
+    TempAppData env;
+    RunningProgram program(*x_, env, {});
+    QList<unsigned long> windows;
+    QVERIFY2(XvfbSession::wait_for([&] { return !(windows = program_windows(*x_)).isEmpty(); }, 30000),
+             "the main window did not appear");
+    QCOMPARE(windows.size(), 1);
+
+    const ColorTable &dark = ThemeColors::DARK;
+    QImage img;
+    // The first frames may still be unpainted.
+    const bool painted = XvfbSession::wait_for(
+        [&] {
+            img = grab_window(x_->display(), windows.first());
+            return !img.isNull() && at(img, 120, img.height() - 40) == dark.bg_sidebar
+                   && at(img, 700, img.height() - 40) == dark.bg_app;
+        },
+        20000);
+    if (!img.isNull())
+        img.save(QDir(env.root()).filePath("window.png"));
+    QVERIFY2(painted, qPrintable("unexpected colours: " + at(img, 120, img.height() - 40) + " "
+                                 + at(img, 700, img.height() - 40)));
+    QCOMPARE(img.width(), 1200);
+    QCOMPARE(img.height(), 850);
+
+    // Sidebar: its background, and its right border at x = 239.
+    QCOMPARE(at(img, 120, 600), dark.bg_sidebar);
+    QCOMPARE(at(img, 239, 600), dark.border);
+    // Header: its background between the title and the buttons, its bottom border.
+    QCOMPARE(at(img, 560, 10), dark.bg_sidebar);
+    QCOMPARE(at(img, 560, 59), dark.border);
+    // Page background below the header.
+    QCOMPARE(at(img, 700, 400), dark.bg_app);
+
+    // The checked "Дашборд" button: the hover background with the accent bar on its left.
+    int first = -1, last = -1;
+    for (int y = 0; y < 500; ++y) {
+        if (at(img, 200, y) == dark.bg_hover) {
+            if (first < 0)
+                first = y;
+            last = y;
+        } else if (first >= 0) {
+            break;
+        }
+    }
+    QVERIFY2(first > 0 && last - first > 20, "no checked navigation button");
+    bool accent_bar = false;
+    for (int x = 15; x < 60; ++x)
+        accent_bar = accent_bar || at(img, x, (first + last) / 2) == dark.accent;
+    QVERIFY(accent_bar);
+}
+
+void TestWindowOnScreen::minimized_shows_no_window()
+{
+    TempAppData env;
+    RunningProgram program(*x_, env, {"--minimized"});
+    QVERIFY2(XvfbSession::wait_for([&] { return program.started_up(); }, 30000), "no start-up line");
+    QTest::qWait(500);
+    QVERIFY(program_windows(*x_).isEmpty());
+    QCOMPARE(program.process.state(), QProcess::Running);
+}
+
+QTEST_GUILESS_MAIN(TestWindowOnScreen)
+#include "test_window_on_screen.moc"
