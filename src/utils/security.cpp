@@ -85,10 +85,16 @@ QString DataProtector::protect_text(const QString &text) const
     if (text.isEmpty())
         return text;
     QString out = text;
+    bool aborted = false;
     if (username_re_)
-        out = username_re_->replace_all(out, QStringLiteral("[USER]"));
-    for (const auto &[re, replacement] : sensitive_patterns)
-        out = re->replace_all(out, replacement);
+        out = username_re_->replace_all(out, QStringLiteral("[USER]"), &aborted);
+    for (const auto &[re, replacement] : sensitive_patterns) {
+        bool cut = false;
+        out = re->replace_all(out, replacement, &cut);
+        aborted = aborted || cut;
+    }
+    if (aborted)
+        spdlog::warn("DataProtector: текст длиной {} проверен не полностью", text.size());
     return out;
 }
 

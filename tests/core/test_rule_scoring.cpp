@@ -24,6 +24,9 @@ private Q_SLOTS:
     void context_adjustment();
     void productive_marks();
     void regex_groups_travel_with_the_result();
+    void learnt_model_decides_above_0_6_data();
+    void learnt_model_decides_above_0_6();
+    void no_model_until_one_is_put_in_force();
 
 private:
     static ClassifierInput win(const QString &app, const QString &title) { return {app, title, std::nullopt}; }
@@ -269,6 +272,84 @@ void TestRuleScoring::regex_groups_travel_with_the_result()
     const Classification none = fx.clf->predict_category(win("code", "nothing here"));
     QVERIFY(none.regex_meta.isEmpty());
     QCOMPARE(none.regex_project(), QString());
+}
+
+namespace {
+
+// A learnt model that answers one fixed pair.
+class FixedModel : public LearntCategoryModel
+{
+public:
+    FixedModel(QString category, double confidence, bool trained = true)
+        : category_(std::move(category)), confidence_(confidence), trained_(trained)
+    {
+    }
+    bool is_trained() const override { return trained_; }
+    std::pair<QString, double> predict(const ClassifierInput &) const override { return {category_, confidence_}; }
+
+private:
+    QString category_;
+    double confidence_;
+    bool trained_;
+};
+
+} // namespace
+
+void TestRuleScoring::learnt_model_decides_above_0_6_data()
+{
+    QTest::addColumn<QString>("model_category");
+    QTest::addColumn<double>("model_confidence");
+    QTest::addColumn<QString>("app");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<double>("confidence");
+    QTest::addColumn<bool>("learnt");
+    QTest::newRow("0.6 goes to the rules") << "игры" << 0.6 << "code.exe" << "main.py - Visual Studio Code"
+                                           << "разработка" << 1.0 << false;
+    QTest::newRow("0.61 stands") << "игры" << 0.61 << "code.exe" << "main.py - Visual Studio Code" << "игры" << 0.61
+                                 << true;
+    QTest::newRow("no class goes to the rules") << "" << 0.9 << "telegram.exe" << "Telegram" << "общение_личное"
+                                                << 0.32 << false;
+    QTest::newRow("adjustment still applies") << "браузер_работа" << 0.9 << "chrome.exe" << "Lofi - YouTube"
+                                              << "видео_развлечения" << 0.9 << true;
+}
+
+void TestRuleScoring::learnt_model_decides_above_0_6()
+{
+    QFETCH(QString, model_category);
+    QFETCH(double, model_confidence);
+    QFETCH(QString, app);
+    QFETCH(QString, title);
+    QFETCH(QString, category);
+    QFETCH(double, confidence);
+    QFETCH(bool, learnt);
+    Fixture fx;
+    fx.clf->set_learnt_model(std::make_shared<FixedModel>(model_category, model_confidence), true);
+    QVERIFY(fx.clf->use_ml() && fx.clf->ml_loaded());
+    const Classification c = fx.clf->predict_category(win(app, title));
+    QCOMPARE(c.category, category);
+    QVERIFY(close(c.confidence, confidence));
+    QCOMPARE(c.source == Classification::Source::Learnt, learnt);
+    QCOMPARE(c.productive, fx.clf->is_productive(category));
+}
+
+void TestRuleScoring::no_model_until_one_is_put_in_force()
+{
+    Fixture fx(R"J({"dev": {"keywords": [], "apps": [], "regex": ["#(?P<task>\\d+)"]}})J");
+    MLCategoryClassifier &c = *fx.clf;
+    QVERIFY(!c.use_ml() && !c.ml_loaded() && !c.ml_classifier());
+    QCOMPARE(c.initialize_ml(), std::make_pair(false, QString("⚠️ Файл модели не найден")));
+    QVERIFY(!c.use_ml() && !c.ml_loaded());
+    // A loaded but untrained model is never consulted.
+    c.set_learnt_model(std::make_shared<FixedModel>("dev", 0.99, false), true);
+    QVERIFY(c.ml_loaded() && !c.use_ml());
+    QCOMPARE(c.predict_category(win("x", "nothing")).category, QString("Разное"));
+    // When the model decides, the groups still come from this window's patterns.
+    c.set_learnt_model(std::make_shared<FixedModel>("dev", 0.99), true);
+    const Classification hit = c.predict_category(win("x", "PR #17"));
+    QCOMPARE(hit.source, Classification::Source::Learnt);
+    QCOMPARE(hit.regex_task(), QString("17"));
+    QVERIFY(c.predict_category(win("x", "no number")).regex_meta.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRuleScoring)
