@@ -51,13 +51,6 @@ bool MLCategoryClassifier::is_productive(const QString &category) const
     return is_productive_category(category, *store_.table());
 }
 
-std::pair<bool, QString> MLCategoryClassifier::initialize_ml()
-{
-    // No learnt model is built into this version: the rules classify every window.
-    set_learnt_model(nullptr, false);
-    return {false, QStringLiteral("⚠️ Файл модели не найден")};
-}
-
 void MLCategoryClassifier::set_learnt_model(std::shared_ptr<const LearntCategoryModel> model, bool loaded)
 {
     const bool usable = model && model->is_trained();

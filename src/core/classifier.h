@@ -2,6 +2,8 @@
 
 #include "core/classifier_regex.h"
 #include "core/classifier_input.h"
+#include "core/ml/enhanced_ml_classifier.h"
+#include "core/ml/training_row.h"
 #include "core/rule_scoring.h"
 #include "core/rule_store.h"
 #include "core/rule_table.h"
@@ -9,8 +11,10 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // The classifier of the process: the user's rules (rules.json in the data
 // folder) and, when one is trained, the learnt model. Every method may be
@@ -65,16 +69,27 @@ public:
     // ---- learnt model ----
     // Loads the saved model at start-up and decides whether it is used.
     std::pair<bool, QString> initialize_ml();
+    // Where training rows come from (storage's training query); empty: no storage.
+    using TrainingRowSource = std::function<std::vector<MLTrainingRow>()>;
+    // The training rows of the source, as it gives them; empty when there is
+    // no source or it fails (both logged).
+    std::vector<MLTrainingRow> collect_training_data(const TrainingRowSource &source) const;
+    // Trains the learnt classifier; on success it classifies the next windows at once.
+    std::pair<bool, QString> train_ml_model(const std::vector<MLTrainingRow> &training_data);
     bool use_ml() const { return use_ml_.load(); }
     bool ml_loaded() const { return ml_loaded_.load(); }
+    // The learnt classifier (training, loading, saving).
+    EnhancedMLClassifier &ml_classifier() { return ml_; }
+    const EnhancedMLClassifier &ml_classifier() const { return ml_; }
     // The model in force, or nullptr while none is trained.
-    std::shared_ptr<const LearntCategoryModel> ml_classifier() const { return model_.load(); }
+    std::shared_ptr<const LearntCategoryModel> learnt_model() const { return model_.load(); }
     // Puts a model in force (nullptr: none). `loaded` says whether a model
     // was loaded or trained at all; predictions use it when it is trained.
     void set_learnt_model(std::shared_ptr<const LearntCategoryModel> model, bool loaded);
 
 private:
     RuleStore store_;
+    EnhancedMLClassifier ml_;
     std::atomic<std::shared_ptr<const LearntCategoryModel>> model_;
     std::atomic<bool> use_ml_{false};
     std::atomic<bool> ml_loaded_{false};

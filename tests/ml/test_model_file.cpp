@@ -16,7 +16,7 @@ namespace {
 // A small trained model and its file.
 struct Trained
 {
-    std::shared_ptr<const LearntModel> model;
+    std::shared_ptr<const ForestModel> model;
     QByteArray bytes;
 };
 
@@ -25,7 +25,7 @@ struct Trained
 const Trained &small()
 {
     static const Trained t = [] {
-        auto m = std::make_shared<LearntModel>();
+        auto m = std::make_shared<ForestModel>();
         const std::vector<QString> texts{"program0.exe word0 page", "program1.exe word1 note",
                                          "program2.exe word2 page", "program0.exe word0 note",
                                          "program1.exe word1 page", "program2.exe word2 note"};
@@ -53,7 +53,7 @@ const Trained &small()
         for (const QString &term : m->vectorizer.terms())
             m->feature_names.push_back(term);
         m->feature_names += numeric_feature_names();
-        m->is_trained = true;
+        m->trained = true;
         Trained out;
         out.model = m;
         out.bytes = serialize(*m);
@@ -152,7 +152,7 @@ QByteArray with_entries(const std::vector<Entry> &entries)
 }
 
 // A loaded model must be usable: predicting a row reads only in-bounds data.
-void exercise(const LearntModel &m)
+void exercise(const ForestModel &m)
 {
     MLFeatureRecord r;
     r.text = QStringLiteral("program1.exe word1 word2 note0 page 3");
@@ -166,7 +166,7 @@ enum class Outcome { Refused, Loaded };
 Outcome try_load(const QByteArray &bytes)
 {
     try {
-        const LearntModel m = deserialize(bytes);
+        const ForestModel m = deserialize(bytes);
         exercise(m);
         return Outcome::Loaded;
     } catch (const FormatError &) {
@@ -194,9 +194,9 @@ private Q_SLOTS:
 
 void TestModelFile::round_trip_keeps_everything()
 {
-    const LearntModel &m = *trained().model;
-    const LearntModel back = deserialize(trained().bytes);
-    QCOMPARE(back.is_trained, true);
+    const ForestModel &m = *trained().model;
+    const ForestModel back = deserialize(trained().bytes);
+    QCOMPARE(back.trained, true);
     QCOMPARE(back.classes, m.classes);
     QCOMPARE(back.feature_names, m.feature_names);
     QCOMPARE(back.vectorizer.terms(), m.vectorizer.terms());
@@ -321,7 +321,7 @@ void TestModelFile::entries()
     }
     const QByteArray bytes = with_entries(kept);
     if (error.isEmpty()) {
-        const LearntModel m = deserialize(bytes);
+        const ForestModel m = deserialize(bytes);
         QCOMPARE(m.feature_names.isEmpty(), dropped.contains("feature_names"));
         exercise(m);
     } else {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ml/learnt_model.h"
+#include "core/ml/training_row.h"
 
 #include <QString>
 #include <QStringList>

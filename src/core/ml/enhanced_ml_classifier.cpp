@@ -18,34 +18,6 @@
 
 namespace {
 
-qsizetype code_point_count(const QString &s)
-{
-    qsizetype n = s.size();
-    for (qsizetype i = 0; i + 1 < s.size(); ++i) {
-        if (s[i].isHighSurrogate() && s[i + 1].isLowSurrogate()) {
-            --n;
-            ++i;
-        }
-    }
-    return n;
-}
-
-MLFeatureRecord feature_record(const QString &app_name, const QString &window_title,
-                               const std::optional<QString> &timestamp)
-{
-    MLFeatureRecord r;
-    r.text = app_name + QLatin1Char(' ') + window_title;
-    if (timestamp) {
-        if (const auto t = LocalDateTime::parse(*timestamp)) {
-            r.hour = t->time().hour();
-            r.is_weekday = t->date().dayOfWeek() <= 5;
-        }
-    }
-    r.title_length = code_point_count(window_title);
-    r.app_name_length = code_point_count(app_name);
-    return r;
-}
-
 std::string utf8(const QString &s)
 {
     return s.toStdString();
@@ -72,7 +44,7 @@ std::vector<MLFeatureRecord> EnhancedMLClassifier::prepare_features(const std::v
             throw std::invalid_argument("a record has no 'app_name'");
         if (!row.window_title)
             throw std::invalid_argument("a record has no 'window_title'");
-        out.push_back(feature_record(*row.app_name, *row.window_title, row.timestamp));
+        out.push_back(make_feature_record(*row.app_name, *row.window_title, row.timestamp));
     }
     return out;
 }
@@ -116,7 +88,7 @@ std::pair<bool, QString> EnhancedMLClassifier::train_model(const std::vector<MLT
                 kept.push_back(i);
         }
 
-        auto model = std::make_shared<LearntModel>();
+        auto model = std::make_shared<ForestModel>();
         std::vector<QString> texts;
         texts.reserve(kept.size());
         for (std::size_t i : kept)
@@ -167,7 +139,7 @@ std::pair<bool, QString> EnhancedMLClassifier::train_model(const std::vector<MLT
         const double accuracy = static_cast<double>(correct) / static_cast<double>(split->test.size());
 
         model->classes = std::move(classes);
-        model->is_trained = true;
+        model->trained = true;
         const std::size_t n_categories = model->classes.size();
         put_in_force(model);
         save_model(*model);
@@ -186,22 +158,21 @@ std::pair<bool, QString> EnhancedMLClassifier::train_model(const std::vector<MLT
 MLPrediction EnhancedMLClassifier::predict(const QString &app_name, const QString &window_title,
                                            const std::optional<QString> &timestamp) const
 {
-    const std::shared_ptr<const LearntModel> m = model();
-    if (!m || !m->is_trained)
+    const std::shared_ptr<const ForestModel> m = model();
+    if (!m || !m->is_trained())
         return {};
-    try {
-        const MLFeatureRecord record =
-            feature_record(app_name, window_title, timestamp ? timestamp : LocalDateTime::now().to_iso());
-        const std::vector<float> row = m->feature_row(record);
-        const std::vector<double> proba = m->forest.predict_proba(row.data());
-        const auto best = std::max_element(proba.begin(), proba.end());
-        const auto cls = static_cast<std::size_t>(best - proba.begin());
-        if (best == proba.end() || cls >= m->classes.size())
-            return {};
-        return {m->classes[cls], *best};
-    } catch (const std::exception &) {
+    if (!timestamp)
+        return m->predict_record(make_feature_record(app_name, window_title, LocalDateTime::now()));
+    return m->predict_record(make_feature_record(app_name, window_title, timestamp));
+}
+
+MLPrediction EnhancedMLClassifier::predict(const ClassifierInput &window) const
+{
+    const std::shared_ptr<const ForestModel> m = model();
+    if (!m || !m->is_trained())
         return {};
-    }
+    return m->predict_record(make_feature_record(window.app_name, window.window_title,
+                                                 window.timestamp.value_or(LocalDateTime::now())));
 }
 
 void EnhancedMLClassifier::save_model() const
@@ -210,7 +181,7 @@ void EnhancedMLClassifier::save_model() const
         save_model(*m);
 }
 
-void EnhancedMLClassifier::save_model(const LearntModel &model)
+void EnhancedMLClassifier::save_model(const ForestModel &model)
 {
     try {
         const QString path = model_path();
@@ -238,7 +209,7 @@ std::pair<bool, QString> EnhancedMLClassifier::load_model()
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             throw std::runtime_error(utf8(file.errorString()));
-        auto loaded = std::make_shared<LearntModel>(model_file::deserialize(bytes));
+        auto loaded = std::make_shared<ForestModel>(model_file::deserialize(bytes));
         put_in_force(std::move(loaded));
         return {true, QStringLiteral("ML модель загружена (") + path + QLatin1Char(')')};
     } catch (const std::exception &e) {
@@ -249,7 +220,7 @@ std::pair<bool, QString> EnhancedMLClassifier::load_model()
 bool EnhancedMLClassifier::is_trained() const
 {
     const auto m = model();
-    return m && m->is_trained;
+    return m && m->is_trained();
 }
 
 QStringList EnhancedMLClassifier::feature_names() const
@@ -258,13 +229,13 @@ QStringList EnhancedMLClassifier::feature_names() const
     return m ? m->feature_names : QStringList();
 }
 
-std::shared_ptr<const LearntModel> EnhancedMLClassifier::model() const
+std::shared_ptr<const ForestModel> EnhancedMLClassifier::model() const
 {
     std::lock_guard lock(mutex_);
     return model_;
 }
 
-void EnhancedMLClassifier::put_in_force(std::shared_ptr<const LearntModel> model)
+void EnhancedMLClassifier::put_in_force(std::shared_ptr<const ForestModel> model)
 {
     std::lock_guard lock(mutex_);
     model_ = std::move(model);

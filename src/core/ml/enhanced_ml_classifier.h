@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ml/learnt_model.h"
+#include "core/ml/forest_model.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,14 +11,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-// The learnt classifier's answer: a category (none when it cannot classify)
-// and its confidence, the highest class probability (0.0 with no category).
-struct MLPrediction
-{
-    std::optional<QString> category;
-    double confidence = 0.0;
-};
 
 // The learnt text classifier: TF-IDF of "application title" plus hour,
 // weekday mark, title length and application-name length, fed to a random
@@ -56,6 +48,7 @@ public:
     // is in force and on any failure. Without a timestamp the present time is used.
     MLPrediction predict(const QString &app_name, const QString &window_title,
                          const std::optional<QString> &timestamp = std::nullopt) const;
+    MLPrediction predict(const ClassifierInput &window) const;
 
     // Writes the model in force to the model file (atomically). Failures are logged only.
     void save_model() const;
@@ -65,7 +58,7 @@ public:
     bool is_trained() const;
     QStringList feature_names() const;
     // The model in force (null before any training or load).
-    std::shared_ptr<const LearntModel> model() const;
+    std::shared_ptr<const ForestModel> model() const;
 
     // Threads used by training; 0 (the default) means one per core.
     void set_training_threads(int n) { training_threads_ = n; }
@@ -73,11 +66,11 @@ public:
     static QString model_path();
 
 private:
-    static void save_model(const LearntModel &model);
-    void put_in_force(std::shared_ptr<const LearntModel> model);
+    static void save_model(const ForestModel &model);
+    void put_in_force(std::shared_ptr<const ForestModel> model);
 
     mutable std::mutex mutex_; // guards model_ (the pointer, not the model)
-    std::shared_ptr<const LearntModel> model_;
+    std::shared_ptr<const ForestModel> model_;
     std::atomic<int> training_threads_{0};
 };
 

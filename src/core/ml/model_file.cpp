@@ -166,7 +166,7 @@ TfidfVectorizer read_vectorizer(Reader r)
     }
 }
 
-QByteArray write_forest(const LearntModel &m)
+QByteArray write_forest(const ForestModel &m)
 {
     Writer w;
     const RandomForest &f = m.forest;
@@ -200,7 +200,7 @@ QByteArray write_forest(const LearntModel &m)
     return w.take();
 }
 
-void read_forest(Reader r, LearntModel &m)
+void read_forest(Reader r, ForestModel &m)
 {
     const std::size_t n_classes = r.count(r.u32(), 4, kMaxClasses, "classes");
     if (n_classes == 0)
@@ -278,12 +278,12 @@ std::uint32_t crc32(const char *data, std::size_t size)
     return c ^ 0xFFFFFFFFu;
 }
 
-QByteArray serialize(const LearntModel &model)
+QByteArray serialize(const ForestModel &model)
 {
     const std::pair<const char *, QByteArray> entries[] = {
         {"vectorizer", write_vectorizer(model.vectorizer)},
         {"model", write_forest(model)},
-        {"is_trained", QByteArray(1, model.is_trained ? '\x01' : '\x00')},
+        {"is_trained", QByteArray(1, model.trained ? '\x01' : '\x00')},
         {"feature_names",
          [&] {
              Writer w;
@@ -311,7 +311,7 @@ QByteArray serialize(const LearntModel &model)
     return file.take();
 }
 
-LearntModel deserialize(const QByteArray &bytes)
+ForestModel deserialize(const QByteArray &bytes)
 {
     const auto size = static_cast<std::size_t>(bytes.size());
     if (size < sizeof kMagic || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
@@ -348,7 +348,7 @@ LearntModel deserialize(const QByteArray &bytes)
         return it->second;
     };
 
-    LearntModel m;
+    ForestModel m;
     m.vectorizer = read_vectorizer(entry("vectorizer"));
     read_forest(entry("model"), m);
     {
@@ -357,7 +357,7 @@ LearntModel deserialize(const QByteArray &bytes)
         if (v > 1)
             throw FormatError("invalid 'is_trained' entry");
         t.expect_end("'is_trained'");
-        m.is_trained = v == 1;
+        m.trained = v == 1;
     }
     if (const auto it = entries.find("feature_names"); it != entries.end()) {
         Reader t = it->second;

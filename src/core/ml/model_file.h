@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ml/learnt_model.h"
+#include "core/ml/forest_model.h"
 
 #include <QByteArray>
 
@@ -25,12 +25,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QByteArray serialize(const LearntModel &model);
+QByteArray serialize(const ForestModel &model);
 
 // Rebuilds the model, checking every size, index and value against the data
 // that holds it. Throws FormatError for a foreign, truncated, damaged or
 // other-version file. A file without "feature_names" gives an empty list.
-LearntModel deserialize(const QByteArray &bytes);
+ForestModel deserialize(const QByteArray &bytes);
 
 std::uint32_t crc32(const char *data, std::size_t size);
 
