@@ -112,7 +112,7 @@ void TestMLTraining::start_up_with_trained_model()
 
     const Classification learnt = c.predict_category(window("bravo0app.exe", "bravo0 document 4 - bravo0 editor"));
     QCOMPARE(learnt.category, QStringLiteral("cat_1"));
-    QCOMPARE(learnt.source, Classification::Source::LearntModel);
+    QCOMPARE(learnt.source, Classification::Source::Learnt);
     QVERIFY(learnt.confidence > 0.6);
     QVERIFY(!learnt.productive); // not a rule, not in the built-in productive list
 }
