@@ -337,7 +337,7 @@ void TestRuleScoring::no_model_until_one_is_put_in_force()
 {
     Fixture fx(R"J({"dev": {"keywords": [], "apps": [], "regex": ["#(?P<task>\\d+)"]}})J");
     MLCategoryClassifier &c = *fx.clf;
-    QVERIFY(!c.use_ml() && !c.ml_loaded() && !c.ml_classifier());
+    QVERIFY(!c.use_ml() && !c.ml_loaded() && !c.learnt_model());
     QCOMPARE(c.initialize_ml(), std::make_pair(false, QString("⚠️ Файл модели не найден")));
     QVERIFY(!c.use_ml() && !c.ml_loaded());
     // A loaded but untrained model is never consulted.
