@@ -9,3 +9,5 @@ set_target_properties(tempovia_crash_fixture PROPERTIES ENABLE_EXPORTS ON)
 # The real program, started on a private display.
 add_dependencies(test_window_on_screen tempovia)
 target_compile_definitions(test_window_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
+add_dependencies(test_startup tempovia)
+target_compile_definitions(test_startup PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void master_password_outcomes();
     void storage_refusal_ends_start_up_data();
     void storage_refusal_ends_start_up();
+    void no_log_file_ends_with_code_1();
     void shows_the_window_unless_minimized_data();
     void shows_the_window_unless_minimized();
 };
@@ -218,6 +221,25 @@ void TestStartup::shows_the_window_unless_minimized()
     QCOMPARE(visible_in_loop, shown);
     QVERIFY(logged_before_loop);
     QVERIFY(QFile::exists(QDir(env.data_dir()).filePath("config.json")));
+}
+
+void TestStartup::no_log_file_ends_with_code_1()
+{
+    // The data folder cannot be made (APPDATA below a plain file): the program
+    // ends before it has a log, without a message.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("not_a_folder"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("APPDATA", blocker.fileName());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(TEMPOVIA_BINARY, {"--minimized"});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
 }
 
 int main(int argc, char **argv)
