@@ -34,6 +34,7 @@ WIN_TEST(idle_seconds_follow_the_tick_counter_across_its_wrap)
 
 WIN_TEST(input_resets_the_idle_time)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     win32::Win32Services services;
     Sleep(300);
     const auto before = win32::query_idle_seconds();

@@ -223,6 +223,7 @@ WIN_TEST(the_lock_monitor_reports_each_change_once_and_nothing_after_stop)
 
 WIN_TEST(a_registered_hotkey_reaches_its_callback)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     Events events;
     win32::Win32Services services;
     auto hotkeys = services.create_hotkey_service([&](int id) { events.add("hotkey " + std::to_string(id)); });
@@ -246,6 +247,7 @@ WIN_TEST(a_registered_hotkey_reaches_its_callback)
 
 WIN_TEST(a_combination_held_elsewhere_is_refused_and_the_rest_still_work)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     Events ours;
     win32::Win32Hotkeys other([](int) {});
     REQUIRE(other.register_hotkey(7, kCtrlAltShift, 'O'));
@@ -268,6 +270,7 @@ WIN_TEST(a_combination_held_elsewhere_is_refused_and_the_rest_still_work)
 
 WIN_TEST(unregistered_hotkeys_stay_silent_and_are_free_for_others)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     Events events;
     win32::Win32Hotkeys hotkeys([&](int id) { events.add(std::to_string(id)); });
     REQUIRE(hotkeys.register_hotkey(1, kCtrlAltShift, 'T'));

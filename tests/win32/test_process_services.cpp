@@ -57,6 +57,7 @@ WIN_TEST(a_second_process_is_refused_while_the_first_holds_the_guard)
 
 WIN_TEST(the_production_guard_name)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     CHECK_EQ(std::string(win32::kInstanceMutexName), std::string("Tempovia_Unique_Mutex_v3_Production"));
     win32::Win32InstanceMutex guard;
     CHECK(guard.state() == win32::Win32InstanceMutex::State::Acquired);

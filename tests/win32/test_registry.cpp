@@ -61,6 +61,7 @@ WIN_TEST(the_autostart_command_quotes_the_path)
 
 WIN_TEST(the_run_value_is_written_read_back_and_removed)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     win32::Win32Services services;
     using Status = platform::AutostartResult::Status;
     const std::string exe = "C:\\Program Files\\Tempovia\\Tempovia.exe";
@@ -92,6 +93,7 @@ WIN_TEST(the_run_value_is_written_read_back_and_removed)
 
 WIN_TEST(other_run_values_are_left_alone)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     REQUIRE(win32::write_user_string(win32::kRunKey, L"SomeOtherTool", "\"C:\\Tools\\other.exe\"").ok());
     win32::Win32Services services;
     services.set_autostart("Tempovia", true, "C:\\T.exe");
@@ -124,6 +126,7 @@ WIN_TEST(registry_strings_round_trip_any_text)
 
 WIN_TEST(focus_mode_gives_back_the_users_toast_level)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     struct Case {
         const char* label;
         std::optional<win32::RegistryValue> before;
@@ -155,6 +158,7 @@ WIN_TEST(focus_mode_gives_back_the_users_toast_level)
 
 WIN_TEST(suppressing_twice_keeps_the_first_saved_value)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     remove_toast_value();
     REQUIRE(win32::write_user_dword(kToastKey, kToastName, 1).ok());
     win32::Win32ToastLevel level;
@@ -170,6 +174,7 @@ WIN_TEST(suppressing_twice_keeps_the_first_saved_value)
 
 WIN_TEST(ending_focus_without_suppressing_changes_nothing)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     // A restore with nothing saved (the exit sequence, a failed start) must
     // not turn the user's own Do Not Disturb off.
     remove_toast_value();

@@ -65,6 +65,7 @@ std::shared_ptr<win32::Win32Services> services()
 
 WIN_TEST(the_probe_reports_the_window_in_front)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     FixtureWindow fixture;
     REQUIRE(fixture.open(L"Отчёт за квартал — Editor"));
 
@@ -82,6 +83,7 @@ WIN_TEST(the_probe_reports_the_window_in_front)
 
 WIN_TEST(a_new_title_is_a_new_identity_of_the_same_process)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     FixtureWindow fixture;
     REQUIRE(fixture.open(L"Inbox - Mail"));
     WindowProbe probe(services());
@@ -105,6 +107,7 @@ WIN_TEST(a_new_title_is_a_new_identity_of_the_same_process)
 
 WIN_TEST(long_titles_are_cut_to_511_characters)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     std::wstring title;
     for (int i = 0; i < 600; ++i)
         title += static_cast<wchar_t>(i % 2 ? L'я' : L'a');
@@ -123,6 +126,7 @@ WIN_TEST(long_titles_are_cut_to_511_characters)
 
 WIN_TEST(a_hung_window_is_reported_as_not_answering)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     FixtureWindow fixture;
     REQUIRE(fixture.open(L"Busy application"));
     WindowProbe probe(services());
@@ -146,6 +150,7 @@ WIN_TEST(a_hung_window_is_reported_as_not_answering)
 
 WIN_TEST(explorer_windows_show_their_folder_as_title)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     // The fixture under Explorer's name (any case): its window asks the shell
     // lookup, here a scripted one, for the folder.
     const std::wstring dir = win_test::exe_dir();
@@ -180,6 +185,7 @@ WIN_TEST(explorer_windows_show_their_folder_as_title)
 
 WIN_TEST(other_applications_never_ask_the_shell)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     FixtureWindow fixture;
     REQUIRE(fixture.open(L"Not Explorer"));
     bool asked = false;
@@ -193,6 +199,7 @@ WIN_TEST(other_applications_never_ask_the_shell)
 
 WIN_TEST(no_window_and_vanished_windows)
 {
+    REQUIRE_PRIVATE_DESKTOP();
     CHECK(win32::probe_window(0).status == platform::ForegroundProbe::Status::no_window);
 
     HWND gone = nullptr;

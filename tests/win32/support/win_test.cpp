@@ -73,6 +73,19 @@ Row::~Row()
     g_rows.pop_back();
 }
 
+bool private_desktop()
+{
+    static const bool allowed = [] {
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        if (ntdll && GetProcAddress(ntdll, "wine_get_version"))
+            return true;
+        wchar_t value[8] = {};
+        const DWORD n = GetEnvironmentVariableW(L"TEMPOVIA_TEST_ON_THIS_DESKTOP", value, 8);
+        return n == 1 && value[0] == L'1';
+    }();
+    return allowed;
+}
+
 bool wait_for(const std::function<bool()>& condition, int timeout_ms)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -49,6 +49,12 @@ public:
     Row& operator=(const Row&) = delete;
 };
 
+// True when the test may change this desktop's state (registry values of
+// ours, hotkeys, the foreground window, keyboard input): under Wine, whose
+// prefix is private to the build, or when TEMPOVIA_TEST_ON_THIS_DESKTOP=1.
+// On anyone's real Windows desktop such tests skip.
+bool private_desktop();
+
 // Polls `condition` every 10 ms until it holds or `timeout_ms` passed.
 bool wait_for(const std::function<bool()>& condition, int timeout_ms = 5000);
 
@@ -60,6 +66,15 @@ bool wait_for(const std::function<bool()>& condition, int timeout_ms = 5000);
     static void name();                                                                \
     static const ::win_test::Registrar WIN_TEST_CAT(win_test_registrar_, name)(#name, name); \
     static void name()
+
+// Skips the test unless it runs on a private desktop (see private_desktop()).
+#define REQUIRE_PRIVATE_DESKTOP()                                                             \
+    do {                                                                                      \
+        if (!::win_test::private_desktop()) {                                                 \
+            ::win_test::skip("changes this desktop's state; set TEMPOVIA_TEST_ON_THIS_DESKTOP=1"); \
+            return;                                                                           \
+        }                                                                                     \
+    } while (0)
 
 #define CHECK(cond)                                                     \
     do {                                                                \
