@@ -7,6 +7,7 @@
 #include "core/rule_scoring.h"
 #include "core/rule_store.h"
 #include "core/rule_table.h"
+#include "core/snapshot_slot.h"
 
 #include <QString>
 
@@ -90,7 +91,7 @@ public:
 private:
     RuleStore store_;
     EnhancedMLClassifier ml_;
-    std::atomic<std::shared_ptr<const LearntCategoryModel>> model_;
+    SnapshotSlot<LearntCategoryModel> model_;
     std::atomic<bool> use_ml_{false};
     std::atomic<bool> ml_loaded_{false};
 };

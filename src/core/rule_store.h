@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/rule_table.h"
+#include "core/snapshot_slot.h"
 
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -40,5 +40,5 @@ private:
 
     QString rules_file_;
     std::mutex write_mutex_; // one writer at a time; readers never wait
-    std::atomic<std::shared_ptr<const RuleTable>> table_;
+    SnapshotSlot<RuleTable> table_;
 };

@@ -449,10 +449,33 @@ void TestRuleStore::failed_writes_change_nothing()
     QCOMPARE(clf.category_patterns(), before);
 }
 
+namespace {
+
+class ConstantModel : public LearntCategoryModel
+{
+public:
+    explicit ConstantModel(double confidence) : confidence_(confidence) {}
+    bool is_trained() const override { return true; }
+    std::pair<QString, double> predict(const ClassifierInput &) const override
+    {
+        return {QStringLiteral("игры"), confidence_};
+    }
+
+private:
+    double confidence_;
+};
+
+} // namespace
+
 void TestRuleStore::readers_see_whole_tables_while_rules_change()
 {
     TempAppData env;
     MLCategoryClassifier clf;
+    // A training thread puts new models in force meanwhile.
+    std::thread trainer([&] {
+        for (int i = 0; i < 200; ++i)
+            clf.set_learnt_model(std::make_shared<ConstantModel>(i % 2 ? 0.9 : 0.3), true);
+    });
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
     std::vector<std::thread> readers;
@@ -471,6 +494,7 @@ void TestRuleStore::readers_see_whole_tables_while_rules_change()
         QVERIFY(clf.add_custom_rule("временная", "tmp", "", true, {}, "(?P<task>\\d+)"));
         QVERIFY(clf.delete_rule("временная"));
     }
+    trainer.join();
     stop = true;
     for (auto &r : readers)
         r.join();
