@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+class DataManager;
+
 // The classifier of the process: the user's rules (rules.json in the data
 // folder) and, when one is trained, the learnt model. Every method may be
 // called from any thread: the rule table and the model are immutable
@@ -75,6 +77,8 @@ public:
     // The training rows of the source, as it gives them; empty when there is
     // no source or it fails (both logged).
     std::vector<MLTrainingRow> collect_training_data(const TrainingRowSource &source) const;
+    // The same from storage's training query (nullptr: no storage).
+    std::vector<MLTrainingRow> collect_training_data(DataManager *data_manager) const;
     // Trains the learnt classifier; on success it classifies the next windows at once.
     std::pair<bool, QString> train_ml_model(const std::vector<MLTrainingRow> &training_data);
     bool use_ml() const { return use_ml_.load(); }

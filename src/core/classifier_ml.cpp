@@ -2,6 +2,8 @@
 // model at start-up, collecting training rows and training.
 #include "core/classifier.h"
 
+#include "core/ml/training_rows_query.h"
+
 #include <spdlog/spdlog.h>
 
 #include <map>
@@ -46,6 +48,14 @@ std::vector<MLTrainingRow> MLCategoryClassifier::collect_training_data(const Tra
         spdlog::info("⚠️ Ошибка сбора данных: {}", e.what());
         return {};
     }
+}
+
+std::vector<MLTrainingRow> MLCategoryClassifier::collect_training_data(DataManager *data_manager) const
+{
+    TrainingRowSource source;
+    if (data_manager)
+        source = [data_manager] { return query_training_rows(*data_manager); };
+    return collect_training_data(source);
 }
 
 std::pair<bool, QString> MLCategoryClassifier::train_ml_model(const std::vector<MLTrainingRow> &training_data)

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace ml_fixtures;
 using Rows = std::vector<MLTrainingRow>;
 Q_DECLARE_METATYPE(Rows)
@@ -71,6 +74,7 @@ private Q_SLOTS:
     void rows_without_category_count_as_unknown();
     void prediction_without_timestamp_uses_now();
     void refused_training_keeps_the_model_in_force();
+    void predictions_during_training_see_a_whole_model();
     void model_file_identical_whatever_the_threads();
     void save_and_load_predict_identically();
     void load_without_file();
@@ -288,6 +292,41 @@ void TestEnhancedML::refused_training_keeps_the_model_in_force()
     QCOMPARE(c.model(), model_before);
     QVERIFY(same_predictions(predict_all(c), before));
     QCOMPARE(read_file(EnhancedMLClassifier::model_path()), file_before);
+}
+
+void TestEnhancedML::predictions_during_training_see_a_whole_model()
+{
+    // A reader classifies without pause while two trainings replace the model:
+    // it sees no model, the first or the second, never a mixture.
+    TempAppData env;
+    EnhancedMLClassifier c;
+    std::atomic<bool> stop{false};
+    std::atomic<int> answers{0};
+    QStringList bad;
+    std::thread reader([&] {
+        while (!stop) {
+            const MLPrediction p = c.predict("alpha0app.exe", "alpha0 document 3 - alpha0 editor", "2024-05-14T10:00:00");
+            if (p.category && *p.category != QStringLiteral("cat_0") && *p.category != QStringLiteral("other"))
+                bad << *p.category;
+            if (p.category && !(p.confidence > 0.0 && p.confidence <= 1.0))
+                bad << QStringLiteral("confidence %1").arg(p.confidence);
+            ++answers;
+        }
+    });
+    const bool first = c.train_model(separable_rows(3, 20)).first;
+    Rows renamed = separable_rows(3, 20);
+    for (auto &r : renamed) {
+        if (r.category == QStringLiteral("cat_0"))
+            r.category = QStringLiteral("other");
+    }
+    const bool second = c.train_model(renamed).first;
+    QTest::qWait(20);
+    stop = true;
+    reader.join();
+    QVERIFY(first && second);
+    QVERIFY(answers > 0);
+    QVERIFY2(bad.isEmpty(), qPrintable(bad.join(", ")));
+    QCOMPARE(c.predict("alpha0app.exe", "alpha0 document 3").category, QStringLiteral("other"));
 }
 
 void TestEnhancedML::model_file_identical_whatever_the_threads()

@@ -1,6 +1,8 @@
 #include "core/classifier.h"
+#include "core/data_manager.h"
 #include "core/ml/ml_train_worker.h"
 #include "core/ml/model_file.h"
+#include "core/ml/training_rows_query.h"
 #include "support/ml_fixtures.h"
 #include "support/temp_appdata.h"
 #include "utils/atomic_file.h"
@@ -27,6 +29,27 @@ MLCategoryClassifier::TrainingRowSource rows_source(Rows rows)
     return [rows = std::move(rows)] { return rows; };
 }
 
+SessionRecord session(int n, const QString &app, const QString &title, const QString &category,
+                      const QString &classifier_type)
+{
+    SessionRecord r;
+    r.timestamp = QStringLiteral("2024-05-14T10:%1:00").arg(n % 60, 2, 10, QLatin1Char('0'));
+    r.date_str = QStringLiteral("2024-05-14");
+    r.time_str = QStringLiteral("10:00:00");
+    r.start_time = r.timestamp;
+    r.end_time = r.timestamp;
+    r.duration = 60;
+    r.app_name = app;
+    r.window_title = title;
+    r.category = category;
+    r.productive = QStringLiteral("Да");
+    r.confidence = QStringLiteral("1.000");
+    r.classifier_type = classifier_type;
+    r.session_id = QStringLiteral("s%1").arg(n);
+    r.window_id = QStringLiteral("w%1").arg(n);
+    return r;
+}
+
 // What one run of the worker on its own thread reported.
 struct WorkerRun
 {
@@ -37,10 +60,10 @@ struct WorkerRun
     bool flags_when_finished = false;
 };
 
-WorkerRun run_worker(MLCategoryClassifier *classifier, MLCategoryClassifier::TrainingRowSource source)
+WorkerRun run_worker(MLTrainWorker *worker)
 {
     WorkerRun r;
-    auto *worker = new MLTrainWorker(classifier, std::move(source));
+    MLCategoryClassifier *classifier = worker->classifier();
     QThread thread;
     r.worker_thread = &thread;
     worker->moveToThread(&thread);
@@ -67,6 +90,11 @@ WorkerRun run_worker(MLCategoryClassifier *classifier, MLCategoryClassifier::Tra
     return r;
 }
 
+WorkerRun run_worker(MLCategoryClassifier *classifier, MLCategoryClassifier::TrainingRowSource source)
+{
+    return run_worker(new MLTrainWorker(classifier, std::move(source)));
+}
+
 } // namespace
 
 class TestMLTraining : public QObject
@@ -78,7 +106,10 @@ private Q_SLOTS:
     void start_up_with_damaged_or_untrained_file();
     void training_puts_the_model_in_use();
     void collect_training_data_logs_what_it_gathered();
+    void training_rows_from_storage();
+    void training_rows_when_storage_fails();
     void worker_without_storage();
+    void worker_trains_on_stored_sessions();
     void worker_with_too_few_rows();
     void worker_trains_on_its_own_thread();
     void worker_failure_ends_with_one_finished();
@@ -199,13 +230,78 @@ void TestMLTraining::collect_training_data_logs_what_it_gathered()
     }
 }
 
+void TestMLTraining::training_rows_from_storage()
+{
+    TempAppData env;
+    DataManager dm;
+    int n = 0;
+    // Only the rules' and the user's categories teach the model.
+    dm.add_session_data(session(n++, "code.exe", "a.py", "разработка", "Правила"));
+    dm.add_session_data(session(n++, "excel.exe", "b.xlsx", "работа_офис", "Ручная коррекция"));
+    dm.add_session_data(session(n++, "chrome.exe", "c", "браузер_работа", "ML"));
+    dm.add_session_data(session(n++, "idle", "d", "бездействие", "Система"));
+    dm.add_session_data(session(n++, "chrome.exe", "e", "соцсети", "Local API"));
+    dm.add_session_data(session(n++, "notepad.exe", "f", "", "Правила"));
+    dm.add_session_data(session(n++, "code.exe", "g.py", "разработка", "Правила"));
+    dm.flush();
+    // Still in the write buffer: not yet an example.
+    dm.add_session_data(session(n++, "code.exe", "buffered.py", "разработка", "Правила"));
+    QCOMPARE(dm.buffered_count(), std::size_t{1});
+
+    const std::vector<MLTrainingRow> rows = query_training_rows(dm);
+    QStringList titles;
+    for (const MLTrainingRow &r : rows)
+        titles << r.window_title.value_or("?");
+    QCOMPARE(titles, (QStringList{"g.py", "b.xlsx", "a.py"})); // newest first
+    QCOMPARE(rows[1].app_name, QStringLiteral("excel.exe"));
+    QCOMPARE(rows[1].category, QStringLiteral("работа_офис"));
+    QCOMPARE(rows[1].timestamp, QStringLiteral("2024-05-14T10:01:00"));
+    QCOMPARE(query_training_rows(dm, 2).size(), std::size_t{2});
+
+    MLCategoryClassifier c;
+    QCOMPARE(c.collect_training_data(&dm).size(), std::size_t{3});
+    LogCapture log;
+    QVERIFY(c.collect_training_data(static_cast<DataManager *>(nullptr)).empty());
+    QCOMPARE(log.lines(), QStringList{"INFO | ⚠️ DataManager не передан"});
+}
+
+void TestMLTraining::training_rows_when_storage_fails()
+{
+    TempAppData env;
+    DataManager dm;
+    dm._connect().exec("DROP TABLE activities");
+    LogCapture log;
+    QVERIFY(query_training_rows(dm).empty());
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines()[0].startsWith("ERROR | Ошибка выгрузки данных для ML: "), qPrintable(log.lines()[0]));
+}
+
 void TestMLTraining::worker_without_storage()
 {
     TempAppData env;
     MLCategoryClassifier c;
-    const WorkerRun r = run_worker(&c, {});
-    QCOMPARE(r.progress, QList<int>{10});
-    QCOMPARE(r.finished, (QList<std::pair<bool, QString>>{{false, "Нет данных для обучения"}}));
+    for (WorkerRun r : {run_worker(&c, MLCategoryClassifier::TrainingRowSource{}),
+                        run_worker(new MLTrainWorker(&c, static_cast<DataManager *>(nullptr)))}) {
+        QCOMPARE(r.progress, QList<int>{10});
+        QCOMPARE(r.finished, (QList<std::pair<bool, QString>>{{false, "Нет данных для обучения"}}));
+    }
+}
+
+void TestMLTraining::worker_trains_on_stored_sessions()
+{
+    TempAppData env;
+    DataManager dm;
+    int n = 0;
+    for (const MLTrainingRow &r : separable_rows(3, 12))
+        dm.add_session_data(session(n++, *r.app_name, *r.window_title, *r.category, "Правила"));
+    dm.flush();
+    MLCategoryClassifier c;
+    c.initialize_ml();
+    const WorkerRun r = run_worker(new MLTrainWorker(&c, &dm));
+    QCOMPARE(r.progress, (QList<int>{10, 30, 100}));
+    QCOMPARE(r.finished, (QList<std::pair<bool, QString>>{
+                             {true, "ИИ успешно обучен! Точность: 100.0%. Распознает категорий: 3"}}));
+    QVERIFY(c.use_ml());
 }
 
 void TestMLTraining::worker_with_too_few_rows()

@@ -1,6 +1,15 @@
 #include "core/ml/ml_train_worker.h"
 
+#include "core/ml/training_rows_query.h"
+
 #include <exception>
+
+MLTrainWorker::MLTrainWorker(MLCategoryClassifier *classifier, DataManager *data_manager)
+    : QObject(nullptr), classifier_(classifier), data_manager_(data_manager)
+{
+    if (data_manager)
+        source_ = [data_manager] { return query_training_rows(*data_manager); };
+}
 
 MLTrainWorker::MLTrainWorker(MLCategoryClassifier *classifier, MLCategoryClassifier::TrainingRowSource source)
     : QObject(nullptr), classifier_(classifier), source_(std::move(source))

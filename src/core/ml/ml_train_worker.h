@@ -14,9 +14,13 @@ class MLTrainWorker : public QObject
 {
     Q_OBJECT
 public:
+    // Trains on storage's training rows (nullptr: no storage, nothing to train on).
+    MLTrainWorker(MLCategoryClassifier *classifier, DataManager *data_manager);
+    // Trains on the rows that `source` gives.
     MLTrainWorker(MLCategoryClassifier *classifier, MLCategoryClassifier::TrainingRowSource source);
 
     MLCategoryClassifier *classifier() const { return classifier_; }
+    DataManager *data_manager() const { return data_manager_; }
 
 Q_SIGNALS:
     void finished(bool success, const QString &message);
@@ -27,5 +31,6 @@ public Q_SLOTS:
 
 private:
     MLCategoryClassifier *classifier_;
+    DataManager *data_manager_ = nullptr;
     MLCategoryClassifier::TrainingRowSource source_;
 };
