@@ -116,13 +116,25 @@ int main(int argc, char **argv)
         windows.push_back(w);
     }
     XFlush(dpy);
-    // Wait until every window is mapped.
-    std::size_t mapped = 0;
-    while (mapped < windows.size()) {
-        XEvent ev;
-        XNextEvent(dpy, &ev);
-        if (ev.type == MapNotify)
-            ++mapped;
+    // Wait until every window is viewable (managed by the window manager, if any).
+    // A window manager that is still starting may drop a map request; ask again then.
+    for (int tries = 0; tries < 1000; ++tries) {
+        bool all = true;
+        for (Window w : windows) {
+            XWindowAttributes attrs;
+            if (!XGetWindowAttributes(dpy, w, &attrs) || attrs.map_state != IsViewable) {
+                all = false;
+                if (tries % 30 == 29)
+                    XMapWindow(dpy, w);
+            }
+        }
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+        }
+        if (all)
+            break;
+        ::usleep(10000);
     }
     XSync(dpy, False);
     std::cout << "ready";

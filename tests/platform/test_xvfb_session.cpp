@@ -73,7 +73,7 @@ void TestXvfbSession::fixture_window_opens_on_it()
     p.setProcessEnvironment(x.environment());
     p.start(FIXTURE_WINDOW, {"--title", "Окно один"});
     QVERIFY(p.waitForStarted());
-    QVERIFY(XvfbSession::wait_for([&] { return p.canReadLine(); }, 10000));
+    QVERIFY(p.waitForReadyRead(10000));
     QVERIFY(p.readLine().startsWith("ready "));
     p.write("quit\n");
     QVERIFY(p.waitForFinished(5000));

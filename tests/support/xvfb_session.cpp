@@ -70,6 +70,38 @@ bool window_manager_ready(const QByteArray &display)
     return ready;
 }
 
+// openbox announces itself before it handles map requests, and a window
+// mapped in between is never managed. A throw-away window shows when it does:
+// it is viewable (reparented into a frame) once openbox has handled it.
+bool window_manager_manages(const QByteArray &display, int timeout_ms)
+{
+    Display *dpy = XOpenDisplay(display.constData());
+    if (!dpy)
+        return false;
+    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(dpy, w);
+    XSync(dpy, False);
+    bool managed = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!managed && timer.elapsed() < timeout_ms) {
+        Window root, parent;
+        Window *children = nullptr;
+        unsigned int n = 0;
+        XWindowAttributes attrs;
+        if (XQueryTree(dpy, w, &root, &parent, &children, &n) && XGetWindowAttributes(dpy, w, &attrs))
+            managed = parent != root && attrs.map_state == IsViewable;
+        if (children)
+            XFree(children);
+        if (!managed)
+            ::usleep(10000);
+    }
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return managed;
+}
+
 } // namespace
 
 XvfbSession::XvfbSession() : XvfbSession(Options{}) {}
@@ -237,7 +269,7 @@ bool XvfbSession::start_window_manager()
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < options_.start_timeout_ms) {
-        if (window_manager_ready(display))
+        if (window_manager_ready(display) && window_manager_manages(display, 500))
             return true;
         if (::waitpid(pid, nullptr, WNOHANG) == pid) {
             children_.erase(std::remove(children_.begin(), children_.end(), pid), children_.end());

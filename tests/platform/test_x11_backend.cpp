@@ -1,0 +1,437 @@
+#include "platform/platform.h"
+#include "platform/screen_lock_listener.h"
+#include "platform/window_probe.h"
+#include "support/temp_appdata.h"
+#include "support/xvfb_session.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The real Linux backend against a private Xvfb with openbox and a private
+// session bus; the windows come from the fixture program.
+namespace {
+
+class FixtureWindows
+{
+public:
+    bool start(const XvfbSession &x, const QStringList &args)
+    {
+        proc_.setProcessEnvironment(x.environment());
+        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc_.start(QStringLiteral(FIXTURE_WINDOW), args);
+        if (!proc_.waitForStarted(5000))
+            return false;
+        for (;;) {
+            const QByteArray line = read_line();
+            if (line.isEmpty())
+                return false;
+            if (line == "grabbed" || line == "grab-failed") {
+                grab_line_ = line;
+                continue;
+            }
+            if (!line.startsWith("ready"))
+                return false;
+            for (const QByteArray &id : line.mid(5).trimmed().split(' '))
+                if (!id.isEmpty())
+                    ids_.push_back(id.toULongLong());
+            return true;
+        }
+    }
+    ~FixtureWindows()
+    {
+        if (proc_.state() != QProcess::NotRunning) {
+            proc_.write("quit\n");
+            if (!proc_.waitForFinished(3000))
+                proc_.kill();
+            proc_.waitForFinished(1000);
+        }
+    }
+    QByteArray read_line()
+    {
+        QDeadlineTimer deadline(10000);
+        while (!proc_.canReadLine()) {
+            if (proc_.state() == QProcess::NotRunning || deadline.hasExpired())
+                return {};
+            proc_.waitForReadyRead(100);
+        }
+        return proc_.readLine().trimmed();
+    }
+    bool retitle(int index, const QString &title)
+    {
+        proc_.write("title " + QByteArray::number(index) + ' ' + title.toUtf8() + '\n');
+        return read_line() == "ok";
+    }
+    std::uint32_t pid() const { return static_cast<std::uint32_t>(proc_.processId()); }
+    std::uint64_t id(int i) const { return ids_.at(static_cast<std::size_t>(i)); }
+    QByteArray grab_line() const { return grab_line_; }
+    void quit()
+    {
+        proc_.write("quit\n");
+        proc_.waitForFinished(3000);
+    }
+
+private:
+    QProcess proc_;
+    std::vector<std::uint64_t> ids_;
+    QByteArray grab_line_;
+};
+
+QString fixture_path()
+{
+    return QFileInfo(QStringLiteral(FIXTURE_WINDOW)).canonicalFilePath();
+}
+
+} // namespace
+
+class TestX11Backend : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void probe_reads_window_data();
+    void probe_reads_window();
+    void retitle_and_switch_give_new_identity();
+    void nothing_in_front_gives_stable_fallback();
+    void input_focus_without_window_manager();
+    void input_resets_idle_time_data();
+    void input_resets_idle_time();
+    void lock_signals_reach_callbacks();
+    void second_instance_refused();
+    void hotkey_press_reaches_handler();
+    void hotkey_held_by_other_client_refused();
+
+private:
+    bool activate(std::uint64_t window);
+    std::unique_ptr<XvfbSession> x_;
+    std::shared_ptr<platform::PlatformServices> services_;
+};
+
+void TestX11Backend::initTestCase()
+{
+    x_ = std::make_unique<XvfbSession>();
+    XVFB_SESSION_OR_SKIP(*x_);
+    x_->apply_to_process();
+    services_ = platform::create_native_services();
+    QCOMPARE(services_->backend_name(), std::string("x11"));
+    QVERIFY(services_->window_services_available());
+}
+
+void TestX11Backend::cleanupTestCase()
+{
+    services_.reset();
+    x_.reset();
+}
+
+bool TestX11Backend::activate(std::uint64_t window)
+{
+    return x_->run({"xdotool", "windowactivate", "--sync", QString::number(window)}) == 0;
+}
+
+void TestX11Backend::probe_reads_window_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("latin, _NET_WM_NAME") << QStringList{} << "Quarterly report - Editor";
+    QTest::newRow("cyrillic, _NET_WM_NAME") << QStringList{} << "Отчёт за квартал — Редактор";
+    QTest::newRow("cyrillic, WM_NAME only") << QStringList{"--wm-name-only"} << "Привет, мир";
+    QTest::newRow("no _NET_WM_PID: X-Resource") << QStringList{"--no-pid"} << "Без PID";
+    QTest::newRow("untitled") << QStringList{} << "";
+}
+
+void TestX11Backend::probe_reads_window()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, title);
+    FixtureWindows w;
+    QVERIFY(w.start(*x_, options + QStringList{"--title", title}));
+    QVERIFY(activate(w.id(0)));
+
+    platform::ForegroundProbe probe;
+    QVERIFY(XvfbSession::wait_for([&] {
+        probe = services_->read_foreground_window();
+        return probe.status == platform::ForegroundProbe::Status::window && probe.window.handle == w.id(0);
+    }));
+    QCOMPARE(QString::fromStdString(probe.window.title), title);
+    QCOMPARE(probe.window.pid, w.pid());
+    QCOMPARE(QString::fromStdString(probe.window.app_name), QStringLiteral("platform_fixture_window"));
+    QCOMPARE(QString::fromStdString(probe.window.app_path), fixture_path());
+
+    WindowProbe window_probe(services_);
+    const auto info = window_probe.get_active_window_info();
+    QVERIFY(info);
+    QCOMPARE(QString::fromStdString(info->window_title), title);
+    QCOMPARE(info->pid, std::int64_t(w.pid()));
+    QCOMPARE(info->window_id, WindowProbe::window_id_for("platform_fixture_window", title.toStdString(), w.pid()));
+    QVERIFY(!window_probe.is_own_window(*info));
+}
+
+void TestX11Backend::retitle_and_switch_give_new_identity()
+{
+    FixtureWindows w;
+    QVERIFY(w.start(*x_, {"--title", "Почта — Входящие", "--title", "Second window"}));
+    QVERIFY(activate(w.id(0)));
+    WindowProbe probe(services_);
+    std::optional<WindowInfo> first;
+    QVERIFY(XvfbSession::wait_for([&] {
+        first = probe.get_active_window_info();
+        return first && first->window_title == "Почта — Входящие";
+    }));
+    QCOMPARE(probe.get_active_window_info()->window_id, first->window_id); // unchanged window, same identity
+
+    QVERIFY(w.retitle(0, "Почта — Отправленные"));
+    std::optional<WindowInfo> retitled;
+    QVERIFY(XvfbSession::wait_for([&] {
+        retitled = probe.get_active_window_info();
+        return retitled && retitled->window_title == "Почта — Отправленные";
+    }));
+    QVERIFY(retitled->window_id != first->window_id);
+    QCOMPARE(retitled->pid, first->pid);
+    QCOMPARE(retitled->app_name, first->app_name);
+
+    QVERIFY(activate(w.id(1)));
+    QVERIFY(XvfbSession::wait_for([&] {
+        auto info = probe.get_active_window_info();
+        return info && info->window_title == "Second window" && info->window_id != retitled->window_id;
+    }));
+}
+
+void TestX11Backend::nothing_in_front_gives_stable_fallback()
+{
+    WindowProbe probe(services_);
+    {
+        FixtureWindows w;
+        QVERIFY(w.start(*x_, {"--title", "Closing soon"}));
+        QVERIFY(activate(w.id(0)));
+        QVERIFY(XvfbSession::wait_for([&] {
+            auto info = probe.get_active_window_info();
+            return info && info->window_title == "Closing soon";
+        }));
+        w.quit();
+    }
+    std::optional<WindowInfo> first;
+    QVERIFY(XvfbSession::wait_for([&] {
+        first = probe.get_active_window_info();
+        return first && first->app_name == "Unknown";
+    }));
+    QVERIFY(QByteArray::fromStdString(first->window_id).startsWith("fallback_"));
+    QCOMPARE(first->window_title, std::string("Unknown Window"));
+    QTest::qWait(1100);
+    const auto later = probe.get_active_window_info();
+    QVERIFY(later);
+    QCOMPARE(later->window_id, first->window_id);
+}
+
+void TestX11Backend::input_focus_without_window_manager()
+{
+    XvfbSession::Options bare;
+    bare.window_manager = false;
+    bare.session_bus = false;
+    XvfbSession plain(bare);
+    XVFB_SESSION_OR_SKIP(plain);
+    FixtureWindows w;
+    QVERIFY(w.start(plain, {"--title", "Фокус без WM"}));
+
+    // The backend opens its display on first use, from $DISPLAY.
+    const QByteArray old_display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", plain.display().toLocal8Bit());
+    auto services = platform::create_native_services();
+    QVERIFY(services->window_services_available());
+    qputenv("DISPLAY", old_display);
+
+    // Nothing has the focus yet (PointerRoot): nothing in front.
+    QCOMPARE(services->read_foreground_window().status, platform::ForegroundProbe::Status::no_window);
+    QCOMPARE(plain.run({"xdotool", "windowfocus", "--sync", QString::number(w.id(0))}), 0);
+    const auto probe = services->read_foreground_window();
+    QCOMPARE(probe.status, platform::ForegroundProbe::Status::window);
+    QCOMPARE(probe.window.handle, w.id(0));
+    QCOMPARE(QString::fromStdString(probe.window.title), QStringLiteral("Фокус без WM"));
+    QCOMPARE(probe.window.pid, w.pid());
+}
+
+void TestX11Backend::input_resets_idle_time_data()
+{
+    QTest::addColumn<QStringList>("input");
+    QTest::newRow("key") << QStringList{"xdotool", "key", "shift"};
+    QTest::newRow("mouse move") << QStringList{"xdotool", "mousemove_relative", "--", "7", "5"};
+    QTest::newRow("click") << QStringList{"xdotool", "click", "1"};
+}
+
+void TestX11Backend::input_resets_idle_time()
+{
+    QFETCH(QStringList, input);
+    QCOMPARE(x_->run({"xdotool", "mousemove", "300", "300"}), 0);
+    QTest::qWait(1300);
+    const double before = services_->idle_seconds();
+    QVERIFY2(before >= 1.0, qPrintable(QString::number(before)));
+    QCOMPARE(x_->run(input), 0);
+    const double after = services_->idle_seconds();
+    QVERIFY2(after < 0.5, qPrintable(QString::number(after)));
+}
+
+void TestX11Backend::lock_signals_reach_callbacks()
+{
+    std::atomic<int> locks{0}, unlocks{0};
+    std::mutex m;
+    std::vector<std::thread::id> threads;
+    auto note = [&] {
+        std::lock_guard lock(m);
+        threads.push_back(std::this_thread::get_id());
+    };
+    ScreenLockListener listener([&] { ++locks; note(); }, [&] { ++unlocks; note(); }, services_);
+    listener.start();
+    QVERIFY(listener.is_running());
+
+    auto send = [&](const QString &iface, const QString &path, bool active) {
+        return x_->run({"dbus-send", "--session", "--type=signal", path, iface + ".ActiveChanged",
+                        active ? "boolean:true" : "boolean:false"});
+    };
+    QCOMPARE(send("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", true), 0);
+    QVERIFY(XvfbSession::wait_for([&] { return locks == 1; }));
+    // The same lock from a second screen saver is reported once.
+    QCOMPARE(send("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", true), 0);
+    QCOMPARE(send("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", false), 0);
+    QVERIFY(XvfbSession::wait_for([&] { return unlocks == 1; }));
+    QCOMPARE(locks.load(), 1);
+    for (const char *name : {"org.mate.ScreenSaver", "org.cinnamon.ScreenSaver"}) {
+        const QString iface = QString::fromLatin1(name);
+        const QString path = "/" + QString(iface).replace('.', '/');
+        const int l = locks, u = unlocks;
+        QCOMPARE(send(iface, path, true), 0);
+        QVERIFY(XvfbSession::wait_for([&] { return locks == l + 1; }));
+        QCOMPARE(send(iface, path, false), 0);
+        QVERIFY(XvfbSession::wait_for([&] { return unlocks == u + 1; }));
+    }
+    {
+        std::lock_guard lock(m);
+        for (auto id : threads)
+            QVERIFY(id != std::this_thread::get_id()); // the listener's own thread
+    }
+
+    // After stop, nothing more arrives; a new start listens again.
+    listener.stop();
+    QVERIFY(!listener.is_running());
+    const int l = locks;
+    QCOMPARE(send("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", true), 0);
+    QTest::qWait(300);
+    QCOMPARE(locks.load(), l);
+    listener.start();
+    QCOMPARE(send("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", true), 0);
+    QVERIFY(XvfbSession::wait_for([&] { return locks == l + 1; }));
+}
+
+void TestX11Backend::second_instance_refused()
+{
+    TempAppData env;
+    const std::string dir = env.data_dir().toStdString();
+    const std::string name = "Tempovia_Unique_Mutex_v3_Production";
+    {
+        auto first = services_->acquire_single_instance(name, dir);
+        QCOMPARE(first->status(), platform::InstanceGuard::Status::acquired);
+        auto second = services_->acquire_single_instance(name, dir);
+        QCOMPARE(second->status(), platform::InstanceGuard::Status::already_running);
+    }
+    // Released with its holder.
+    QCOMPARE(services_->acquire_single_instance(name, dir)->status(), platform::InstanceGuard::Status::acquired);
+
+    // Across processes; a holder that died without cleaning up leaves no guard.
+    auto start = [&](QProcess &p) {
+        p.start(QStringLiteral(FIXTURE_INSTANCE), {QString::fromStdString(name), env.data_dir()});
+        return p.waitForStarted() && p.waitForReadyRead(10000);
+    };
+    QProcess a, b, c;
+    QVERIFY(start(a));
+    QCOMPARE(a.readLine().trimmed(), QByteArray("acquired"));
+    QVERIFY(start(b));
+    QCOMPARE(b.readLine().trimmed(), QByteArray("already_running"));
+    b.closeWriteChannel();
+    QVERIFY(b.waitForFinished());
+    ::kill(static_cast<pid_t>(a.processId()), SIGKILL);
+    QVERIFY(a.waitForFinished());
+    QVERIFY(start(c));
+    QCOMPARE(c.readLine().trimmed(), QByteArray("acquired"));
+    c.closeWriteChannel();
+    QVERIFY(c.waitForFinished());
+}
+
+void TestX11Backend::hotkey_press_reaches_handler()
+{
+    std::mutex m;
+    std::vector<int> pressed;
+    auto hotkeys = services_->create_hotkey_service([&](int id) {
+        std::lock_guard lock(m);
+        pressed.push_back(id);
+    });
+    const unsigned mods = platform::mod_control | platform::mod_alt | platform::mod_shift;
+    QVERIFY(hotkeys->register_hotkey(1, mods, 'T'));
+    QVERIFY(hotkeys->register_hotkey(4, mods, 'W'));
+    QVERIFY(!hotkeys->register_hotkey(1, mods, 'F')); // id in use
+    auto count = [&] {
+        std::lock_guard lock(m);
+        return pressed.size();
+    };
+
+    QCOMPARE(x_->run({"xdotool", "key", "ctrl+alt+shift+t"}), 0);
+    QVERIFY(XvfbSession::wait_for([&] { return count() == 1; }));
+    QCOMPARE(x_->run({"xdotool", "key", "ctrl+alt+shift+w"}), 0);
+    QVERIFY(XvfbSession::wait_for([&] { return count() == 2; }));
+    {
+        std::lock_guard lock(m);
+        QCOMPARE(pressed, (std::vector<int>{1, 4}));
+    }
+    // With CapsLock on the combination still works.
+    QCOMPARE(x_->run({"xdotool", "key", "Caps_Lock"}), 0);
+    QCOMPARE(x_->run({"xdotool", "key", "ctrl+alt+shift+t"}), 0);
+    QVERIFY(XvfbSession::wait_for([&] { return count() == 3; }));
+    QCOMPARE(x_->run({"xdotool", "key", "Caps_Lock"}), 0);
+
+    // Other modifiers, or after unregistering: nothing.
+    QCOMPARE(x_->run({"xdotool", "key", "ctrl+alt+t"}), 0);
+    hotkeys->unregister_hotkey(1);
+    QCOMPARE(x_->run({"xdotool", "key", "ctrl+alt+shift+t"}), 0);
+    QTest::qWait(300);
+    QCOMPARE(count(), std::size_t(3));
+    // Registering again works, once per press.
+    QVERIFY(hotkeys->register_hotkey(1, mods, 'T'));
+    QCOMPARE(x_->run({"xdotool", "key", "ctrl+alt+shift+t"}), 0);
+    QVERIFY(XvfbSession::wait_for([&] { return count() == 4; }));
+    QTest::qWait(200);
+    QCOMPARE(count(), std::size_t(4));
+}
+
+void TestX11Backend::hotkey_held_by_other_client_refused()
+{
+    FixtureWindows holder;
+    // Control (0x04) + Shift (0x01) + Mod1/Alt (0x08) on "o".
+    QVERIFY(holder.start(*x_, {"--grab", "o:0x0D"}));
+    QCOMPARE(holder.grab_line(), QByteArray("grabbed"));
+
+    std::atomic<int> presses{0};
+    auto hotkeys = services_->create_hotkey_service([&](int) { ++presses; });
+    const unsigned mods = platform::mod_control | platform::mod_alt | platform::mod_shift;
+    QVERIFY(!hotkeys->register_hotkey(3, mods, 'O'));
+    QVERIFY(hotkeys->register_hotkey(2, mods, 'F'));
+    QCOMPARE(x_->run({"xdotool", "key", "ctrl+alt+shift+f"}), 0);
+    QVERIFY(XvfbSession::wait_for([&] { return presses == 1; }));
+
+    // Two services of ours compete like two programs.
+    auto other = services_->create_hotkey_service([](int) {});
+    QVERIFY(!other->register_hotkey(2, mods, 'F'));
+    hotkeys->unregister_all();
+    QVERIFY(other->register_hotkey(2, mods, 'F'));
+
+    // Once the holder is gone the key is free.
+    holder.quit();
+    QVERIFY(XvfbSession::wait_for([&] { return hotkeys->register_hotkey(3, mods, 'O'); }));
+}
+
+QTEST_GUILESS_MAIN(TestX11Backend)
+#include "test_x11_backend.moc"
