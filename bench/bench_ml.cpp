@@ -1,5 +1,6 @@
 // The learnt classifier: training on 20,000 labelled rows (12 categories) with
-// every core, and classifying one window with the trained model.
+// every core and with one, classifying one window with the trained model, and
+// loading the model file at start-up.
 #include "core/ml/enhanced_ml_classifier.h"
 #include "support/ml_synthetic.h"
 
@@ -60,6 +61,19 @@ void BM_PredictOneWindow(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PredictOneWindow)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Start-up: reading and checking the model file of the 20,000-row training.
+void BM_LoadModel(benchmark::State &state)
+{
+    trained_classifier().save_model();
+    EnhancedMLClassifier c;
+    for (auto _ : state) {
+        const auto [ok, text] = c.load_model();
+        if (!ok)
+            state.SkipWithError(text.toStdString().c_str());
+    }
+}
+BENCHMARK(BM_LoadModel)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
