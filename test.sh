@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite.
+# UndefinedBehaviorSanitizer, and runs the whole test suite; then builds
+# against plain SQLite and runs the storage tests there.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/install_deps.sh"
@@ -21,3 +22,12 @@ cmake -S "$here/tests/win32" -B "$win_build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$win_build" --parallel "$jobs"
 ctest --test-dir "$win_build" --output-on-failure
+
+# ---------------------------------------------------------------------------
+# Second build: plain SQLite instead of SQLCipher (no sanitizers). Only the
+# storage core differs between the two, so only its tests run here: they
+# check that this build warns about the engine and refuses every password.
+plain="$here/build-test-plain"
+cmake -S "$here" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPOVIA_USE_SQLCIPHER=OFF
+cmake --build "$plain" --parallel "$jobs" --target storage_tests
+ctest --test-dir "$plain" --output-on-failure --parallel "$jobs" -L storage

@@ -181,12 +181,13 @@ void DataManager::_engine_check(db::Connection &conn)
 db::Connection DataManager::_connect()
 {
     std::shared_lock gate(gate_);
+    // Without cipher support a password is refused before the file is touched.
+    if (is_set(db_password_) && !cipher_available())
+        throw DatabaseAccessError(DatabaseAccessError::cipher_unavailable());
     db::Connection conn = db::Connection::open(db_name_, kBusyTimeout);
     conn.hold(std::move(gate));
 
     if (is_set(db_password_)) {
-        if (!cipher_available())
-            throw DatabaseAccessError(DatabaseAccessError::cipher_unavailable());
         try {
             _key_connection(conn, *db_password_);
         } catch (const std::exception &) {

@@ -93,10 +93,11 @@ bool DataManager::update_session_task_and_productivity(std::int64_t record_id, s
 
 std::optional<std::int64_t> DataManager::_idle_row_id(db::Connection &conn, const QString &session_id)
 {
-    // Sessions begun within the same second share a session id; the idle row
-    // is the one marked idle, else the first stored.
+    // Sessions begun within the same second share a session id. The idle row
+    // is the one recorded as the idle window (corrections never change
+    // window_id), else the one marked idle, else the first stored.
     return conn.query_int("SELECT id FROM activities WHERE session_id = ? "
-                          "ORDER BY (category = ?) DESC, id ASC LIMIT 1",
+                          "ORDER BY (window_id = 'idle_session') DESC, (category = ?) DESC, id ASC LIMIT 1",
                           session_id, kIdleCategory);
 }
 

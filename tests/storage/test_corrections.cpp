@@ -1,0 +1,424 @@
+#include "core/audit_user.h"
+#include "core/data_manager.h"
+#include "support/log_capture.h"
+#include "support/storage_support.h"
+#include "support/temp_appdata.h"
+
+#include <QtTest>
+
+#include <functional>
+
+// Corrections of stored sessions, the idle split and the audit log.
+class TestCorrections : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void category_change_data();
+    void category_change();
+    void project_assignment();
+    void missing_record_answers_false_data();
+    void missing_record_answers_false();
+    void task_binding();
+    void split_into_work_and_break();
+    void split_across_midnight();
+    void split_with_no_break_resolves_whole_row();
+    void split_with_no_work_makes_a_break();
+    void split_touches_only_the_idle_row();
+    void split_of_unknown_session_writes_nothing_data();
+    void split_of_unknown_session_writes_nothing();
+    void failed_split_keeps_both_parts_out();
+    void rename_category();
+    void audit_username_fallbacks_data();
+    void audit_username_fallbacks();
+    void failed_audit_write_keeps_the_correction();
+};
+
+namespace {
+
+struct Row
+{
+    QString category, productive, classifier_type, project, app_name, window_title, start_time, end_time, date_str,
+        time_str, session_id;
+    std::int64_t duration = 0;
+    std::optional<std::int64_t> task_id;
+};
+
+Row read_row(DataManager &dm, std::int64_t id)
+{
+    db::Connection conn = dm._connect();
+    db::Statement st = conn.prepare("SELECT * FROM activities WHERE id = ?");
+    st.bind(1, id);
+    if (!st.step())
+        return {};
+    return Row{st.text("category"),   st.text("productive"), st.text("classifier_type"), st.text("project"),
+               st.text("app_name"),   st.text("window_title"), st.text("start_time"),    st.text("end_time"),
+               st.text("date_str"),   st.text("time_str"),   st.text("session_id"),      st.int64("duration"),
+               st.opt_int64("task_id")};
+}
+
+// action_type | details of every audit event, oldest first.
+QStringList audit(DataManager &dm)
+{
+    QStringList out;
+    db::Connection conn = dm._connect();
+    db::Statement st = conn.prepare("SELECT action_type, details, username, timestamp FROM audit_log ORDER BY id");
+    while (st.step()) {
+        out << st.text(0) + " | " + st.text(1);
+        if (st.text(2) != audit_username() || !LocalDateTime::parse(st.text(3)))
+            out << "bad user or time: " + st.text(2) + " " + st.text(3);
+    }
+    return out;
+}
+
+std::int64_t store(DataManager &dm, const SessionRecord &r)
+{
+    dm.add_session_data(r);
+    dm.flush();
+    db::Connection conn = dm._connect();
+    return *conn.query_int("SELECT max(id) FROM activities");
+}
+
+SessionRecord idle_record(const QString &start, const QString &end, const QString &session_id)
+{
+    const auto s = *LocalDateTime::parse(start);
+    const auto e = *LocalDateTime::parse(end);
+    SessionRecord r = make_session_record(end, static_cast<std::int64_t>(s.secs_to(e)), QStringLiteral("бездействие"),
+                                          session_id);
+    r.start_time = s.to_iso();
+    r.app_name = QStringLiteral("System Idle");
+    r.window_title = QStringLiteral("Бездействие");
+    r.productive = QStringLiteral("Нет");
+    r.classifier_type = QStringLiteral("Система");
+    r.window_id = QStringLiteral("idle_session");
+    return r;
+}
+
+std::int64_t row_count(DataManager &dm)
+{
+    db::Connection conn = dm._connect();
+    return *conn.query_int("SELECT count(*) FROM activities");
+}
+
+} // namespace
+
+void TestCorrections::category_change_data()
+{
+    QTest::addColumn<bool>("productive");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("productive") << true << "Да";
+    QTest::newRow("unproductive") << false << "Нет";
+}
+
+void TestCorrections::category_change()
+{
+    QFETCH(bool, productive);
+    QFETCH(QString, mark);
+    TempAppData env;
+    DataManager dm;
+    const auto id = store(dm, make_session_record("2024-03-01T10:00:00"));
+    QVERIFY(dm.update_session_category(id, QStringLiteral("учёба"), productive));
+    const Row row = read_row(dm, id);
+    QCOMPARE(row.category, QStringLiteral("учёба"));
+    QCOMPARE(row.productive, mark);
+    QCOMPARE(row.classifier_type, QStringLiteral("Ручная коррекция"));
+    QCOMPARE(audit(dm), QStringList{QStringLiteral("MANUAL_CATEGORY_CHANGE | Record ID %1 changed to 'учёба' "
+                                                   "(Productive: %2)").arg(id).arg(mark)});
+}
+
+void TestCorrections::project_assignment()
+{
+    TempAppData env;
+    DataManager dm;
+    const auto id = store(dm, make_session_record("2024-03-01T10:00:00"));
+    QVERIFY(dm.update_session_project(id, QStringLiteral("Tempovia %1")));
+    QCOMPARE(read_row(dm, id).project, QStringLiteral("Tempovia %1"));
+    QVERIFY(dm.update_session_project(id, QString()));
+    const Row row = read_row(dm, id);
+    QCOMPARE(row.project, QStringLiteral(""));
+    QCOMPARE(row.classifier_type, QStringLiteral("Правила")); // a project is no category correction
+    QCOMPARE(audit(dm), (QStringList{
+                            QStringLiteral("MANUAL_PROJECT_ASSIGN | Record ID %1 assigned to project 'Tempovia %2'")
+                                .arg(id)
+                                .arg(QStringLiteral("%1")),
+                            QStringLiteral("MANUAL_PROJECT_ASSIGN | Record ID %1 assigned to project ''").arg(id)}));
+}
+
+void TestCorrections::missing_record_answers_false_data()
+{
+    QTest::addColumn<std::function<bool(DataManager &)>>("operation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("category") << std::function<bool(DataManager &)>(
+        [](DataManager &dm) { return dm.update_session_category(999, "учёба", true); })
+                              << "ERROR | Ошибка обновления категории в БД: ";
+    QTest::newRow("project") << std::function<bool(DataManager &)>(
+        [](DataManager &dm) { return dm.update_session_project(999, "P"); })
+                             << "ERROR | Ошибка обновления проекта в БД: ";
+    QTest::newRow("task") << std::function<bool(DataManager &)>(
+        [](DataManager &dm) { return dm.update_session_task_and_productivity(999, 1); })
+                          << "ERROR | Ошибка привязки задачи: ";
+    QTest::newRow("idle resolution") << std::function<bool(DataManager &)>(
+        [](DataManager &dm) { return dm.update_session_by_session_id("sess_404", "учёба", true); })
+                                     << "ERROR | Ошибка обновления сессии простоя: ";
+}
+
+void TestCorrections::missing_record_answers_false()
+{
+    QFETCH(std::function<bool(DataManager &)>, operation);
+    QFETCH(QString, message);
+    TempAppData env;
+    LogCapture log;
+    DataManager dm;
+    const auto id = store(dm, make_session_record("2024-03-01T10:00:00"));
+    QVERIFY(!operation(dm));
+    QCOMPARE(audit(dm), QStringList());
+    QCOMPARE(log.matching(message).size(), 1);
+    const Row row = read_row(dm, id);
+    QCOMPARE(row.category, QStringLiteral("разработка"));
+    QCOMPARE(row.classifier_type, QStringLiteral("Правила"));
+}
+
+void TestCorrections::task_binding()
+{
+    TempAppData env;
+    DataManager dm;
+    SessionRecord r = make_session_record("2024-03-01T10:00:00");
+    r.productive = QStringLiteral("Нет");
+    const auto id = store(dm, r);
+    QVERIFY(dm.update_session_task_and_productivity(id, 5));
+    Row row = read_row(dm, id);
+    QCOMPARE(row.task_id, std::optional<std::int64_t>(5));
+    QCOMPARE(row.productive, QStringLiteral("Да"));
+    QCOMPARE(row.category, QStringLiteral("разработка"));
+    QCOMPARE(row.classifier_type, QStringLiteral("Правила"));
+    // Unbinding keeps the productive mark the binding set.
+    QVERIFY(dm.update_session_task_and_productivity(id, std::nullopt));
+    row = read_row(dm, id);
+    QVERIFY(!row.task_id);
+    QCOMPARE(row.productive, QStringLiteral("Да"));
+    QCOMPARE(audit(dm), QStringList());
+}
+
+void TestCorrections::split_into_work_and_break()
+{
+    TempAppData env;
+    DataManager dm;
+    const auto id = store(dm, idle_record("2024-03-01T10:00:00", "2024-03-01T11:00:00", "sess_100"));
+    const LocalDateTime before = LocalDateTime::now();
+    QVERIFY(dm.split_and_update_idle_session("sess_100", "встреча", true, "Tempovia", "Созвон", 1200, 2400));
+
+    const Row work = read_row(dm, id);
+    QCOMPARE(work.category, QStringLiteral("встреча"));
+    QCOMPARE(work.productive, QStringLiteral("Да"));
+    QCOMPARE(work.classifier_type, QStringLiteral("Ручная коррекция"));
+    QCOMPARE(work.project, QStringLiteral("Tempovia"));
+    QCOMPARE(work.window_title, QStringLiteral("Созвон"));
+    QCOMPARE(work.app_name, QStringLiteral("Офлайн активность"));
+    QCOMPARE(work.duration, 1200);
+    QCOMPARE(work.start_time, QStringLiteral("2024-03-01T10:00:00"));
+    QCOMPARE(work.end_time, QStringLiteral("2024-03-01T10:20:00"));
+    QCOMPARE(work.date_str, QStringLiteral("2024-03-01"));
+    QCOMPARE(work.time_str, QStringLiteral("10:20:00"));
+    QCOMPARE(work.session_id, QStringLiteral("sess_100"));
+
+    db::Connection conn = dm._connect();
+    db::Statement st = conn.prepare(
+        "SELECT timestamp, date_str, time_str, app_name, window_title, app_path, duration, category, productive, "
+        "start_time, end_time, session_id, window_id, confidence, classifier_type, project, "
+        "task_hint IS NULL AND task_id IS NULL FROM activities WHERE id > ?");
+    st.bind(1, id);
+    QVERIFY(st.step());
+    const auto stamp = LocalDateTime::parse(st.text(0));
+    QVERIFY(stamp && *stamp >= before.add_secs(-1));
+    const QStringList expected = {"2024-03-01", "11:00:00", "System Idle", "Перерыв / Обед", "", "2400",
+                                  "бездействие", "Нет", "2024-03-01T10:20:00", "2024-03-01T11:00:00",
+                                  "sess_100_split", "idle_session", "1.0", "Система", "", "1"};
+    for (int c = 0; c < expected.size(); ++c)
+        QCOMPARE(st.text(c + 1), expected[c]);
+    QVERIFY(!st.step());
+    QCOMPARE(audit(dm), QStringList{QStringLiteral("IDLE_SPLIT | Session sess_100 split: 1200s work, 2400s break")});
+}
+
+void TestCorrections::split_across_midnight()
+{
+    TempAppData env;
+    DataManager dm;
+    const auto id = store(dm, idle_record("2024-03-01T23:40:00", "2024-03-02T00:20:00", "sess_200"));
+    QVERIFY(dm.split_and_update_idle_session("sess_200", "чтение", true, "", "Книга", 600, 1800));
+    const Row work = read_row(dm, id);
+    QCOMPARE(work.end_time, QStringLiteral("2024-03-01T23:50:00"));
+    QCOMPARE(work.date_str, QStringLiteral("2024-03-01"));
+    const Row brk = read_row(dm, id + 1);
+    QCOMPARE(brk.start_time, QStringLiteral("2024-03-01T23:50:00"));
+    QCOMPARE(brk.date_str, QStringLiteral("2024-03-02"));
+    QCOMPARE(brk.time_str, QStringLiteral("00:20:00"));
+    QCOMPARE(dm._sessions_for_date("2024-03-01").size(), std::size_t(1));
+    QCOMPARE(dm._sessions_for_date("2024-03-02").size(), std::size_t(1));
+}
+
+void TestCorrections::split_with_no_break_resolves_whole_row()
+{
+    TempAppData env;
+    DataManager dm;
+    const auto id = store(dm, idle_record("2024-03-01T10:00:00", "2024-03-01T11:00:00", "sess_300"));
+    const auto id2 = store(dm, idle_record("2024-03-01T12:00:00", "2024-03-01T12:30:00", "sess_301"));
+    QVERIFY(dm.split_and_update_idle_session("sess_300", "встреча", true, "P", "Планёрка", 3600, 0));
+    QVERIFY(dm.split_and_update_idle_session("sess_301", "чтение", false, "", "", 1800, -5));
+    Row row = read_row(dm, id);
+    QCOMPARE(row.category, QStringLiteral("встреча"));
+    QCOMPARE(row.productive, QStringLiteral("Да"));
+    QCOMPARE(row.classifier_type, QStringLiteral("Ручная коррекция"));
+    QCOMPARE(row.project, QStringLiteral("P"));
+    QCOMPARE(row.window_title, QStringLiteral("Планёрка"));
+    QCOMPARE(row.app_name, QStringLiteral("Офлайн активность"));
+    QCOMPARE(row.duration, 3600);
+    QCOMPARE(row.end_time, QStringLiteral("2024-03-01T11:00:00"));
+    // Without a title, the window stays as it was.
+    row = read_row(dm, id2);
+    QCOMPARE(row.category, QStringLiteral("чтение"));
+    QCOMPARE(row.productive, QStringLiteral("Нет"));
+    QCOMPARE(row.app_name, QStringLiteral("System Idle"));
+    QCOMPARE(row.window_title, QStringLiteral("Бездействие"));
+    QCOMPARE(row_count(dm), 2);
+    QCOMPARE(audit(dm), (QStringList{"IDLE_RESOLVED | Session sess_300 resolved as 'встреча' (Project: P)",
+                                     "IDLE_RESOLVED | Session sess_301 resolved as 'чтение' (Project: )"}));
+}
+
+void TestCorrections::split_with_no_work_makes_a_break()
+{
+    TempAppData env;
+    DataManager dm;
+    const auto id = store(dm, idle_record("2024-03-01T10:00:00", "2024-03-01T11:00:00", "sess_400"));
+    QVERIFY(dm.split_and_update_idle_session("sess_400", "встреча", true, "P", "Планёрка", 0, 3600));
+    const Row row = read_row(dm, id);
+    QCOMPARE(row.category, QStringLiteral("бездействие"));
+    QCOMPARE(row.productive, QStringLiteral("Нет"));
+    QCOMPARE(row.project, QStringLiteral(""));
+    QCOMPARE(row.window_title, QStringLiteral("Перерыв / Обед"));
+    QCOMPARE(row.app_name, QStringLiteral("Офлайн активность"));
+    QCOMPARE(row.classifier_type, QStringLiteral("Ручная коррекция"));
+    QCOMPARE(row.duration, 3600);
+    QCOMPARE(row_count(dm), 1);
+    QCOMPARE(audit(dm), QStringList{"IDLE_RESOLVED | Session sess_400 resolved as 'бездействие' (Project: )"});
+}
+
+void TestCorrections::split_touches_only_the_idle_row()
+{
+    TempAppData env;
+    DataManager dm;
+    // A window session begun in the same second shares the idle session's id.
+    SessionRecord other = make_session_record("2024-03-01T10:00:01", 1, "разработка", "sess_500");
+    const auto other_id = store(dm, other);
+    const auto idle_id = store(dm, idle_record("2024-03-01T10:00:00", "2024-03-01T11:00:00", "sess_500"));
+    QVERIFY(dm.split_and_update_idle_session("sess_500", "встреча", true, "", "Созвон", 1200, 2400));
+    QCOMPARE(read_row(dm, idle_id).duration, 1200);
+    const Row untouched = read_row(dm, other_id);
+    QCOMPARE(untouched.category, QStringLiteral("разработка"));
+    QCOMPARE(untouched.duration, 1);
+    QCOMPARE(untouched.end_time, QStringLiteral("2024-03-01T10:00:01"));
+    QCOMPARE(untouched.classifier_type, QStringLiteral("Правила"));
+
+    QVERIFY(dm.update_session_by_session_id("sess_500", "учёба", true));
+    QCOMPARE(read_row(dm, other_id).category, QStringLiteral("разработка"));
+    QCOMPARE(read_row(dm, idle_id).category, QStringLiteral("учёба"));
+}
+
+void TestCorrections::split_of_unknown_session_writes_nothing_data()
+{
+    QTest::addColumn<int>("work");
+    QTest::addColumn<int>("brk");
+    QTest::newRow("both parts") << 1200 << 2400;
+    QTest::newRow("no break") << 3600 << 0;
+    QTest::newRow("no work") << 0 << 3600;
+}
+
+void TestCorrections::split_of_unknown_session_writes_nothing()
+{
+    QFETCH(int, work);
+    QFETCH(int, brk);
+    TempAppData env;
+    DataManager dm;
+    store(dm, idle_record("2024-03-01T10:00:00", "2024-03-01T11:00:00", "sess_600"));
+    QVERIFY(!dm.split_and_update_idle_session("sess_404", "встреча", true, "", "Созвон", work, brk));
+    QCOMPARE(row_count(dm), 1);
+    QCOMPARE(read_row(dm, 1).category, QStringLiteral("бездействие"));
+    QCOMPARE(audit(dm), QStringList());
+}
+
+void TestCorrections::failed_split_keeps_both_parts_out()
+{
+    TempAppData env;
+    LogCapture log;
+    DataManager dm;
+    SessionRecord broken = idle_record("2024-03-01T10:00:00", "2024-03-01T11:00:00", "sess_700");
+    broken.start_time = QStringLiteral("garbage");
+    const auto id = store(dm, broken);
+    QVERIFY(!dm.split_and_update_idle_session("sess_700", "встреча", true, "", "Созвон", 1200, 2400));
+    QCOMPARE(log.matching("ERROR | Ошибка разделения сессии простоя: ").size(), 1);
+    QCOMPARE(row_count(dm), 1);
+    QCOMPARE(read_row(dm, id).category, QStringLiteral("бездействие"));
+    QCOMPARE(audit(dm), QStringList());
+}
+
+void TestCorrections::rename_category()
+{
+    TempAppData env;
+    LogCapture log;
+    DataManager dm;
+    store(dm, make_session_record("2024-03-01T10:00:00", 60, "старое"));
+    store(dm, make_session_record("2024-03-01T11:00:00", 60, "другое"));
+    dm.rename_category_in_db("старое", "новое");
+    dm.rename_category_in_db("нет такой", "всё равно");
+    QCOMPARE(read_row(dm, 1).category, QStringLiteral("новое"));
+    QCOMPARE(read_row(dm, 2).category, QStringLiteral("другое"));
+    QCOMPARE(log.matching("БД: Категория"),
+             (QStringList{"INFO | БД: Категория 'старое' переименована в 'новое'",
+                          "INFO | БД: Категория 'нет такой' переименована в 'всё равно'"}));
+    QCOMPARE(audit(dm), QStringList());
+}
+
+void TestCorrections::audit_username_fallbacks_data()
+{
+    QTest::addColumn<QString>("os_login");
+    QTest::addColumn<QString>("username_env");
+    QTest::addColumn<QString>("user_env");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("system login") << "alice" << "bob" << "carol" << "alice";
+    QTest::newRow("USERNAME") << "" << "bob" << "carol" << "bob";
+    QTest::newRow("USER when USERNAME is empty") << "" << "" << "carol" << "carol";
+    QTest::newRow("nobody") << "" << "" << "" << "Unknown";
+}
+
+void TestCorrections::audit_username_fallbacks()
+{
+    QFETCH(QString, os_login);
+    QFETCH(QString, username_env);
+    QFETCH(QString, user_env);
+    QFETCH(QString, expected);
+    const QByteArray old_username = qgetenv("USERNAME"), old_user = qgetenv("USER");
+    qputenv("USERNAME", username_env.toUtf8());
+    qputenv("USER", user_env.toUtf8());
+    const QString got = resolve_audit_username(os_login.isEmpty() ? std::nullopt : std::optional<QString>(os_login));
+    qputenv("USERNAME", old_username);
+    qputenv("USER", old_user);
+    QCOMPARE(got, expected);
+    QVERIFY(!audit_username().isEmpty());
+}
+
+void TestCorrections::failed_audit_write_keeps_the_correction()
+{
+    TempAppData env;
+    LogCapture log;
+    DataManager dm;
+    const auto id = store(dm, make_session_record("2024-03-01T10:00:00"));
+    {
+        db::Connection conn = dm._connect();
+        conn.exec("DROP TABLE audit_log");
+    }
+    QVERIFY(dm.update_session_category(id, "учёба", true));
+    QCOMPARE(read_row(dm, id).category, QStringLiteral("учёба"));
+    QCOMPARE(log.matching("Ошибка"),
+             QStringList{"ERROR | Ошибка записи в audit_log: no such table: audit_log"});
+}
+
+QTEST_GUILESS_MAIN(TestCorrections)
+#include "test_corrections.moc"

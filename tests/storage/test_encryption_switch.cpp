@@ -1,0 +1,256 @@
+#include "core/data_manager.h"
+#include "support/log_capture.h"
+#include "support/storage_support.h"
+#include "support/temp_appdata.h"
+#include "utils/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+// The switch of the database encryption: on, off, a new password, and what
+// it must never lose.
+class TestEncryptionSwitch : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+#if TEMPOVIA_HAS_SQLCIPHER
+    void encryption_transitions_data();
+    void encryption_transitions();
+    void writers_during_switch_lose_nothing();
+    void failed_switch_changes_nothing();
+    void leftover_export_removed();
+    void interrupted_switch_recovered_at_start();
+    void backup_before_decryption_stays_encrypted();
+#else
+    void switch_fails_without_cipher();
+#endif
+};
+
+namespace {
+
+QString db_path()
+{
+    return get_config_path(QStringLiteral("activity_data.db"));
+}
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void add_sessions(DataManager &dm, int n, const QString &prefix = QStringLiteral("s"))
+{
+    for (int i = 0; i < n; ++i)
+        dm.add_session_data(make_session_record(QStringLiteral("2024-03-01T10:00:00"), 60, QStringLiteral("x"),
+                                                prefix + QString::number(i)));
+    dm.flush();
+}
+
+[[maybe_unused]] std::optional<QString> opt(const QString &s)
+{
+    return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
+}
+
+// Rows of `table` through the storage object's own (cached-key) connection.
+std::int64_t rows_of(DataManager &dm, const char *table)
+{
+    db::Connection conn = dm._connect();
+    return *conn.query_int(std::string("SELECT count(*) FROM ") + table);
+}
+
+} // namespace
+
+#if TEMPOVIA_HAS_SQLCIPHER
+
+void TestEncryptionSwitch::encryption_transitions_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("off to on") << "" << "новый пароль";
+    QTest::newRow("on to off") << "старый" << "";
+    QTest::newRow("on to on, new password") << "старый" << "новый'пароль";
+    QTest::newRow("off to off") << "" << "";
+}
+
+void TestEncryptionSwitch::encryption_transitions()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    TempAppData env;
+    LogCapture log;
+    DataManager dm(QStringLiteral("activity_data.db"), 10, opt(from));
+    add_sessions(dm, 25);
+    dm.log_audit_event("TEST", "before the switch");
+    dm.add_session_data(make_session_record(QStringLiteral("2024-03-01T11:00:00"))); // still buffered
+
+    QVERIFY(dm.change_db_encryption(opt(to)));
+    QCOMPARE(log.matching(QStringLiteral("Шифрование БД успешно изменено.")),
+             QStringList{QStringLiteral("SUCCESS | Шифрование БД успешно изменено.")});
+    QCOMPARE(dm.is_encrypted(), !to.isEmpty());
+    QCOMPARE(has_plain_header(db_path()), to.isEmpty());
+    QVERIFY(!QFile::exists(db_path() + ".tmp"));
+
+    // Every row kept, the buffered one included; ids go on where they were.
+    QCOMPARE(rows_of(dm, "activities"), 26);
+    QCOMPARE(rows_of(dm, "audit_log"), 1);
+    add_sessions(dm, 1, QStringLiteral("after"));
+    {
+        db::Connection conn = dm._connect();
+        QCOMPARE(*conn.query_int("SELECT max(id) FROM activities"), 27);
+        QCOMPARE(*conn.query_int("SELECT count(*) FROM activities WHERE session_id = 'after0' AND id = 27"), 1);
+    }
+
+    // The old key no longer opens the file.
+    if (from != to) {
+        try {
+            DataManager old(QStringLiteral("activity_data.db"), 10, opt(from));
+            QFAIL("the old password still opens the database");
+        } catch (const DatabaseAccessError &e) {
+            QCOMPARE(e.message(), from.isEmpty() ? DatabaseAccessError::password_required()
+                                                 : DatabaseAccessError::wrong_password());
+        }
+    }
+    DataManager reopened(QStringLiteral("activity_data.db"), 10, opt(to));
+    QCOMPARE(reopened._sessions_for_date("2024-03-01").size(), std::size_t(27));
+}
+
+void TestEncryptionSwitch::writers_during_switch_lose_nothing()
+{
+    TempAppData env;
+    const QString password = QStringLiteral("пароль");
+    DataManager dm(QStringLiteral("activity_data.db"), 3);
+    add_sessions(dm, 10, QStringLiteral("pre"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::atomic<int> reads{0};
+    std::thread writer([&] {
+        for (int i = 0; !stop || i < 200; ++i) {
+            dm.add_session_data(make_session_record(QStringLiteral("2024-03-01T10:00:00"), 60, QStringLiteral("x"),
+                                                    QStringLiteral("w%1").arg(i)));
+            ++written;
+        }
+    });
+    std::thread reader([&] {
+        while (!stop) {
+            dm._sessions_for_date(QStringLiteral("2024-03-01"));
+            dm.rename_category_in_db(QStringLiteral("нет такой"), QStringLiteral("и не будет"));
+            ++reads;
+        }
+    });
+    QTRY_VERIFY(written > 20);
+    QVERIFY(dm.change_db_encryption(password));
+    const int at_switch = written;
+    QTRY_VERIFY(written > at_switch + 20);
+    QVERIFY(dm.change_db_encryption(std::nullopt));
+    stop = true;
+    writer.join();
+    reader.join();
+    dm.flush();
+    QVERIFY(reads > 0);
+    db::Connection conn = open_database(db_path());
+    QCOMPARE(*conn.query_int("SELECT count(*) FROM activities"), 10 + written.load());
+    QCOMPARE(*conn.query_int("SELECT count(DISTINCT session_id) FROM activities"), 10 + written.load());
+    QCOMPARE(*conn.query_text("PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+void TestEncryptionSwitch::failed_switch_changes_nothing()
+{
+    TempAppData env;
+    LogCapture log;
+    DataManager dm(QStringLiteral("activity_data.db"), 10, QStringLiteral("старый"));
+    add_sessions(dm, 5);
+    // The export target cannot be created: a folder stands in its place.
+    QVERIFY(QDir().mkpath(db_path() + ".tmp"));
+    const QByteArray before = file_bytes(db_path());
+    QVERIFY(!dm.change_db_encryption(QStringLiteral("новый")));
+    const QStringList errors = log.matching(QStringLiteral("Критическая ошибка шифрования: "));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors[0].startsWith(QStringLiteral("ERROR | Критическая ошибка шифрования: ")));
+    QCOMPARE(file_bytes(db_path()), before);
+    QVERIFY(dm.is_encrypted());
+    // The old password still serves.
+    add_sessions(dm, 1, QStringLiteral("after"));
+    QCOMPARE(rows_of(dm, "activities"), 6);
+}
+
+void TestEncryptionSwitch::leftover_export_removed()
+{
+    TempAppData env;
+    DataManager dm;
+    add_sessions(dm, 2);
+    QFile junk(db_path() + ".tmp");
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("left by a crash");
+    junk.close();
+    QVERIFY(dm.change_db_encryption(QStringLiteral("пароль")));
+    QVERIFY(!QFile::exists(db_path() + ".tmp"));
+    QCOMPARE(rows_of(dm, "activities"), 2);
+}
+
+void TestEncryptionSwitch::interrupted_switch_recovered_at_start()
+{
+    TempAppData env;
+    LogCapture log;
+    {
+        DataManager dm(QStringLiteral("activity_data.db"), 10, QStringLiteral("пароль"));
+        add_sessions(dm, 4);
+    }
+    // An older version removed the database and died before renaming its export.
+    QVERIFY(QFile::rename(db_path(), db_path() + ".tmp"));
+    DataManager dm(QStringLiteral("activity_data.db"), 10, QStringLiteral("пароль"));
+    QVERIFY(!QFile::exists(db_path() + ".tmp"));
+    QCOMPARE(rows_of(dm, "activities"), 4);
+    QCOMPARE(log.matching(QStringLiteral("восстановлена")).size(), 1);
+
+    // A change never deletes an export that is the only copy of the data.
+    QVERIFY(QFile::rename(db_path(), db_path() + ".tmp"));
+    QVERIFY(!dm.change_db_encryption(std::nullopt));
+    QVERIFY(QFile::exists(db_path() + ".tmp"));
+    QCOMPARE(count_rows(db_path() + ".tmp", "activities", QStringLiteral("пароль")), 4);
+}
+
+void TestEncryptionSwitch::backup_before_decryption_stays_encrypted()
+{
+    TempAppData env;
+    const QString password = QStringLiteral("пароль");
+    { DataManager first(QStringLiteral("activity_data.db"), 10, password); }
+    DataManager dm(QStringLiteral("activity_data.db"), 10, password); // takes a backup
+    QVERIFY(dm.change_db_encryption(std::nullopt));
+    const QDir backups(get_config_path("backups"));
+    const QStringList copies = backups.entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    const QString copy = backups.filePath(copies[0]);
+    QVERIFY(!has_plain_header(copy));
+    QCOMPARE(count_rows(copy, "archived_stats", password), 1);
+    QVERIFY(has_plain_header(db_path()));
+}
+
+#else
+
+void TestEncryptionSwitch::switch_fails_without_cipher()
+{
+    TempAppData env;
+    LogCapture log;
+    DataManager dm;
+    add_sessions(dm, 3);
+    const QByteArray before = file_bytes(db_path());
+    QVERIFY(!dm.change_db_encryption(QStringLiteral("пароль")));
+    QVERIFY(!dm.change_db_encryption(std::nullopt)); // the plain engine has no export function
+    QCOMPARE(log.matching(QStringLiteral("ERROR | Критическая ошибка шифрования: ")).size(), 2);
+    QVERIFY(!QFile::exists(db_path() + ".tmp"));
+    QCOMPARE(file_bytes(db_path()), before);
+    QVERIFY(!dm.is_encrypted());
+    QCOMPARE(count_rows(db_path(), "activities"), 3);
+}
+
+#endif
+
+QTEST_GUILESS_MAIN(TestEncryptionSwitch)
+#include "test_encryption_switch.moc"

@@ -1,0 +1,212 @@
+#include "core/data_manager.h"
+#include "support/log_capture.h"
+#include "support/storage_support.h"
+#include "support/temp_appdata.h"
+#include "utils/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+// The connection: keying, refused passwords and the engine check, on real files.
+class TestStorageConnection : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void engine_announced_once_per_process();
+    void engine_check_logged_once();
+    void plain_database_is_plain_and_in_wal();
+#if TEMPOVIA_HAS_SQLCIPHER
+    void refused_passwords_data();
+    void refused_passwords();
+    void new_file_with_password_is_encrypted();
+    void derived_key_reads_the_passphrase_format();
+#else
+    void password_refused_without_cipher();
+#endif
+};
+
+namespace {
+
+QString db_path()
+{
+    return get_config_path(QStringLiteral("activity_data.db"));
+}
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void add_sessions(DataManager &dm, int n, const QString &prefix = QStringLiteral("s"))
+{
+    for (int i = 0; i < n; ++i)
+        dm.add_session_data(make_session_record(QStringLiteral("2024-03-01T10:00:00"), 60, QStringLiteral("x"),
+                                                prefix + QString::number(i)));
+    dm.flush();
+}
+
+[[maybe_unused]] std::optional<QString> opt(const QString &s)
+{
+    return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
+}
+
+// Rows of `table` through the storage object's own (cached-key) connection.
+std::int64_t rows_of(DataManager &dm, const char *table)
+{
+    db::Connection conn = dm._connect();
+    return *conn.query_int(std::string("SELECT count(*) FROM ") + table);
+}
+
+} // namespace
+
+void TestStorageConnection::engine_announced_once_per_process()
+{
+    TempAppData env;
+    LogCapture log;
+    { DataManager first; }
+    { DataManager second; }
+#if TEMPOVIA_HAS_SQLCIPHER
+    QCOMPARE(log.matching(QStringLiteral("Движок")),
+             QStringList{QStringLiteral("INFO | 🚀 Движок: Локальный SQLCipher (через libsqlcipher)")});
+#else
+    QCOMPARE(log.matching(QStringLiteral("Движок")),
+             QStringList{QStringLiteral("WARNING | ⚠️ Движок: стандартный sqlite3 (шифрование может не работать)")});
+#endif
+}
+
+void TestStorageConnection::engine_check_logged_once()
+{
+    TempAppData env;
+    LogCapture log;
+    DataManager dm;
+    for (int i = 0; i < 100; ++i)
+        dm._connect();
+#if TEMPOVIA_HAS_SQLCIPHER
+    QCOMPARE(log.matching(QStringLiteral("SQLCipher")),
+             QStringList{QStringLiteral("INFO | 🛡️ SQLCipher активен (Версия: 3.4.1)")});
+#else
+    QCOMPARE(log.matching(QStringLiteral("SQLite")),
+             QStringList{QStringLiteral(
+                 "WARNING | ⚠️ ВНИМАНИЕ: Используется стандартный SQLite! Шифрование работать не будет.")});
+#endif
+    // A second storage object checks again.
+    log.clear();
+    DataManager again;
+    QCOMPARE(log.lines().size(), 1);
+}
+
+void TestStorageConnection::plain_database_is_plain_and_in_wal()
+{
+    TempAppData env;
+    DataManager dm;
+    QVERIFY(!dm.is_encrypted());
+    QVERIFY(has_plain_header(dm.db_name()));
+    db::Connection conn = dm._connect();
+    QCOMPARE(*conn.query_text("PRAGMA journal_mode"), QStringLiteral("wal"));
+}
+
+#if TEMPOVIA_HAS_SQLCIPHER
+
+void TestStorageConnection::refused_passwords_data()
+{
+    QTest::addColumn<QString>("made_with");
+    QTest::addColumn<QString>("opened_with");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wrong password") << "верный" << "неверный" << DatabaseAccessError::wrong_password();
+    QTest::newRow("no password for an encrypted file") << "верный" << "" << DatabaseAccessError::password_required();
+    QTest::newRow("password for a plain file") << "" << "лишний" << DatabaseAccessError::wrong_password();
+}
+
+void TestStorageConnection::refused_passwords()
+{
+    QFETCH(QString, made_with);
+    QFETCH(QString, opened_with);
+    QFETCH(QString, message);
+    TempAppData env;
+    {
+        DataManager dm(QStringLiteral("activity_data.db"), 10, opt(made_with));
+        add_sessions(dm, 3);
+    }
+    const QByteArray before = file_bytes(db_path());
+    const QStringList backups_before = QDir(get_config_path("backups")).entryList(QDir::Files);
+    try {
+        DataManager dm(QStringLiteral("activity_data.db"), 10, opt(opened_with));
+        QFAIL("the database opened");
+    } catch (const DatabaseAccessError &e) {
+        QCOMPARE(e.message(), message);
+        QCOMPARE(QString::fromUtf8(e.what()), message);
+    }
+    // Nothing written, nothing left open, and no backup rotated by a refused start.
+    QCOMPARE(file_bytes(db_path()), before);
+    QVERIFY(!QFile::exists(db_path() + "-wal"));
+    QCOMPARE(QDir(get_config_path("backups")).entryList(QDir::Files), backups_before);
+    // The right password still opens it.
+    DataManager dm(QStringLiteral("activity_data.db"), 10, opt(made_with));
+    QCOMPARE(rows_of(dm, "activities"), 3);
+}
+
+void TestStorageConnection::new_file_with_password_is_encrypted()
+{
+    TempAppData env;
+    // Quotes in a password are data, never SQL.
+    const QString password = QStringLiteral("it's \"секрет\"''; DROP TABLE x; --");
+    {
+        DataManager dm(QStringLiteral("activity_data.db"), 10, password);
+        QVERIFY(dm.is_encrypted());
+        add_sessions(dm, 2);
+    }
+    QVERIFY(!has_plain_header(db_path()));
+    QVERIFY(!file_bytes(db_path()).contains("code.exe"));
+    QCOMPARE(count_rows(db_path(), "activities", password), 2);
+    QVERIFY_THROWS_EXCEPTION(db::Error, count_rows(db_path(), "activities"));
+    DataManager again(QStringLiteral("activity_data.db"), 10, password);
+    QCOMPARE(again._sessions_for_date("2024-03-01").size(), std::size_t(2));
+}
+
+void TestStorageConnection::derived_key_reads_the_passphrase_format()
+{
+    TempAppData env;
+    const QString password = QStringLiteral("пароль");
+    {
+        // A file keyed the ordinary way (passphrase, 256000 iterations).
+        db::Connection conn = open_database(db_path(), password);
+        conn.exec("CREATE TABLE marker (v TEXT); INSERT INTO marker VALUES ('ok')");
+    }
+    DataManager dm(QStringLiteral("activity_data.db"), 10, password);
+    for (int i = 0; i < 3; ++i) {
+        db::Connection conn = dm._connect(); // the later ones use the derived raw key
+        QCOMPARE(*conn.query_text("SELECT v FROM marker"), QStringLiteral("ok"));
+    }
+    add_sessions(dm, 4);
+    // What the raw key wrote still opens with the passphrase.
+    QCOMPARE(count_rows(db_path(), "activities", password), 4);
+}
+
+#else
+
+void TestStorageConnection::password_refused_without_cipher()
+{
+    TempAppData env;
+    try {
+        DataManager dm(QStringLiteral("activity_data.db"), 10, QStringLiteral("пароль"));
+        QFAIL("a build without SQLCipher accepted a password");
+    } catch (const DatabaseAccessError &e) {
+        QCOMPARE(e.message(), DatabaseAccessError::cipher_unavailable());
+    }
+    QVERIFY(!QFile::exists(db_path())); // no plain file made in its place
+    DataManager dm;
+    QVERIFY(!dm.is_encrypted());
+    QVERIFY(!DataManager::cipher_available());
+}
+
+#endif
+
+QTEST_GUILESS_MAIN(TestStorageConnection)
+#include "test_storage_connection.moc"
