@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs the whole test suite; then builds
-# against plain SQLite and runs the storage tests there.
+# against plain SQLite and runs the storage tests there (and the Windows
+# backend under Wine).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/install_deps.sh"
@@ -24,7 +25,7 @@ cmake --build "$win_build" --parallel "$jobs"
 ctest --test-dir "$win_build" --output-on-failure
 
 # ---------------------------------------------------------------------------
-# Second build: plain SQLite instead of SQLCipher (no sanitizers). Only the
+# Plain-SQLite build instead of SQLCipher (no sanitizers). Only the
 # storage core differs between the two, so only its tests run here: they
 # check that this build warns about the engine and refuses every password.
 plain="$here/build-test-plain"
