@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite; then builds
-# against plain SQLite and runs the storage tests there (and the Windows
-# backend under Wine).
+# UndefinedBehaviorSanitizer, and runs the whole test suite; then tests the
+# Windows backend under Wine, and the storage again against plain SQLite.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/install_deps.sh"
