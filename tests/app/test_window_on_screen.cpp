@@ -89,6 +89,7 @@ private Q_SLOTS:
     void initTestCase();
     void main_window_in_the_dark_look();
     void minimized_shows_no_window();
+    void second_instance_is_refused();
 
 private:
     std::unique_ptr<XvfbSession> x_;
@@ -164,6 +165,31 @@ void TestWindowOnScreen::minimized_shows_no_window()
     QTest::qWait(500);
     QVERIFY(program_windows(*x_).isEmpty());
     QCOMPARE(program.process.state(), QProcess::Running);
+}
+
+void TestWindowOnScreen::second_instance_is_refused()
+{
+    TempAppData env;
+    RunningProgram first(*x_, env, {"--minimized"});
+    QVERIFY2(XvfbSession::wait_for([&] { return first.started_up(); }, 30000), "no start-up line");
+
+    RunningProgram second(*x_, env, {"--minimized"});
+    // The warning box, titled "Tempovia" like the main window (which the
+    // minimised first instance does not show).
+    QList<unsigned long> boxes;
+    QVERIFY2(XvfbSession::wait_for([&] { return !(boxes = program_windows(*x_)).isEmpty(); }, 30000),
+             "no warning box");
+    QCOMPARE(x_->run({"xdotool", "windowactivate", "--sync", QString::number(boxes.first())}), 0);
+    QCOMPARE(x_->run({"xdotool", "key", "Return"}), 0);
+    QVERIFY(second.process.waitForFinished(20000));
+    QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process.exitCode(), 0);
+
+    // The first instance goes on; the second one started nothing.
+    QCOMPARE(first.process.state(), QProcess::Running);
+    QFile log(first.log);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().count("✅ Приложение запущено"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWindowOnScreen)
