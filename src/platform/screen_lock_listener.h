@@ -16,7 +16,9 @@ class ScreenLockListener
 public:
     ScreenLockListener(std::function<void()> on_lock_cb, std::function<void()> on_unlock_cb,
                        std::shared_ptr<platform::PlatformServices> services = platform::services_ptr());
-    ~ScreenLockListener(); // stops and waits for the listener's thread
+    // Stops and waits for the listener's thread: never destroy it while holding
+    // a lock that the callbacks take.
+    ~ScreenLockListener();
     ScreenLockListener(const ScreenLockListener &) = delete;
     ScreenLockListener &operator=(const ScreenLockListener &) = delete;
 

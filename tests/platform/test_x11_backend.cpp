@@ -269,12 +269,13 @@ void TestX11Backend::input_resets_idle_time()
 {
     QFETCH(QStringList, input);
     QCOMPARE(x_->run({"xdotool", "mousemove", "300", "300"}), 0);
-    QTest::qWait(1300);
+    QTest::qWait(1600);
     const double before = services_->idle_seconds();
-    QVERIFY2(before >= 1.0, qPrintable(QString::number(before)));
+    QVERIFY2(before >= 1.5, qPrintable(QString::number(before)));
     QCOMPARE(x_->run(input), 0);
     const double after = services_->idle_seconds();
-    QVERIFY2(after < 0.5, qPrintable(QString::number(after)));
+    // Only the time since the input remains (a busy machine may add a little).
+    QVERIFY2(after < 1.0 && after < before, qPrintable(QString::number(after)));
 }
 
 void TestX11Backend::lock_signals_reach_callbacks()
