@@ -31,3 +31,14 @@ plain="$here/build-test-plain"
 cmake -S "$here" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPOVIA_USE_SQLCIPHER=OFF
 cmake --build "$plain" --parallel "$jobs" --target storage_tests
 ctest --test-dir "$plain" --output-on-failure --parallel "$jobs" -L storage
+
+# ---------------------------------------------------------------------------
+# ThreadSanitizer: the tracking engine driven from all its threads at once
+# (tracker, REST-like, GUI-like, screen-lock listener). A build of just that test.
+tsan="$here/build-tsan"
+cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPOVIA_TSAN=ON
+cmake --build "$tsan" --parallel "$jobs" --target test_tracker_threads
+tsan_appdata="$(mktemp -d)"
+TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$here/tests/core/tsan.supp" \
+  QT_QPA_PLATFORM=offscreen APPDATA="$tsan_appdata" "$tsan/tests/test_tracker_threads"
+rm -rf "$tsan_appdata"

@@ -229,6 +229,12 @@ bool Tempovia::set_external_context(const std::optional<QString> & /*project*/,
 void Tempovia::set_manual_task(std::optional<std::int64_t> task_id, const QString &keyword,
                                const QString &title, const QString &project)
 {
+    // The window in front is probed before the engine lock is taken, so a
+    // slow probe never holds up the other threads.
+    std::optional<WindowInfo> window;
+    if (is_tracking_.load())
+        window = probe_->get_active_window_info();
+
     std::lock_guard guard(lock_);
     manual_task_id_ = task_id;
     manual_task_keyword_ = keyword;
@@ -239,9 +245,10 @@ void Tempovia::set_manual_task(std::optional<std::int64_t> task_id, const QStrin
     std::optional<SessionRecord> record = _prepare_session_data();
     // The closed session goes to storage before anything else can fail.
     _save(record);
+    if (!window)
+        return;
     try {
-        if (const auto window = probe_->get_active_window_info())
-            _start_new_session_internal(*window);
+        _start_new_session_internal(*window);
     } catch (const std::exception &e) {
         // The next tracking step starts the session afresh.
         spdlog::error("⚠️ Ошибка запуска сессии задачи: {}", e.what());

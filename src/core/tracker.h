@@ -121,6 +121,7 @@ public:
     bool lock_listener_running() const;
     std::int64_t own_pid() const;
 
+    const std::shared_ptr<platform::PlatformServices> &platform_services() const { return platform_; }
     TrackerStorage *storage() const { return storage_; }
     TrackerClassifier *tracker_classifier() const { return classifier_; }
     const DataProtector &protector() const { return *protector_; }

@@ -1,6 +1,7 @@
 #include "ui/worker.h"
 
 #include "core/tracker.h"
+#include "platform/platform.h"
 
 #include <exception>
 
@@ -52,7 +53,11 @@ void TrackerWorker::run()
         running_.store(true);
     }
     {
-        const std::shared_ptr<void> scope = thread_scope_ ? thread_scope_() : nullptr;
+        std::shared_ptr<void> scope;
+        if (thread_scope_)
+            scope = thread_scope_();
+        else if (const auto &services = tracker->platform_services())
+            scope = std::shared_ptr<platform::ThreadServices>(services->init_worker_thread());
         Q_EMIT log_message(QStringLiteral("🚀 Фоновый поток трекера запущен"));
         while (running_.load()) {
             pass();

@@ -24,7 +24,8 @@ class TrackerWorker : public QObject
     Q_OBJECT
 public:
     // Made on the tracker thread for its lifetime: initialises what the
-    // window probe needs there (COM on Windows). May be empty.
+    // window probe needs there (COM on Windows). Empty: the engine's platform
+    // services set the thread up.
     using ThreadScopeFactory = std::function<std::shared_ptr<void>()>;
 
     explicit TrackerWorker(Tempovia *tracker, ThreadScopeFactory thread_scope = {});

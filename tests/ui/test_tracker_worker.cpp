@@ -22,6 +22,7 @@ private Q_SLOTS:
     void stop_returns_well_inside_the_exit_budget();
     void stop_before_run();
     void thread_scope_lives_on_the_tracker_thread();
+    void platform_thread_services_by_default();
 
 private:
     void start_worker(std::chrono::milliseconds interval, TrackerWorker::ThreadScopeFactory scope = {});
@@ -165,6 +166,16 @@ void TestTrackerWorker::thread_scope_lives_on_the_tracker_thread()
     QVERIFY(!released);
     stop_worker();
     QVERIFY(released);
+}
+
+void TestTrackerWorker::platform_thread_services_by_default()
+{
+    start_worker(std::chrono::milliseconds(10));
+    QCOMPARE(fakes->platform->worker_threads_alive(), 0);
+    thread->start();
+    QTRY_COMPARE(fakes->platform->worker_threads_alive(), 1);
+    stop_worker();
+    QCOMPARE(fakes->platform->worker_threads_alive(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTrackerWorker)
