@@ -49,12 +49,47 @@ std::string Tempovia::api_window_id(const std::string &title)
     return "api_" + digest.left(12).toStdString();
 }
 
-Tempovia::Tempovia(const Services &services)
-    : storage_(services.storage),
-      classifier_(services.classifier),
-      platform_(services.platform ? services.platform : platform::services_ptr()),
-      protector_(services.protector ? services.protector : std::make_shared<const DataProtector>()),
-      clock_(services.clock)
+struct Tempovia::Wiring
+{
+    Services services;
+    std::unique_ptr<TrackerStorage> storage;
+    std::unique_ptr<TrackerClassifier> classifier;
+    DataManager *data_manager = nullptr;
+    MLCategoryClassifier *ml_classifier = nullptr;
+};
+
+Tempovia::Wiring Tempovia::wire(MLCategoryClassifier &classifier, DataManager &data_manager,
+                                std::shared_ptr<platform::PlatformServices> platform)
+{
+    Wiring w;
+    w.storage = std::make_unique<DataManagerTrackerStorage>(data_manager);
+    w.classifier = std::make_unique<ClassifierTrackerAdapter>(classifier);
+    w.services.storage = w.storage.get();
+    w.services.classifier = w.classifier.get();
+    w.services.platform = std::move(platform);
+    w.data_manager = &data_manager;
+    w.ml_classifier = &classifier;
+    return w;
+}
+
+Tempovia::Tempovia(const Services &services) : Tempovia(Wiring{services, nullptr, nullptr, nullptr, nullptr}) {}
+
+Tempovia::Tempovia(MLCategoryClassifier &classifier_, DataManager &data_manager_,
+                   std::shared_ptr<platform::PlatformServices> platform)
+    : Tempovia(wire(classifier_, data_manager_, std::move(platform)))
+{
+}
+
+Tempovia::Tempovia(Wiring &&w)
+    : data_manager(w.data_manager),
+      classifier(w.ml_classifier),
+      owned_storage_(std::move(w.storage)),
+      owned_classifier_(std::move(w.classifier)),
+      storage_(w.services.storage),
+      classifier_(w.services.classifier),
+      platform_(w.services.platform ? w.services.platform : platform::services_ptr()),
+      protector_(w.services.protector ? w.services.protector : std::make_shared<const DataProtector>()),
+      clock_(w.services.clock)
 {
     if (!storage_ || !classifier_)
         throw std::invalid_argument("Tempovia needs its storage and classifier");

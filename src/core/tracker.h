@@ -32,7 +32,9 @@
 // Session records go to storage after the engine lock is released, except
 // for the manual-task operations.
 class ConfigManager;
+class DataManager;
 class DataProtector;
+class MLCategoryClassifier;
 class ScreenLockListener;
 class WindowProbe;
 
@@ -57,9 +59,18 @@ public:
     // screen-lock listener. Tracking does not start here. The storage, the
     // classifier and the clock must outlive the engine.
     explicit Tempovia(const Services &services);
+    // The program's engine: over the classifier and the storage of the
+    // process (neither is owned) and the platform services.
+    Tempovia(MLCategoryClassifier &classifier, DataManager &data_manager,
+             std::shared_ptr<platform::PlatformServices> platform = nullptr);
     ~Tempovia();
     Tempovia(const Tempovia &) = delete;
     Tempovia &operator=(const Tempovia &) = delete;
+
+    // The storage and the classifier the engine was built with (null for an
+    // engine built over other services, as tests do).
+    DataManager *const data_manager;
+    MLCategoryClassifier *const classifier;
 
     // The settings the engine reads when a session starts (projects, the AI
     // coach switch). Set by the start-up right after construction; until then
@@ -132,6 +143,11 @@ public:
     static std::string api_window_id(const std::string &title);
 
 private:
+    struct Wiring;
+    Tempovia(Wiring &&wiring);
+    static Wiring wire(MLCategoryClassifier &classifier, DataManager &data_manager,
+                       std::shared_ptr<platform::PlatformServices> platform);
+
     // All of these run with `lock_` held and never take it.
     void _start_new_session_internal(const WindowInfo &window_info);
     void _start_idle_session(std::optional<LocalDateTime> custom_start_time = std::nullopt);
@@ -144,6 +160,8 @@ private:
 
     void _save(std::optional<SessionRecord> &record);
 
+    std::unique_ptr<TrackerStorage> owned_storage_;
+    std::unique_ptr<TrackerClassifier> owned_classifier_;
     TrackerStorage *storage_;
     TrackerClassifier *classifier_;
     std::shared_ptr<platform::PlatformServices> platform_;

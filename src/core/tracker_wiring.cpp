@@ -1,6 +1,7 @@
 #include "core/tracker_wiring.h"
 
 #include "core/classifier.h"
+#include "core/data_manager.h"
 #include "utils/config_manager.h"
 
 namespace {
@@ -56,4 +57,39 @@ WindowClassification ClassifierTrackerAdapter::classify(const WindowInfo &window
 bool ClassifierTrackerAdapter::uses_ml()
 {
     return classifier_.use_ml();
+}
+
+void DataManagerTrackerStorage::add_session_data(const SessionRecord &record)
+{
+    data_manager_.add_session_data(record);
+}
+
+void DataManagerTrackerStorage::flush()
+{
+    data_manager_.flush();
+}
+
+std::map<int, QString> DataManagerTrackerStorage::get_habit_profile(int /*days*/)
+{
+    return {};
+}
+
+std::vector<TrackerTask> DataManagerTrackerStorage::get_all_tasks_with_time()
+{
+    return {};
+}
+
+void DataManagerTrackerStorage::log_audit_event(const QString &action_type, const QString &details)
+{
+    data_manager_.log_audit_event(action_type, details);
+}
+
+std::vector<TimelineEntry> DataManagerTrackerStorage::get_today_data()
+{
+    return data_manager_.get_today_data();
+}
+
+double DataManagerTrackerStorage::get_period_productive_sec(const QString & /*first*/, const QString & /*last*/)
+{
+    return 0.0;
 }

@@ -212,6 +212,7 @@ void TestTrackerSessions::classifier_type()
 void TestTrackerSessions::record_fields()
 {
     EngineFakes fakes(LocalDateTime(QDate(2025, 3, 10), QTime(9, 0, 0), 250000));
+    fakes.use_database(); // the fields as read back from the file
     fakes.classifier.by_app["teams.exe"] = {"meet", 0.8567, true, {}, {}};
     auto engine = fakes.make_engine();
     fakes.show("Teams.exe", "Call with secret team", 300, "/home/u/teams.exe");
@@ -220,7 +221,7 @@ void TestTrackerSessions::record_fields()
     const auto session = engine->current_session();
     fakes.wait(61.5);
     engine->stop_tracking();
-    const SessionRecord r = fakes.storage.records().at(0);
+    const SessionRecord r = fakes.stored().at(0);
     QCOMPARE(r.timestamp, QStringLiteral("2025-03-10T09:01:01.750000"));
     QCOMPARE(r.date_str, QStringLiteral("2025-03-10"));
     QCOMPARE(r.time_str, QStringLiteral("09:01:01"));
@@ -260,7 +261,7 @@ void TestTrackerSessions::record_fields()
     engine->check_window_change();
     fakes.wait(3);
     engine->stop_tracking();
-    const auto all = fakes.storage.records();
+    const auto all = fakes.stored();
     QCOMPARE(all.size(), std::size_t(3)); // the 0.2 s session left no record
     QCOMPARE(all[1].window_title, QStringLiteral("y"));
     QCOMPARE(all[2].window_title, QStringLiteral("unknown"));
@@ -270,9 +271,10 @@ void TestTrackerSessions::record_fields()
 void TestTrackerSessions::idle_record_fields()
 {
     EngineFakes fakes;
+    fakes.use_database();
     auto engine = fakes.make_engine();
     QVERIFY(run_engine_script(*engine, fakes, "th:1 start A s1 +100 s0 +20 in s0").isEmpty());
-    const auto records = fakes.storage.records();
+    const auto records = fakes.stored();
     QCOMPARE(records.size(), std::size_t(2));
     const SessionRecord &r = records[1];
     QCOMPARE(r.category, Tempovia::kIdleCategory);

@@ -5,6 +5,8 @@
 #include "support/log_capture.h"
 #include "support/timeline_spec.h"
 
+#include "core/data_manager.h"
+
 #include <QtTest>
 
 class TestTrackerStats : public QObject
@@ -133,45 +135,44 @@ void TestTrackerStats::restore()
 
 void TestTrackerStats::live_and_restored_figures_agree()
 {
-    // A day tracked live, then read back as a restart would: the same figures.
-    EngineFakes fakes;
+    // A day tracked live into the database, then the program starts again on
+    // the same file: the restored figures are the live ones, twice over.
+    EngineFakes fakes(LocalDateTime(LocalDateTime::now().date(), QTime(9, 0, 0), 0));
+    fakes.use_database();
     auto engine = fakes.make_engine();
     QVERIFY(run_engine_script(*engine, fakes,
                               "th:1 start A s1 +30 in B s1 +50 in A s1 +40 in +100 s0 +30 B in s1 +20 in A2 s1 "
-                              "+40 in B2 s1 +5 stop")
+                              "+40 in B2 s1 +5 pause")
                 .isEmpty());
     const CurrentStats live = engine->get_current_stats();
-
-    EngineFakes restarted;
-    for (const SessionRecord &r : fakes.storage.records()) {
-        TimelineEntry e;
-        e.start_time = *LocalDateTime::parse(r.start_time);
-        e.end_time = *LocalDateTime::parse(r.end_time);
-        e.productive = r.productive == QStringLiteral("Да");
-        e.category = r.category;
-        e.duration = double(r.duration);
-        e.project = r.project;
-        e.window_info.app_name = r.app_name.toStdString();
-        e.window_info.window_title = r.window_title.toStdString();
-        restarted.storage.today.push_back(e);
-    }
-    auto engine2 = restarted.make_engine();
-    const CurrentStats restored = engine2->get_current_stats();
-    QCOMPARE(restored.productive_time, live.productive_time);
-    QCOMPARE(restored.unproductive_time, live.unproductive_time);
-    QCOMPARE(restored.efficiency, live.efficiency);
-    QCOMPARE(restored.category_stats, live.category_stats);
-    QCOMPARE(restored.distractions, live.distractions);
-    QCOMPARE(restored.longest_focus, live.longest_focus);
-    QCOMPARE(restored.current_focus, live.current_focus);
-    QCOMPARE(restored.peak_hour, live.peak_hour);
-    QCOMPARE(restored.top_time_eater, live.top_time_eater);
-    QCOMPARE(describe_records(fakes.storage.records()),
-             QStringLiteral("dev:30 video:50 dev:80 idle:90 video:20 dev:40 video:5"));
+    QCOMPARE(describe_records(fakes.stored()), QStringLiteral("dev:30 video:50 dev:80 idle:90 video:20 dev:40 video:5"));
     QCOMPARE(live.distractions, 3);
     QCOMPARE(live.longest_focus, 80.0);
     QCOMPARE(live.productive_time, 150.0);
     QCOMPARE(live.unproductive_time, 75.0);
+    engine->stop_tracking();
+    engine.reset();
+
+    // The restart: a new storage object on the same file, a new engine.
+    fakes.database_storage.reset();
+    fakes.data_manager = std::make_unique<DataManager>();
+    fakes.database_storage = std::make_unique<DataManagerTrackerStorage>(*fakes.data_manager);
+    fakes.storage_in_use = fakes.database_storage.get();
+    auto restarted = fakes.make_engine();
+    for (int round = 0; round < 2; ++round) {
+        const CurrentStats restored = restarted->get_current_stats();
+        QCOMPARE(restored.productive_time, live.productive_time);
+        QCOMPARE(restored.unproductive_time, live.unproductive_time);
+        QCOMPARE(restored.efficiency, live.efficiency);
+        QCOMPARE(restored.category_stats, live.category_stats);
+        QCOMPARE(restored.distractions, live.distractions);
+        QCOMPARE(restored.longest_focus, live.longest_focus);
+        QCOMPARE(restored.current_focus, live.current_focus);
+        QCOMPARE(restored.peak_hour, live.peak_hour);
+        QCOMPARE(restored.top_time_eater, live.top_time_eater);
+        QCOMPARE(restored.today_sessions.size(), live.today_sessions.size());
+        restarted->_restore_today_history();
+    }
 }
 
 void TestTrackerStats::snapshot_is_a_copy()

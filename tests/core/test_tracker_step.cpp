@@ -1,5 +1,5 @@
 // The window-change step: scenarios of windows, time, input, locks and pauses,
-// checked by the session records the engine hands to storage.
+// checked by the session rows that reach the database file.
 #include "support/engine_fakes.h"
 #include "support/engine_script.h"
 #include "support/log_capture.h"
@@ -77,10 +77,11 @@ void TestTrackerStep::scenarios()
     QFETCH(QString, script);
     QFETCH(QString, records);
     EngineFakes fakes;
+    fakes.use_database();
     auto engine = fakes.make_engine();
     const QString failure = run_engine_script(*engine, fakes, script);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QCOMPARE(describe_records(fakes.storage.records()), records);
+    QCOMPARE(describe_records(fakes.stored()), records);
 }
 
 void TestTrackerStep::gate_skips_the_probe()

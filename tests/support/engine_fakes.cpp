@@ -1,5 +1,8 @@
 #include "support/engine_fakes.h"
 
+#include "core/data_manager.h"
+#include "support/temp_appdata.h"
+
 #include <stdexcept>
 
 FakeClock::FakeClock(const LocalDateTime &start) : now_(start) {}
@@ -116,6 +119,54 @@ EngineFakes::EngineFakes(const LocalDateTime &start)
       protector(std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("secret"))))
 {
     platform->set_idle_seconds(0.0);
+}
+
+EngineFakes::~EngineFakes() = default;
+
+void EngineFakes::use_database()
+{
+    appdata = std::make_unique<TempAppData>();
+    data_manager = std::make_unique<DataManager>();
+    database_storage = std::make_unique<DataManagerTrackerStorage>(*data_manager);
+    storage_in_use = database_storage.get();
+}
+
+std::vector<SessionRecord> EngineFakes::stored()
+{
+    if (!data_manager)
+        return storage.records();
+    data_manager->flush();
+    return read_activities(*data_manager);
+}
+
+std::vector<SessionRecord> read_activities(DataManager &data_manager)
+{
+    std::vector<SessionRecord> out;
+    db::Connection conn = data_manager._connect();
+    db::Statement st = conn.prepare("SELECT * FROM activities ORDER BY id");
+    while (st.step()) {
+        SessionRecord r;
+        r.timestamp = st.text("timestamp");
+        r.date_str = st.text("date_str");
+        r.time_str = st.text("time_str");
+        r.start_time = st.text("start_time");
+        r.end_time = st.text("end_time");
+        r.duration = st.int64("duration");
+        r.app_name = st.text("app_name");
+        r.window_title = st.text("window_title");
+        r.app_path = st.text("app_path");
+        r.category = st.text("category");
+        r.productive = st.text("productive");
+        r.confidence = st.text("confidence");
+        r.classifier_type = st.text("classifier_type");
+        r.project = st.opt_text("project");
+        r.task_hint = st.text("task_hint");
+        r.task_id = st.opt_int64("task_id");
+        r.session_id = st.text("session_id");
+        r.window_id = st.text("window_id");
+        out.push_back(r);
+    }
+    return out;
 }
 
 Tempovia::Services EngineFakes::services()

@@ -7,6 +7,7 @@
 
 #include "core/tracker.h"
 #include "core/tracker_services.h"
+#include "core/tracker_wiring.h"
 #include "platform/fake/fake_platform.h"
 #include "utils/security.h"
 
@@ -15,6 +16,9 @@
 
 #include <memory>
 #include <mutex>
+
+class DataManager;
+class TempAppData;
 
 // A settable clock: local wall time and epoch seconds move together.
 class FakeClock final : public TrackerClock
@@ -90,7 +94,15 @@ private:
 struct EngineFakes
 {
     explicit EngineFakes(const LocalDateTime &start = default_start());
+    ~EngineFakes();
     static LocalDateTime default_start();
+
+    // Builds the engine on the real storage: a DataManager with its database
+    // file in a temporary data folder. Call before make_engine().
+    void use_database();
+    // The session records stored so far: with the database, the buffer is
+    // flushed and the rows are read back from the file; else the fake's list.
+    std::vector<SessionRecord> stored();
 
     Tempovia::Services services();
     // An engine over these fakes with the settings set.
@@ -109,4 +121,11 @@ struct EngineFakes
     TrackerStorage *storage_in_use = &storage; // what make_engine builds on
     std::shared_ptr<const DataProtector> protector;
     double idle = 0.0;
+
+    std::unique_ptr<TempAppData> appdata;
+    std::unique_ptr<DataManager> data_manager;
+    std::unique_ptr<DataManagerTrackerStorage> database_storage;
 };
+
+// Every row of the activities table of `data_manager`'s file, in id order.
+std::vector<SessionRecord> read_activities(DataManager &data_manager);
