@@ -50,8 +50,9 @@ void TestTrackerThreads::all_threads_against_one_engine()
         }
     });
     // The tracker thread.
+    std::atomic<bool> others_done{false};
     std::thread tracker([&] {
-        for (int i = 0; i < rounds; ++i) {
+        for (int i = 0; i < rounds || !others_done; ++i) {
             engine->check_window_change();
             const CurrentStats s = engine->get_current_stats();
             stats_seen += s.today_sessions.empty() ? 0 : 1;
@@ -110,12 +111,20 @@ void TestTrackerThreads::all_threads_against_one_engine()
             std::this_thread::yield();
         }
     });
-    tracker.join();
     rest.join();
     gui.join();
     listener.join();
+    others_done = true;
+    tracker.join();
     done = true;
     world.join();
+    // One more session whatever state the threads left behind.
+    engine->start_tracking();
+    engine->resume_tracking();
+    fakes.input();
+    fakes.show("code.exe", "final.cpp - Code", 100);
+    engine->check_window_change();
+    fakes.wait(5);
     engine->stop_tracking();
 
     // Whatever the interleaving, the stored sessions are whole ones.
