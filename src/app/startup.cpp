@@ -2,7 +2,6 @@
 
 #include "app/crash_handler.h"
 #include "app/tempovia_application.h"
-#include "app/storage_tracker_adapter.h"
 #include "core/classifier.h"
 #include "core/data_manager.h"
 #include "core/tracker.h"
@@ -47,7 +46,7 @@ struct Startup::Objects
     std::unique_ptr<DataManager> data_manager;
     std::unique_ptr<MLCategoryClassifier> classifier;
     // What the engine sees of the storage, the classifier and the settings.
-    std::unique_ptr<StorageTrackerAdapter> tracker_storage;
+    std::unique_ptr<DataManagerTrackerStorage> tracker_storage;
     std::unique_ptr<ClassifierTrackerAdapter> tracker_classifier;
     std::unique_ptr<ConfigTrackerSettings> tracker_settings;
     std::unique_ptr<Tempovia> tracker;
@@ -108,7 +107,7 @@ std::optional<int> Startup::build()
     o.classifier->initialize_ml(); // loads a saved model; the rules decide without one
 
     // The engine restores today's history and starts the screen-lock listener.
-    o.tracker_storage = std::make_unique<StorageTrackerAdapter>(*o.data_manager);
+    o.tracker_storage = std::make_unique<DataManagerTrackerStorage>(*o.data_manager);
     o.tracker_classifier = std::make_unique<ClassifierTrackerAdapter>(*o.classifier);
     Tempovia::Services services;
     services.storage = o.tracker_storage.get();
