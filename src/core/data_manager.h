@@ -131,7 +131,9 @@ public:
 
 private:
     // Connection and encryption
+    db::Connection _open_keyed(); // gate held by the caller
     void _key_connection(db::Connection &conn, const QString &password);
+    void _open_anchor();
     void _probe(db::Connection &conn);
     void _engine_check(db::Connection &conn);
     bool _change_db_encryption_locked(const std::optional<QString> &new_password);
@@ -163,6 +165,12 @@ private:
     QByteArray key_salt_;
     QByteArray raw_key_; // "x'<64 hex digits>'", the key derived from key_password_ and key_salt_
     std::atomic<bool> cipher_checked_{false};
+    // One idle connection kept open for the object's life (opened and closed
+    // only under the exclusive gate or during construction and destruction).
+    // Operations still open their own; with this one open, their closing is
+    // never the last, so the write-ahead log is not checkpointed, deleted and
+    // made anew after every batch.
+    db::Connection anchor_;
 
     // The write buffer, guarded by lock_.
     mutable std::mutex lock_;

@@ -181,12 +181,17 @@ void DataManager::_engine_check(db::Connection &conn)
 db::Connection DataManager::_connect()
 {
     std::shared_lock gate(gate_);
+    db::Connection conn = _open_keyed();
+    conn.hold(std::move(gate));
+    return conn;
+}
+
+db::Connection DataManager::_open_keyed()
+{
     // Without cipher support a password is refused before the file is touched.
     if (is_set(db_password_) && !cipher_available())
         throw DatabaseAccessError(DatabaseAccessError::cipher_unavailable());
     db::Connection conn = db::Connection::open(db_name_, kBusyTimeout);
-    conn.hold(std::move(gate));
-
     if (is_set(db_password_)) {
         try {
             _key_connection(conn, *db_password_);
@@ -207,6 +212,17 @@ db::Connection DataManager::_connect()
     return conn;
 }
 
+void DataManager::_open_anchor()
+{
+    try {
+        anchor_ = _open_keyed();
+    } catch (const std::exception &e) {
+        // Only a cost: every batch then checkpoints the log as it closes.
+        anchor_.close();
+        spdlog::warn("⚠️ Не удалось открыть постоянное соединение с БД: {}", e.what());
+    }
+}
+
 bool DataManager::change_db_encryption(const std::optional<QString> &new_password)
 {
     // Sessions still buffered go into the file first; new ones wait on the
@@ -223,6 +239,8 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
     const QString tmp = db_name_ + QStringLiteral(".tmp");
     const bool encrypt = is_set(new_password);
     db::Connection conn;
+    // Closed first: every connection of this object is closed during the change.
+    anchor_.close();
     try {
         if (encrypt && !cipher_available())
             throw std::runtime_error("шифрование недоступно: программа собрана без SQLCipher");
@@ -269,6 +287,7 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
             key_password_.clear();
             key_salt_.clear();
         }
+        _open_anchor();
         log_success("Шифрование БД успешно изменено.");
         return true;
     } catch (const std::exception &e) {
@@ -278,6 +297,7 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
         if (QFileInfo::exists(db_name_)) {
             QFile::remove(tmp);
             QFile::remove(tmp + QStringLiteral("-journal"));
+            _open_anchor();
         }
         return false;
     }

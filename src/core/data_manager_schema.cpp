@@ -77,6 +77,7 @@ DataManager::DataManager(const QString &db_name, int buffer_size, const std::opt
     if (existed)
         _backup_database();
     _init_db();
+    _open_anchor();
 
     buffer_timer_ = std::thread([this] { _buffer_timer_loop(); });
 }

@@ -33,6 +33,8 @@ DataManager::~DataManager()
     if (buffer_timer_.joinable())
         buffer_timer_.join();
     flush();
+    std::unique_lock gate(gate_);
+    anchor_.close();
 }
 
 void DataManager::add_session_data(const SessionRecord &data)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <atomic>
@@ -168,16 +169,20 @@ void TestEncryptionSwitch::failed_switch_changes_nothing()
     add_sessions(dm, 5);
     // The export target cannot be created: a folder stands in its place.
     QVERIFY(QDir().mkpath(db_path() + ".tmp"));
-    const QByteArray before = file_bytes(db_path());
+    const QByteArray salt = file_bytes(db_path()).left(16);
     QVERIFY(!dm.change_db_encryption(QStringLiteral("новый")));
     const QStringList errors = log.matching(QStringLiteral("Критическая ошибка шифрования: "));
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].startsWith(QStringLiteral("ERROR | Критическая ошибка шифрования: ")));
-    QCOMPARE(file_bytes(db_path()), before);
+    // The same file under the same key, its rows intact.
+    QCOMPARE(file_bytes(db_path()).left(16), salt);
+    QVERIFY(QFileInfo(db_path() + ".tmp").isDir());
     QVERIFY(dm.is_encrypted());
-    // The old password still serves.
     add_sessions(dm, 1, QStringLiteral("after"));
-    QCOMPARE(rows_of(dm, "activities"), 6);
+    db::Connection conn = open_database(db_path(), QStringLiteral("старый"));
+    QCOMPARE(*conn.query_text("SELECT group_concat(session_id) FROM (SELECT session_id FROM activities ORDER BY id)"),
+             QStringLiteral("s0,s1,s2,s3,s4,after0"));
+    QCOMPARE(*conn.query_text("PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
 void TestEncryptionSwitch::leftover_export_removed()
