@@ -37,7 +37,9 @@
 // binding, the journal, the task listing). No operation that holds it calls
 // another that takes it. The connection gate is held shared by every open
 // connection and exclusively by the change of encryption. Order: the engine's
-// lock, then lock_, then the gate.
+// lock, then lock_, then the gate. An operation holds one connection at a
+// time: it never opens a second one before closing the first (a waiting
+// change of encryption would otherwise block it).
 //
 // The implementation is split by concern: data_manager_connection.cpp,
 // data_manager_schema.cpp, data_manager_sessions.cpp,
@@ -160,6 +162,7 @@ private:
     // exclusive gate; every connection holds the gate shared.
     mutable std::shared_mutex gate_;
     std::optional<QString> db_password_;
+    std::atomic<bool> encrypted_{false}; // db_password_ is set; readable without the gate
     std::mutex key_mutex_; // guards the derived-key cache below
     QString key_password_;
     QByteArray key_salt_;

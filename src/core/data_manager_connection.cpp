@@ -110,8 +110,7 @@ bool DataManager::cipher_available()
 
 bool DataManager::is_encrypted() const
 {
-    std::shared_lock gate(gate_);
-    return is_set(db_password_);
+    return encrypted_;
 }
 
 void DataManager::_key_connection(db::Connection &conn, const QString &password)
@@ -281,6 +280,7 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
         sync_path(QFileInfo(db_name_).absolutePath());
 
         db_password_ = new_password;
+        encrypted_ = encrypt;
         {
             std::lock_guard keys(key_mutex_);
             wipe(raw_key_);

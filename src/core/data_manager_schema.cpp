@@ -53,6 +53,7 @@ constexpr const char *kBackupPrefix = "activity_data_";
 DataManager::DataManager(const QString &db_name, int buffer_size, const std::optional<QString> &db_password)
     : db_password_(db_password), buffer_size_(std::max(1, buffer_size))
 {
+    encrypted_ = db_password_ && !db_password_->isEmpty();
     announce_engine();
     data_dir_ = get_data_dir();
     db_name_ = QDir(data_dir_).filePath(db_name);
