@@ -4,6 +4,10 @@
 #include "support/temp_appdata.h"
 #include "support/xvfb_session.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
@@ -83,6 +87,22 @@ private:
     QByteArray grab_line_;
 };
 
+// Just enough of logind on a private "system" bus: it names our session and
+// announces its properties.
+class FakeLogind : public QDBusVirtualObject
+{
+public:
+    static constexpr const char *session_path = "/org/freedesktop/login1/session/_31";
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.member() != QLatin1String("GetSessionByPID"))
+            return false;
+        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(QString::fromLatin1(session_path)))));
+        return true;
+    }
+};
+
 QString fixture_path()
 {
     return QFileInfo(QStringLiteral(FIXTURE_WINDOW)).canonicalFilePath();
@@ -105,6 +125,7 @@ private Q_SLOTS:
     void input_resets_idle_time_data();
     void input_resets_idle_time();
     void lock_signals_reach_callbacks();
+    void logind_session_lock_reaches_callbacks();
     void second_instance_refused();
     void hotkey_press_reaches_handler();
     void hotkey_held_by_other_client_refused();
@@ -327,6 +348,80 @@ void TestX11Backend::lock_signals_reach_callbacks()
     listener.start();
     QCOMPARE(send("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", true), 0);
     QVERIFY(XvfbSession::wait_for([&] { return locks == l + 1; }));
+}
+
+void TestX11Backend::logind_session_lock_reaches_callbacks()
+{
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    QVERIFY(bus.waitForStarted());
+    while (!bus.canReadLine())
+        QVERIFY(bus.waitForReadyRead(10000));
+    const QString address = QString::fromLocal8Bit(bus.readLine().trimmed());
+    auto stop_bus = qScopeGuard([&] {
+        bus.terminate();
+        bus.waitForFinished(3000);
+    });
+
+    // The fake logind answers from a thread of its own, since the monitor's
+    // start waits for its call.
+    QThread logind_thread;
+    auto *logind = new FakeLogind;
+    logind->moveToThread(&logind_thread);
+    logind_thread.start();
+    QDBusConnection conn = QDBusConnection::connectToBus(address, QStringLiteral("fake_logind"));
+    auto stop_logind = qScopeGuard([&] {
+        conn.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake_logind"));
+        logind_thread.quit();
+        logind_thread.wait();
+        delete logind;
+    });
+    QVERIFY(conn.isConnected());
+    QVERIFY(conn.registerService(QStringLiteral("org.freedesktop.login1")));
+    QVERIFY(conn.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), logind));
+
+    const QByteArray old = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toLocal8Bit());
+    std::atomic<int> locks{0}, unlocks{0};
+    ScreenLockListener listener([&] { ++locks; }, [&] { ++unlocks; }, services_);
+    listener.start();
+    if (old.isEmpty())
+        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", old);
+    QVERIFY(listener.is_running());
+
+    auto announce = [&](const QVariantMap &changed) {
+        QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(FakeLogind::session_path),
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("PropertiesChanged"));
+        signal << QStringLiteral("org.freedesktop.login1.Session") << changed << QStringList();
+        QVERIFY(conn.send(signal));
+    };
+    announce({{"LockedHint", true}});
+    QVERIFY(XvfbSession::wait_for([&] { return locks == 1; }));
+    // Back on the seat but the screen still locked: no unlock yet.
+    announce({{"Active", false}});
+    announce({{"Active", true}});
+    QTest::qWait(300);
+    QCOMPARE(unlocks.load(), 0);
+    announce({{"LockedHint", false}});
+    QVERIFY(XvfbSession::wait_for([&] { return unlocks == 1; }));
+    // Another session takes the seat (user switch): lock, and unlock on return.
+    announce({{"Active", false}});
+    QVERIFY(XvfbSession::wait_for([&] { return locks == 2; }));
+    announce({{"Active", true}});
+    QVERIFY(XvfbSession::wait_for([&] { return unlocks == 2; }));
+    // Other properties and other interfaces change nothing.
+    announce({{"IdleHint", true}});
+    QDBusMessage other = QDBusMessage::createSignal(QString::fromLatin1(FakeLogind::session_path),
+                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                    QStringLiteral("PropertiesChanged"));
+    other << QStringLiteral("org.freedesktop.login1.Seat") << QVariantMap{{"LockedHint", true}} << QStringList();
+    QVERIFY(conn.send(other));
+    QTest::qWait(300);
+    QCOMPARE(locks.load(), 2);
 }
 
 void TestX11Backend::second_instance_refused()

@@ -49,10 +49,17 @@ void DBusLockReceiver::on_properties_changed(const QString &interface, const QVa
 {
     if (interface != QLatin1String("org.freedesktop.login1.Session"))
         return;
+    // The session counts as locked while its screen is locked or another
+    // session has the seat; coming back to a session whose screen is still
+    // locked is no unlock yet.
+    const bool before = locked_hint_ || !active_;
     if (changed.contains(QStringLiteral("LockedHint")))
-        monitor_->report(changed.value(QStringLiteral("LockedHint")).toBool());
+        locked_hint_ = changed.value(QStringLiteral("LockedHint")).toBool();
     if (changed.contains(QStringLiteral("Active")))
-        monitor_->report(!changed.value(QStringLiteral("Active")).toBool());
+        active_ = changed.value(QStringLiteral("Active")).toBool();
+    const bool after = locked_hint_ || !active_;
+    if (after != before)
+        monitor_->report(after);
 }
 
 DBusLockMonitor::DBusLockMonitor(std::function<void()> on_lock, std::function<void()> on_unlock)
@@ -131,25 +138,41 @@ bool DBusLockMonitor::connect_buses()
 
     // System bus: logind's view of our session.
     if (system_bus_reachable()) {
-        QDBusConnection system = QDBusConnection::connectToBus(QDBusConnection::SystemBus, system_name_);
+        const QString system_address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
+        QDBusConnection system = system_address.isEmpty()
+                                     ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, system_name_)
+                                     : QDBusConnection::connectToBus(system_address, system_name_);
         if (system.isConnected()) {
             QDBusMessage call = QDBusMessage::createMethodCall(
                 QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
                 QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSessionByPID"));
             call << static_cast<quint32>(::getpid());
-            const QDBusMessage reply = system.call(call, QDBus::Block, 2000);
-            QString path;
-            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                path = reply.arguments().first().value<QDBusObjectPath>().path();
-            if (path.isEmpty())
-                path = QStringLiteral("/org/freedesktop/login1/session/auto");
-            const bool ok = system.connect(QStringLiteral("org.freedesktop.login1"), path,
+            auto session_path = [&system](const QDBusMessage &call) {
+                const QDBusMessage reply = system.call(call, QDBus::Block, 2000);
+                if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                    return reply.arguments().first().value<QDBusObjectPath>().path();
+                return QString();
+            };
+            QString path = session_path(call);
+            const QString session_id = qEnvironmentVariable("XDG_SESSION_ID");
+            if (path.isEmpty() && !session_id.isEmpty()) {
+                QDBusMessage by_id = QDBusMessage::createMethodCall(
+                    QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                    QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSession"));
+                by_id << session_id;
+                path = session_path(by_id);
+            }
+            // Signals carry the session's real path, so without one there is nothing to follow.
+            const bool ok = !path.isEmpty() &&
+                            system.connect(QStringLiteral("org.freedesktop.login1"), path,
                                            QStringLiteral("org.freedesktop.DBus.Properties"),
                                            QStringLiteral("PropertiesChanged"), receiver,
                                            SLOT(on_properties_changed(QString, QVariantMap, QStringList)));
             system_connected_ = ok;
-            if (!ok)
+            if (!ok) {
                 problems << QStringLiteral("system bus: logind session not found");
+                QDBusConnection::disconnectFromBus(system_name_);
+            }
         } else {
             problems << QStringLiteral("system bus: ") + system.lastError().message();
             QDBusConnection::disconnectFromBus(system_name_);

@@ -68,4 +68,6 @@ public Q_SLOTS:
 
 private:
     DBusLockMonitor *monitor_;
+    bool locked_hint_ = false; // logind's view of our session
+    bool active_ = true;
 };
