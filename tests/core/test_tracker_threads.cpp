@@ -1,6 +1,6 @@
 // One engine used at once from every thread that uses it in the program: the
 // tracker thread, a REST-like reader and controller, a GUI-like reader and
-// controller, and the screen-lock listener. Run under ThreadSanitizer by
+// controller, and the screen-lock listener; on the real storage. Run under ThreadSanitizer by
 // test.sh (a build of its own); in the ordinary build it is a stress test of
 // the same paths.
 #include "support/engine_fakes.h"
@@ -19,8 +19,8 @@ private Q_SLOTS:
 
 void TestTrackerThreads::all_threads_against_one_engine()
 {
-    EngineFakes fakes;
-    fakes.storage.tasks = {{1, "Backend", "Core", "backend", "todo"}};
+    EngineFakes fakes(LocalDateTime(LocalDateTime::now().date(), QTime(9, 0, 0), 0));
+    fakes.use_database();
     auto engine = fakes.make_engine();
     engine->set_idle_threshold(1);
     engine->start_tracking();
@@ -128,7 +128,7 @@ void TestTrackerThreads::all_threads_against_one_engine()
     engine->stop_tracking();
 
     // Whatever the interleaving, the stored sessions are whole ones.
-    const auto records = fakes.storage.records();
+    const auto records = fakes.stored();
     QVERIFY(!records.empty());
     for (const SessionRecord &r : records) {
         QVERIFY(r.duration >= 1);
