@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,9 +153,14 @@ pid_t XvfbSession::spawn(const QStringList &command, const QStringList &env, int
     const int log_fd = ::open(log_path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0); // keeps terminal signals of the test runner away from it
+        // A test that crashes leaves no display, bus or window manager behind.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
         if (null_fd >= 0)
             ::dup2(null_fd, 0);
         if (log_fd >= 0) {

@@ -22,6 +22,9 @@
 //   x.apply_to_process();       // DISPLAY, DBUS_SESSION_BUS_ADDRESS for this process
 //   x.run({"xdotool", "key", "ctrl+alt+shift+t"});
 //
+// Create it on the thread that runs the test (the main thread): its programs
+// end when that thread does, also when the test crashes.
+//
 // A test that wants Qt itself on the display (QT_QPA_PLATFORM=xcb) creates the
 // session in its own main() before the application object and passes
 // `use_xcb = true` to apply_to_process().
