@@ -2,6 +2,7 @@
 
 #include "app/crash_handler.h"
 #include "app/tempovia_application.h"
+#include "app/termination_signals.h"
 #include "core/classifier.h"
 #include "core/data_manager.h"
 #include "core/tracker.h"
@@ -116,14 +117,24 @@ std::optional<int> Startup::build()
     o.tracker_settings = std::make_unique<ConfigTrackerSettings>(*o.config);
     o.tracker->set_config(o.tracker_settings.get());
 
-    o.window = std::make_unique<MainWindow>(o.tracker.get(), o.classifier.get(), &app_, o.config.get());
+    o.window = std::make_unique<MainWindow>(o.tracker.get(), o.classifier.get(), &app_, o.config.get(),
+                                            o.data_manager.get());
     return std::nullopt;
 }
 
 int Startup::run()
 {
+    MainWindow *window = objects_->window.get();
+    // Every way the program is told to end runs the exit sequence, so the
+    // running session and the write buffer reach the database: a kill or
+    // Ctrl+C, the end of the desktop session, and a quit from anywhere else.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::termination_requested, window, &MainWindow::on_tray_exit);
+    QObject::connect(&app_, &QGuiApplication::commitDataRequest, window, [window] { window->on_tray_exit(); });
+    QObject::connect(&app_, &QCoreApplication::aboutToQuit, window, &MainWindow::on_tray_exit);
+
     if (!minimized())
-        objects_->window->show();
+        window->show();
     spdlog::info("✅ Приложение запущено");
     return app_.exec();
 }

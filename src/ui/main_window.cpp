@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
 #include "core/tracker.h"
+#include "ui/exit_sequence.h"
+#include "ui/idle_return.h"
 #include "ui/pages/analytics_page.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/gantt_page.h"
@@ -73,8 +75,9 @@ const QStringList &MainWindow::page_titles()
 }
 
 MainWindow::MainWindow(Tempovia *tracker_, MLCategoryClassifier *classifier_, QApplication *app_,
-                       ConfigManager *config_)
-    : QMainWindow(nullptr), tracker(tracker_), classifier(classifier_), app(app_), config(config_)
+                       ConfigManager *config_, DataManager *data_manager_)
+    : QMainWindow(nullptr), tracker(tracker_), classifier(classifier_), app(app_), config(config_),
+      data_manager(data_manager_)
 {
     app_icon = QIcon(pixmap_from_base64(APP_ICON_B64));
     setWindowIcon(app_icon);
@@ -91,6 +94,7 @@ MainWindow::MainWindow(Tempovia *tracker_, MLCategoryClassifier *classifier_, QA
     _apply_stored_geometry();
 
     setup_ui();
+    _setup_shell();
 
     analytics->load_journal();
     dashboard->update_user_rank();
@@ -373,6 +377,9 @@ void MainWindow::start_tracking()
 
 void MainWindow::stop_tracking()
 {
+    // A focus session never outlives tracking.
+    if (tracker->is_focus_mode())
+        toggle_focus_mode();
     if (tracker->stop_tracking()) {
         btn_start->setEnabled(true);
         btn_stop->setEnabled(false);

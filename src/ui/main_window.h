@@ -5,10 +5,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <QSystemTrayIcon>
+
 #include <functional>
+#include <memory>
 
 class AnalyticsPage;
 class ConfigManager;
+class DataManager;
+class ExitSequence;
+class FocusMode;
+class IdleReturn;
+class QAction;
+class QCloseEvent;
+class TrayManager;
 class DashboardPage;
 class GanttPage;
 class GoalsPage;
@@ -60,8 +70,10 @@ public:
 
     // None of the four is owned by the window; all must outlive it. The
     // constructor returns with the window hidden and the tracker thread running.
+    // `data_manager`: the storage behind the engine, for what the window asks
+    // of it directly (the idle split); may be null in tests that need none.
     MainWindow(Tempovia *tracker, MLCategoryClassifier *classifier, QApplication *app,
-               ConfigManager *config);
+               ConfigManager *config, DataManager *data_manager = nullptr);
     ~MainWindow() override;
 
     // The header title of each page, by index.
@@ -79,6 +91,7 @@ public:
     MLCategoryClassifier *const classifier;
     QApplication *const app;
     ConfigManager *const config;
+    DataManager *const data_manager;
 
     QIcon app_icon;
     bool is_dark = true;
@@ -125,6 +138,26 @@ public:
     // The page at `index` as the frame sees it (nullptr out of range).
     Page *page_at(int index) const;
 
+    // Tray, focus mode, the return from idle and the exit (src/ui/tray_manager,
+    // focus_mode, idle_return, exit_sequence).
+    TrayManager *tray_manager = nullptr;
+    QSystemTrayIcon *tray = nullptr;
+    QAction *tray_stat_action = nullptr; // the menu's first line: today's figures
+    FocusMode *focus_mode = nullptr;
+    QWidget *focus_warning = nullptr; // the focus warning banner, once it exists
+    std::unique_ptr<IdleReturn> idle_return;
+    std::unique_ptr<ExitSequence> exit_sequence;
+
+    // The log pane keeps this many of the newest lines.
+    static constexpr int LOG_PANE_MAX_LINES = 500;
+
+    // A balloon on the tray icon (nothing is seen where there is no tray).
+    void show_tray_message(const QString &title, const QString &text,
+                           QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::Information,
+                           int msecs = 10000);
+    // Stores the window's position and size (without the frame) as `window_geometry`.
+    void _save_geometry();
+
 public Q_SLOTS:
     // Shows that page, sets the header title and reloads the page's data.
     void on_menu_click(int index);
@@ -141,6 +174,14 @@ public Q_SLOTS:
     void show_weekly_report();
     void _on_task_play_toggled(int task_id, const QString &keyword, const QString &title,
                                const QString &project, bool is_playing);
+    // The exit sequence: "Выход", the answer No to the close question, the
+    // termination signals and the end of the desktop session.
+    void on_tray_exit();
+
+protected:
+    // Asks "Свернуть в трей?": Yes hides the window, No exits, anything else
+    // keeps it. During the exit it closes without asking.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void setup_ui();
@@ -149,4 +190,6 @@ private:
     void _apply_stored_geometry();
     void start_worker_thread();
     void stop_worker_thread();
+    // Builds the tray, focus mode, the return from idle and the exit sequence.
+    void _setup_shell();
 };

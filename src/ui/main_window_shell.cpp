@@ -1,0 +1,98 @@
+// The main window's tracking controls that go beyond start and stop (focus
+// mode, a task's play button), the return from idle, the tray, the close
+// question and the exit sequence. The work is done by the classes named in
+// main_window.h; this file wires them to the window.
+#include "ui/main_window.h"
+
+#include "core/session_record.h"
+#include "core/tracker.h"
+#include "ui/exit_sequence.h"
+#include "ui/focus_mode.h"
+#include "ui/idle_return.h"
+#include "ui/pages/analytics_page.h"
+#include "ui/tray_manager.h"
+#include "utils/config_manager.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QTextDocument>
+#include <QTextEdit>
+
+void MainWindow::_setup_shell()
+{
+    // The pane would otherwise grow for as long as the program runs.
+    analytics->log_text->document()->setMaximumBlockCount(LOG_PANE_MAX_LINES);
+
+    tray_manager = new TrayManager(*this);
+    tray = tray_manager->tray();
+    tray_stat_action = tray_manager->stat_action();
+
+    focus_mode = new FocusMode(*this);
+    idle_return = std::make_unique<IdleReturn>(*this);
+    exit_sequence = std::make_unique<ExitSequence>(*this);
+}
+
+void MainWindow::show_tray_message(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
+                                   int msecs)
+{
+    if (tray_manager)
+        tray_manager->show_message(title, text, icon, msecs);
+}
+
+void MainWindow::toggle_focus_mode()
+{
+    focus_mode->toggle();
+}
+
+void MainWindow::handle_idle_ended(const SessionRecord &session)
+{
+    idle_return->handle(session);
+}
+
+void MainWindow::_on_task_play_toggled(int task_id, const QString &keyword, const QString &title,
+                                       const QString &project, bool is_playing)
+{
+    if (is_playing) {
+        tracker->set_manual_task(task_id, keyword, title, project);
+        log_msg(QStringLiteral("▶ Ручной трекинг задачи: ") + title);
+        if (!tracker->is_tracking())
+            start_tracking();
+    } else {
+        tracker->clear_manual_task();
+        log_msg(QStringLiteral("⏹ Ручной трекинг остановлен"));
+    }
+}
+
+void MainWindow::_save_geometry()
+{
+    const QRect g = geometry();
+    config->set_window_geometry(ConfigManager::json{{"x", g.x()}, {"y", g.y()}, {"w", g.width()}, {"h", g.height()}});
+}
+
+void MainWindow::on_tray_exit()
+{
+    exit_sequence->run();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (exit_sequence && exit_sequence->running()) {
+        event->accept();
+        return;
+    }
+    const auto answer = QMessageBox::question(this, QStringLiteral("Закрытие"), QStringLiteral("Свернуть в трей?"),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                              QMessageBox::NoButton);
+    if (answer == QMessageBox::Yes) {
+        event->ignore();
+        hide();
+        show_tray_message(QStringLiteral("Tempovia"), QStringLiteral("Работает в фоне"));
+        return;
+    }
+    if (answer == QMessageBox::No) {
+        on_tray_exit();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+class MainWindow;
+class QAction;
+class QMenu;
+
+// The tray icon of the main window and its menu: the day's figures (a line
+// that cannot be clicked), "Открыть" and "Выход". A double click on the icon
+// shows the window. Where the desktop has no tray the program works all the
+// same: the icon and its balloons are simply not seen (logged once).
+class TrayManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TrayManager(MainWindow &window);
+    ~TrayManager() override;
+
+    QSystemTrayIcon *tray() const { return tray_; }
+    QAction *stat_action() const { return stat_action_; }
+    QMenu *menu() const { return menu_.get(); }
+    QAction *open_action() const { return open_action_; }
+    QAction *exit_action() const { return exit_action_; }
+
+    // The day's line: "Продуктивно: 2ч 5м | КПД: 73%" in the menu and, under
+    // "Tempovia", as the icon's tooltip.
+    void set_stats_line(const QString &text);
+    static QString stats_line(double productive_sec, double efficiency_pct);
+
+    void show_message(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
+                      int msecs = 10000);
+
+Q_SIGNALS:
+    // Every balloon asked for, whether or not a tray shows it.
+    void message_shown(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon, int msecs);
+
+private:
+    void _on_activated(QSystemTrayIcon::ActivationReason reason);
+
+    MainWindow &window_;
+    QSystemTrayIcon *tray_ = nullptr;
+    std::unique_ptr<QMenu> menu_; // a menu without parent, as context menus of tray icons are
+    QAction *stat_action_ = nullptr;
+    QAction *open_action_ = nullptr;
+    QAction *exit_action_ = nullptr;
+};
