@@ -13,7 +13,6 @@
 #include <openssl/evp.h>
 
 #include <filesystem>
-#include <fstream>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -92,6 +91,15 @@ void sync_path(const QString &path)
     }
 #else
     (void)path;
+#endif
+}
+
+std::filesystem::path fs_path(const QString &path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
 #endif
 }
 
@@ -274,7 +282,7 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
         remove_if_exists(db_name_ + QStringLiteral("-wal"));
         remove_if_exists(db_name_ + QStringLiteral("-shm"));
         std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(tmp).toStdString(), QFile::encodeName(db_name_).toStdString(), ec);
+        std::filesystem::rename(fs_path(tmp), fs_path(db_name_), ec); // replaces the file in one step
         if (ec)
             throw std::runtime_error("cannot replace the database file: " + ec.message());
         sync_path(QFileInfo(db_name_).absolutePath());
