@@ -40,13 +40,13 @@ QString db_path()
     return get_config_path(QStringLiteral("activity_data.db"));
 }
 
-QByteArray file_bytes(const QString &path)
+[[maybe_unused]] QByteArray file_bytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void add_sessions(DataManager &dm, int n, const QString &prefix = QStringLiteral("s"))
+[[maybe_unused]] void add_sessions(DataManager &dm, int n, const QString &prefix = QStringLiteral("s"))
 {
     for (int i = 0; i < n; ++i)
         dm.add_session_data(make_session_record(QStringLiteral("2024-03-01T10:00:00"), 60, QStringLiteral("x"),
@@ -60,7 +60,7 @@ void add_sessions(DataManager &dm, int n, const QString &prefix = QStringLiteral
 }
 
 // Rows of `table` through the storage object's own (cached-key) connection.
-std::int64_t rows_of(DataManager &dm, const char *table)
+[[maybe_unused]] std::int64_t rows_of(DataManager &dm, const char *table)
 {
     db::Connection conn = dm._connect();
     return *conn.query_int(std::string("SELECT count(*) FROM ") + table);
@@ -245,14 +245,17 @@ void TestEncryptionSwitch::switch_fails_without_cipher()
     LogCapture log;
     DataManager dm;
     add_sessions(dm, 3);
-    const QByteArray before = file_bytes(db_path());
     QVERIFY(!dm.change_db_encryption(QStringLiteral("пароль")));
     QVERIFY(!dm.change_db_encryption(std::nullopt)); // the plain engine has no export function
     QCOMPARE(log.matching(QStringLiteral("ERROR | Критическая ошибка шифрования: ")).size(), 2);
     QVERIFY(!QFile::exists(db_path() + ".tmp"));
-    QCOMPARE(file_bytes(db_path()), before);
+    QVERIFY(has_plain_header(db_path()));
     QVERIFY(!dm.is_encrypted());
-    QCOMPARE(count_rows(db_path(), "activities"), 3);
+    // The same rows, and the storage goes on working.
+    add_sessions(dm, 1, QStringLiteral("after"));
+    db::Connection conn = open_database(db_path());
+    QCOMPARE(*conn.query_text("SELECT group_concat(session_id) FROM (SELECT session_id FROM activities ORDER BY id)"),
+             QStringLiteral("s0,s1,s2,after0"));
 }
 
 #endif

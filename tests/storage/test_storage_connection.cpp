@@ -38,13 +38,13 @@ QString db_path()
     return get_config_path(QStringLiteral("activity_data.db"));
 }
 
-QByteArray file_bytes(const QString &path)
+[[maybe_unused]] QByteArray file_bytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void add_sessions(DataManager &dm, int n, const QString &prefix = QStringLiteral("s"))
+[[maybe_unused]] void add_sessions(DataManager &dm, int n, const QString &prefix = QStringLiteral("s"))
 {
     for (int i = 0; i < n; ++i)
         dm.add_session_data(make_session_record(QStringLiteral("2024-03-01T10:00:00"), 60, QStringLiteral("x"),
@@ -58,7 +58,7 @@ void add_sessions(DataManager &dm, int n, const QString &prefix = QStringLiteral
 }
 
 // Rows of `table` through the storage object's own (cached-key) connection.
-std::int64_t rows_of(DataManager &dm, const char *table)
+[[maybe_unused]] std::int64_t rows_of(DataManager &dm, const char *table)
 {
     db::Connection conn = dm._connect();
     return *conn.query_int(std::string("SELECT count(*) FROM ") + table);
