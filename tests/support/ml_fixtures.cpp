@@ -78,40 +78,4 @@ std::vector<MLTrainingRow> noisy_rows(int categories, int rows, std::uint64_t se
     return out;
 }
 
-class LogCapture::Sink final : public spdlog::sinks::base_sink<std::mutex>
-{
-public:
-    QStringList snapshot()
-    {
-        std::lock_guard lock(mutex_);
-        return lines;
-    }
-
-protected:
-    QStringList lines;
-
-    void sink_it_(const spdlog::details::log_msg &msg) override
-    {
-        lines.push_back(QString::fromUtf8(log_level_name(msg.level)) + QStringLiteral(" | ") +
-                        QString::fromUtf8(msg.payload.data(), static_cast<qsizetype>(msg.payload.size())));
-    }
-    void flush_() override {}
-};
-
-LogCapture::LogCapture() : sink_(std::make_shared<Sink>())
-{
-    spdlog::default_logger()->sinks().push_back(sink_);
-}
-
-LogCapture::~LogCapture()
-{
-    auto &sinks = spdlog::default_logger()->sinks();
-    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-}
-
-QStringList LogCapture::lines() const
-{
-    return sink_->snapshot();
-}
-
 } // namespace ml_fixtures

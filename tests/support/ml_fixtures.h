@@ -1,11 +1,12 @@
 #pragma once
 
+#include "support/log_capture.h" // LogCapture, shared by every area
+
 #include "core/ml/training_row.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <spdlog/sinks/base_sink.h>
 
 #include <memory>
 #include <mutex>
@@ -28,20 +29,5 @@ std::vector<MLTrainingRow> rows_with_counts(const std::vector<int> &counts);
 // `rows` rows over `categories` categories that overlap: each title holds
 // its category's word and words of other categories, so the trees grow deep.
 std::vector<MLTrainingRow> noisy_rows(int categories, int rows, std::uint64_t seed = 1);
-
-// Collects "LEVEL | message" lines logged while it lives.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-    QStringList lines() const;
-
-private:
-    class Sink;
-    std::shared_ptr<Sink> sink_;
-};
 
 } // namespace ml_fixtures
