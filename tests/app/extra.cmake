@@ -11,3 +11,8 @@ add_dependencies(test_window_on_screen tempovia)
 target_compile_definitions(test_window_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
 add_dependencies(test_startup tempovia)
 target_compile_definitions(test_startup PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
+
+# The whole program under Xvfb and openbox, with the platform tests' fixture windows.
+add_dependencies(test_program_end_to_end tempovia platform_fixture_window)
+target_compile_definitions(test_program_end_to_end PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
+  FIXTURE_WINDOW="$<TARGET_FILE:platform_fixture_window>")

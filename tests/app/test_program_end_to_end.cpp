@@ -1,0 +1,325 @@
+// The real program on a private X display with openbox: tracking started from
+// the header, fixture windows switched with xdotool, the exit through the
+// close question or SIGTERM, and the sessions read back from the database.
+#include "support/storage_support.h"
+#include "support/temp_appdata.h"
+#include "support/xvfb_session.h"
+#include "ui/theme.h"
+#include "utils/local_time.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+struct RunningProgram
+{
+    RunningProgram(const XvfbSession &x, const TempAppData &env)
+    {
+        QProcessEnvironment e = x.environment();
+        e.insert("APPDATA", env.root());
+        e.insert("QT_QPA_PLATFORM", "xcb");
+        e.insert("ASAN_OPTIONS", "detect_leaks=0");
+        process.setProcessEnvironment(e);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(TEMPOVIA_BINARY, QStringList{});
+        log = QDir(env.data_dir()).filePath("app.log");
+    }
+    ~RunningProgram()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    QByteArray log_text() const
+    {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QProcess process;
+    QString log;
+};
+
+// The platform tests' X client: one window per title.
+class FixtureWindows
+{
+public:
+    bool start(const XvfbSession &x, const QStringList &titles)
+    {
+        QStringList args;
+        for (const QString &t : titles)
+            args << "--title" << t;
+        proc_.setProcessEnvironment(x.environment());
+        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc_.start(QStringLiteral(FIXTURE_WINDOW), args);
+        if (!proc_.waitForStarted(5000))
+            return false;
+        QDeadlineTimer deadline(15000);
+        while (!proc_.canReadLine()) {
+            if (proc_.state() == QProcess::NotRunning || deadline.hasExpired())
+                return false;
+            proc_.waitForReadyRead(100);
+        }
+        const QByteArray line = proc_.readLine().trimmed();
+        if (!line.startsWith("ready"))
+            return false;
+        for (const QByteArray &id : line.mid(5).trimmed().split(' '))
+            if (!id.isEmpty())
+                ids_ << QString::fromLatin1(id);
+        return ids_.size() == titles.size();
+    }
+    ~FixtureWindows()
+    {
+        if (proc_.state() != QProcess::NotRunning) {
+            proc_.write("quit\n");
+            if (!proc_.waitForFinished(3000))
+                proc_.kill();
+            proc_.waitForFinished(1000);
+        }
+    }
+    QString id(int i) const { return ids_.at(i); }
+
+private:
+    QProcess proc_;
+    QStringList ids_;
+};
+
+QStringList windows_named(const XvfbSession &x, const QString &pattern)
+{
+    QByteArray out;
+    x.run({"xdotool", "search", "--onlyvisible", "--name", pattern}, 5000, &out);
+    QStringList ids;
+    for (const QByteArray &line : out.split('\n'))
+        if (!line.trimmed().isEmpty())
+            ids << QString::fromLatin1(line.trimmed());
+    return ids;
+}
+
+QImage grab_window(const QString &display, unsigned long window)
+{
+    Display *dpy = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!dpy)
+        return {};
+    QImage image;
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(dpy, window, &attrs) && attrs.map_state == IsViewable) {
+        if (XImage *xi = XGetImage(dpy, window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap)) {
+            image = QImage(attrs.width, attrs.height, QImage::Format_RGB32);
+            for (int y = 0; y < attrs.height; ++y)
+                for (int x = 0; x < attrs.width; ++x)
+                    image.setPixel(x, y, QRgb(XGetPixel(xi, x, y)) | 0xff000000u);
+            XDestroyImage(xi);
+        }
+    }
+    XCloseDisplay(dpy);
+    return image;
+}
+
+// The header's "Старт" button: the one accent-coloured button right of the
+// sidebar in the 60 px header. Its centre, or (-1, -1).
+QPoint start_button_centre(const QImage &img)
+{
+    // The longest run of the accent colour along the header's middle line
+    // (icons and text may carry a few accent pixels of their own).
+    const QString accent = ThemeColors::DARK.accent;
+    int best_left = -1, best_len = 0;
+    for (int x = 240, run = 0; x < img.width(); ++x) {
+        run = img.pixelColor(x, 22).name() == accent ? run + 1 : 0;
+        if (run > best_len) {
+            best_len = run;
+            best_left = x - run + 1;
+        }
+    }
+    if (best_len < 10)
+        return {-1, -1};
+    return {best_left + best_len / 2, 22};
+}
+
+struct Row
+{
+    QString date_str, app_name, window_title, category, productive, classifier_type, start_time, end_time;
+    qint64 duration;
+};
+
+std::vector<Row> stored_sessions(const QString &db)
+{
+    db::Connection conn = open_database(db);
+    db::Statement st = conn.prepare("SELECT date_str, app_name, window_title, category, productive, "
+                                    "classifier_type, start_time, end_time, duration FROM activities ORDER BY id");
+    std::vector<Row> rows;
+    while (st.step())
+        rows.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6),
+                        st.text(7), st.int64(8)});
+    return rows;
+}
+
+bool tracker_started(const QString &db)
+{
+    try {
+        db::Connection conn = open_database(db);
+        return conn.query_int("SELECT COUNT(*) FROM audit_log WHERE action_type = 'TRACKER_STARTED'").value_or(0) > 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString describe(const std::vector<Row> &rows)
+{
+    QStringList out;
+    for (const Row &r : rows)
+        out << QStringList{r.app_name, r.window_title, r.category, r.classifier_type, QString::number(r.duration)}
+                   .join(" | ");
+    return out.join("\n");
+}
+
+const QString ALPHA = QStringLiteral("Alpha report fixture");
+const QString BETA = QStringLiteral("Beta notes fixture");
+
+} // namespace
+
+class TestProgramEndToEnd : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void start_switch_and_exit_through_the_close_question();
+    void sigterm_writes_the_last_session();
+
+private:
+    bool activate(const QString &window) const
+    {
+        return x_->run({"xdotool", "windowactivate", "--sync", window}) == 0;
+    }
+    QString wait_main_window(RunningProgram &program) const
+    {
+        QStringList ids;
+        XvfbSession::wait_for([&] { return !(ids = windows_named(*x_, "^Tempovia$")).isEmpty(); }, 30000);
+        return ids.isEmpty() ? QString() : ids.first();
+        Q_UNUSED(program);
+    }
+    void check_session(const Row &r, const QString &title, qint64 min_sec) const
+    {
+        QCOMPARE(r.window_title, title);
+        QCOMPARE(r.app_name, QStringLiteral("platform_fixture_window"));
+        QCOMPARE(r.date_str, LocalDateTime::now().date_str());
+        QVERIFY(!r.category.isEmpty());
+        QCOMPARE(r.classifier_type, QStringLiteral("Правила"));
+        QVERIFY(r.productive == QStringLiteral("Да") || r.productive == QStringLiteral("Нет"));
+        const auto start = LocalDateTime::parse(r.start_time);
+        const auto end = LocalDateTime::parse(r.end_time);
+        QVERIFY(start && end);
+        QVERIFY2(r.duration >= min_sec - 2 && r.duration <= min_sec + 6, qPrintable(QString::number(r.duration)));
+        QVERIFY(std::abs(start->secs_to(*end) - double(r.duration)) < 1.0);
+    }
+
+    std::unique_ptr<XvfbSession> x_;
+};
+
+void TestProgramEndToEnd::initTestCase()
+{
+    XvfbSession::Options options;
+    options.width = 1600;
+    options.height = 1000;
+    x_ = std::make_unique<XvfbSession>(options);
+    XVFB_SESSION_OR_SKIP(*x_);
+}
+
+void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
+{
+    TempAppData env;
+    RunningProgram program(*x_, env);
+    const QString main_window = wait_main_window(program);
+    QVERIFY2(!main_window.isEmpty(), "the main window did not appear");
+
+    // "Старт" in the header, clicked with the mouse.
+    QPoint start(-1, -1);
+    QVERIFY2(XvfbSession::wait_for(
+                 [&] {
+                     start = start_button_centre(grab_window(x_->display(), main_window.toULong()));
+                     return start.x() >= 0;
+                 },
+                 20000),
+             "no start button on screen");
+    QCOMPARE(x_->run({"xdotool", "mousemove", "--window", main_window, QString::number(start.x()),
+                      QString::number(start.y()), "click", "1"}),
+             0);
+    // The engine's start is in the audit log.
+    const QString db = QDir(env.data_dir()).filePath("activity_data.db");
+    QVERIFY2(XvfbSession::wait_for([&] { return tracker_started(db); }, 10000), "tracking did not start");
+
+    FixtureWindows fixture;
+    QVERIFY(fixture.start(*x_, {ALPHA, BETA}));
+    QVERIFY(activate(fixture.id(0)));
+    QTest::qWait(3500);
+    QVERIFY(activate(fixture.id(1)));
+    QTest::qWait(3500);
+    QVERIFY(activate(fixture.id(0)));
+    QTest::qWait(2500);
+
+    // Close the window and answer "No": the exit sequence.
+    QVERIFY(activate(main_window));
+    QCOMPARE(x_->run({"xdotool", "key", "alt+F4"}), 0);
+    QStringList boxes;
+    QVERIFY2(XvfbSession::wait_for([&] { return !(boxes = windows_named(*x_, "^Закрытие$")).isEmpty(); }, 10000),
+             "no close question");
+    QVERIFY(activate(boxes.first()));
+    QCOMPARE(x_->run({"xdotool", "key", "n"}), 0);
+    QVERIFY2(program.process.waitForFinished(20000), "the program did not end");
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), 0);
+    QVERIFY(program.log_text().contains("👋 Выход из приложения"));
+
+    const std::vector<Row> rows = stored_sessions(QDir(env.data_dir()).filePath("activity_data.db"));
+    std::vector<Row> fixture_rows;
+    for (const Row &r : rows)
+        if (r.app_name == QStringLiteral("platform_fixture_window"))
+            fixture_rows.push_back(r);
+    QVERIFY2(fixture_rows.size() == 3, qPrintable(describe(rows)));
+    check_session(fixture_rows[0], ALPHA, 3);
+    check_session(fixture_rows[1], BETA, 3);
+    // The running session, written by the exit.
+    check_session(fixture_rows[2], ALPHA, 2);
+}
+
+void TestProgramEndToEnd::sigterm_writes_the_last_session()
+{
+    TempAppData env;
+    QDir().mkpath(env.data_dir());
+    {
+        QFile config(QDir(env.data_dir()).filePath("config.json"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("{\n  \"auto_start_enabled\": true\n}\n");
+    }
+    RunningProgram program(*x_, env);
+    QVERIFY2(!wait_main_window(program).isEmpty(), "the main window did not appear");
+
+    FixtureWindows fixture;
+    QVERIFY(fixture.start(*x_, {BETA}));
+    QVERIFY(activate(fixture.id(0)));
+    QTest::qWait(3500);
+
+    program.process.terminate(); // SIGTERM
+    QVERIFY2(program.process.waitForFinished(20000), "the program did not end");
+    QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process.exitCode(), 0);
+    const QByteArray log = program.log_text();
+    QVERIFY(log.contains("Получен сигнал SIGTERM"));
+    // Openbox on Xvfb has no tray: the program says so once and works on.
+    QCOMPARE(log.count("Системный трей недоступен"), 1);
+    QVERIFY(log.contains("👋 Выход из приложения"));
+
+    const std::vector<Row> rows = stored_sessions(QDir(env.data_dir()).filePath("activity_data.db"));
+    QVERIFY2(!rows.empty(), "no session stored");
+    check_session(rows.back(), BETA, 3);
+}
+
+QTEST_GUILESS_MAIN(TestProgramEndToEnd)
+#include "test_program_end_to_end.moc"
