@@ -93,6 +93,8 @@ Tempovia::Tempovia(Wiring &&w)
 {
     if (!storage_ || !classifier_)
         throw std::invalid_argument("Tempovia needs its storage and classifier");
+    if (!platform_->window_services_available())
+        spdlog::info("⚠️ Win32 libraries not found. Tracking will be limited.");
     probe_ = std::make_unique<WindowProbe>(platform_);
     listener_ = std::make_unique<ScreenLockListener>([this] { _on_screen_lock(); }, [this] { _on_screen_unlock(); },
                                                      platform_);

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void manual_task_outside_tracking();
     void idle_threshold_boundary();
     void tasks_cache_and_habit_profile();
+    void without_window_services();
 };
 
 void TestTrackerControl::start_and_stop_answers()
@@ -171,6 +172,25 @@ void TestTrackerControl::tasks_cache_and_habit_profile()
     QVERIFY(engine->active_tasks_cache().empty());
     engine->update_tasks_cache();
     QCOMPARE(engine->active_tasks_cache().size(), std::size_t(2)); // every status is kept
+}
+
+void TestTrackerControl::without_window_services()
+{
+    EngineFakes fakes;
+    fakes.platform->set_window_services_available(false);
+    fakes.platform->set_lock_events_available(false);
+    LogCapture log;
+    auto engine = fakes.make_engine();
+    QCOMPARE(log.matching("⚠️ Win32 libraries not found. Tracking will be limited.").size(), 1);
+    QVERIFY(!engine->lock_listener_running());
+    // Every probe gives the fallback window, which stays one session while it lasts.
+    QVERIFY(run_engine_script(*engine, fakes, "start s1 +5 s0 +5 s0 stop").isEmpty());
+    const auto records = fakes.storage.records();
+    QCOMPARE(records.size(), std::size_t(1));
+    QCOMPARE(records[0].app_name, QStringLiteral("Unknown"));
+    QCOMPARE(records[0].window_title, QStringLiteral("Unknown Window"));
+    QVERIFY(records[0].window_id.startsWith("fallback_"));
+    QCOMPARE(records[0].duration, 10);
 }
 
 QTEST_GUILESS_MAIN(TestTrackerControl)
