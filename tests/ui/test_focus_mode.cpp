@@ -1,5 +1,6 @@
 #include "core/current_stats.h"
 #include "core/tracker.h"
+#include "support/log_capture.h"
 #include "support/shell_window.h"
 #include "ui/focus_mode.h"
 #include "ui/main_window.h"
@@ -119,6 +120,7 @@ void TestFocusMode::failed_or_missing_suppression_data()
 void TestFocusMode::failed_or_missing_suppression()
 {
     QFETCH(bool, supported);
+    LogCapture log;
     ShellWindow w;
     if (supported)
         w.fakes.platform->fail_notifications("access denied");
@@ -132,6 +134,10 @@ void TestFocusMode::failed_or_missing_suppression()
     // Focus mode runs all the same, without the balloon.
     QVERIFY(w.engine->is_focus_mode());
     QVERIFY(w.balloons.empty());
+    // A failure is logged as an error; a system without the setting logs nothing.
+    QCOMPARE(log.matching("Focus Assist"),
+             supported ? QStringList{"ERROR | Ошибка переключения Focus Assist: access denied"} : QStringList{});
+    QVERIFY(log.matching("Не беспокоить").isEmpty());
 
     w.fakes.platform->fail_notifications({});
     w.fakes.platform->set_notifications_supported(true);
@@ -139,6 +145,7 @@ void TestFocusMode::failed_or_missing_suppression()
     QCOMPARE(balloon_titles(w), QStringList{QStringLiteral("Фокус завершен")});
     QVERIFY(wait_switch(w));
     QVERIFY(!w.fakes.platform->notifications_suppressed());
+    QCOMPARE(log.matching("Не беспокоить"), QStringList{"INFO | Режим 'Не беспокоить' Windows: ВЫКЛЮЧЕН"});
 }
 
 namespace {
