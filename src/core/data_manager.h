@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/task_record.h"
 #include "core/database_access_error.h"
 #include "core/db/connection.h"
 #include "core/session_record.h"
@@ -7,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The storage of Tempovia: the database "activity_data.db" in the data folder
@@ -109,6 +112,69 @@ public:
     // are dropped (with an ERROR line).
     static constexpr std::size_t kMaxPendingRecords = 20000;
 
+    // ------------------------------------------------------------ Task store
+    // (data_manager_tasks.cpp)
+    // Failures are logged at ERROR and answered neutrally (-1, false, empty).
+    // An id that names no task is no failure: updates and deletes then change
+    // nothing and answer true.
+
+    // Inserts a "todo" task and answers its id (-1 on failure). An empty start
+    // is today, an empty end tomorrow ("%Y-%m-%d"); an end that would come
+    // before the start is moved: a default one to the day after the start, a
+    // given one to the start itself.
+    std::int64_t add_task(const std::optional<QString> &title, const QString &project, const QString &keyword,
+                          std::int64_t estimate_sec, const QString &description = QString(),
+                          const std::optional<QString> &start_date = std::nullopt,
+                          const std::optional<QString> &end_date = std::nullopt,
+                          const TaskDependsOn &depends_on = {}, const QString &priority = QStringLiteral("medium"),
+                          const QString &checklist = QStringLiteral("[]"), const QString &tags = QStringLiteral("[]"));
+    // Sets the status; "done" stamps completed_at with the current time, any
+    // other status clears it.
+    bool update_task_status(std::int64_t task_id, const QString &new_status);
+    // Removes the task's row only; its sessions keep the (never reused) id.
+    bool delete_task(std::int64_t task_id);
+    // A full update writes all eleven fields of `details` (missing ones as
+    // null); a partial one only depends_on, priority and end_date, each when
+    // given. Status, creation, completion and order are never touched.
+    bool update_task_details(std::int64_t task_id, const TaskDetails &details, bool partial_update = false);
+    // Every task with its productive seconds, by sort order (descending), then
+    // newest first. Holds the storage lock; buffered sessions are not counted.
+    std::vector<TaskRecord> get_all_tasks_with_time();
+    // The task's productive sessions, most recently saved first.
+    std::vector<TaskTimeHistoryRow> get_task_time_history(std::int64_t task_id);
+
+    // ------------------------------------ Task schedule, dependencies and order
+    // (data_manager_schedule.cpp)
+
+    // Writes both planned dates as given (nullopt writes null).
+    bool update_task_dates(std::int64_t task_id, const std::optional<QString> &start_date,
+                           const std::optional<QString> &end_date);
+    // Appends source_id to target_id's dependency list. False when the target
+    // does not exist, already lists the source, or its stored list cannot be
+    // read (that list is then kept as it is, and a warning logged).
+    bool add_task_dependency(std::int64_t target_id, std::int64_t source_id);
+    // Raises the task's sort order by one for "up", lowers it for any other
+    // direction. False when the task does not exist.
+    bool move_task_order(std::int64_t task_id, const QString &direction);
+
+    // ------------------------------------------------------------- Exports
+    // (data_manager_exports.cpp; the writers in core/export/)
+    // Each export first writes the session buffer out, reads the database
+    // whole, then writes the file through a temporary file beside it, so a
+    // failure never leaves a half-written or truncated file behind. Each
+    // answers a success flag and a message for the user.
+
+    // Every session of the range (both dates included) as semicolon-separated
+    // CSV with a byte-order mark, most recently saved first.
+    std::pair<bool, QString> export_to_csv_range(const QString &start_date_str, const QString &end_date_str,
+                                                 const QString &filepath);
+    // Two-sheet timesheet workbook of the selected projects over the range.
+    std::pair<bool, QString> export_timesheet_excel(const QString &start_date_str, const QString &end_date_str,
+                                                    const QString &filepath, const QStringList &selected_projects);
+    // The range's sessions of a minute or more as iCalendar events.
+    std::pair<bool, QString> export_to_ics_range(const QString &start_date_str, const QString &end_date_str,
+                                                 const QString &filepath);
+
     // ---------------------------------------------- Corrections and audit log
     // (data_manager_corrections.cpp)
     // Each correction answers true once committed; false when it failed or
@@ -149,6 +215,9 @@ private:
     void _flush_buffers(); // lock_ held
     void _buffer_timer_loop();
     void _drop_overflow(); // lock_ held
+
+    // Tasks
+    std::vector<TaskRecord> _read_all_tasks(); // lock_ held
 
     // Corrections
     std::optional<std::int64_t> _idle_row_id(db::Connection &conn, const QString &session_id);

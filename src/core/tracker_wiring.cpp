@@ -76,7 +76,10 @@ std::map<int, QString> DataManagerTrackerStorage::get_habit_profile(int /*days*/
 
 std::vector<TrackerTask> DataManagerTrackerStorage::get_all_tasks_with_time()
 {
-    return {};
+    std::vector<TrackerTask> tasks;
+    for (const TaskRecord &t : data_manager_.get_all_tasks_with_time())
+        tasks.push_back({t.id, t.title, t.project, t.keyword, t.status});
+    return tasks;
 }
 
 void DataManagerTrackerStorage::log_audit_event(const QString &action_type, const QString &details)
