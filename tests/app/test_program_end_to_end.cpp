@@ -279,8 +279,10 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
 
     const std::vector<Row> rows = stored_sessions(QDir(env.data_dir()).filePath("activity_data.db"));
     std::vector<Row> fixture_rows;
+    // The fixture's windows map (and may take the focus) a moment before the
+    // first switch: a pass may catch that as a short session of its own.
     for (const Row &r : rows)
-        if (r.app_name == QStringLiteral("platform_fixture_window"))
+        if (r.app_name == QStringLiteral("platform_fixture_window") && r.duration >= 2)
             fixture_rows.push_back(r);
     QVERIFY2(fixture_rows.size() == 3, qPrintable(describe(rows)));
     check_session(fixture_rows[0], ALPHA, 3);
