@@ -3,8 +3,13 @@
 #include "core/task_record.h"
 #include "core/database_access_error.h"
 #include "core/db/connection.h"
+#include "core/ml/learnt_model.h"
 #include "core/session_record.h"
+#include "core/storage_stats.h"
 #include "core/timeline_entry.h"
+
+#include <QDate>
+#include <QStringList>
 
 #include <QByteArray>
 #include <QString>
@@ -197,6 +202,63 @@ public:
     void rename_category_in_db(const QString &old_name, const QString &new_name);
     void log_audit_event(const QString &action_type, const QString &details);
 
+    // ------------------------------------------------- Statistics queries
+    // (data_manager_stats.cpp, data_manager_projects.cpp, data_manager_focus.cpp,
+    // data_manager_planning.cpp; their tables in data_manager_stats_schema.cpp)
+    // Read-only. Periods are two "%Y-%m-%d" dates, both included, matched
+    // against the date on which a session ended. Failures are logged and
+    // answered with the record as far as it was filled (lists of days stay
+    // complete, with zeros). Sessions still in the buffer are not seen.
+
+    static constexpr std::int64_t kDefaultJournalLimit = 500;
+    // The most rows one journal call reads, whatever the caller asks for.
+    static constexpr std::int64_t kMaxJournalLimit = 10000;
+
+    // Journal rows of the period, most recently saved first. `limit` is
+    // bounded to 0..kMaxJournalLimit; a negative limit reads the maximum.
+    std::vector<JournalRow> get_log_for_period(const QString &start_date_str, const QString &end_date_str,
+                                               std::int64_t limit = kDefaultJournalLimit);
+    PeriodStats get_period_stats(const QString &start_date_str, const QString &end_date_str);
+    // `days` entries, oldest first, ending with today; empty for days <= 0.
+    std::vector<DailyStatsEntry> get_daily_stats(int days = 14);
+    // Seven entries, oldest first, ending with today.
+    std::vector<WeeklyTrendEntry> get_weekly_trend();
+    PunchCardMatrix get_punch_card_data(const QString &start_date_str, const QString &end_date_str);
+
+    // Seconds and top five applications of `project_name` since today - `days`.
+    ProjectDetails get_project_details(const QString &project_name, int days = 30);
+    // Deep-work seconds of the whole history plus those archived by retention;
+    // 0 when both lists are empty.
+    std::int64_t get_all_time_deep_work_sec(const QStringList &deep_cats, const QStringList &deep_projs);
+    // The newest `limit` sessions categorised by the rules or by hand.
+    std::vector<MLTrainingRow> get_all_data_for_ml(std::int64_t limit = 10000);
+    // Sessions corrected by hand and saved after `since_timestamp` (all when empty).
+    std::int64_t get_new_corrections_count(const QString &since_timestamp);
+
+    // Deep work, focus streaks and context switches of the period, walked in
+    // time order over its 10,000 most recently saved sessions.
+    AdvancedMetrics get_advanced_metrics(const QString &start_date_str, const QString &end_date_str,
+                                         const QStringList &deep_cats, const QStringList &deep_projs);
+    HabitProfile get_habit_profile(int days = 14);
+    std::vector<TaskStatsRow> get_task_stats_for_period(const QString &start_date_str, const QString &end_date_str);
+
+    PlanningAccuracy get_planning_accuracy();
+    std::optional<LeadTime> get_lead_time_analytics();
+
+    // Fixes "today" for the date windows of the statistics and retention
+    // (tests, benchmarks); nullopt follows the system clock.
+    void set_reference_date(std::optional<QDate> today);
+
+    // ------------------------------------------ Retention and manual deletion
+    // (data_manager_retention.cpp)
+
+    // Removes the sessions dated before today - `days` (nothing for days <= 0),
+    // archiving their deep-work seconds first.
+    void cleanup_old_data(int days, const QStringList &deep_cats, const QStringList &deep_projs);
+    // Removes every session dated in the range, stored or still buffered, and
+    // records an audit event. Answers success and a message for the user.
+    std::pair<bool, QString> delete_data_range(const QString &start_date_str, const QString &end_date_str);
+
 private:
     // Connection and encryption
     db::Connection _open_keyed(); // gate held by the caller
@@ -223,6 +285,13 @@ private:
     std::optional<std::int64_t> _idle_row_id(db::Connection &conn, const QString &session_id);
     bool _resolve_idle_row(const QString &session_id, const QString &new_category, bool productive,
                            const QString &project, const QString &new_title);
+
+    // Statistics and retention
+    void _init_stats_schema(db::Connection &conn); // inside _init_db's transaction
+    QDate _today() const;
+    // "category IN (?, ...) OR project IN (?, ...)" for the non-empty lists;
+    // bind the categories first, then the projects.
+    static std::string _deep_work_condition(const QStringList &deep_cats, const QStringList &deep_projs);
 
     QString data_dir_;
     QString db_name_;
@@ -254,4 +323,7 @@ private:
     std::condition_variable buffer_cv_;
     bool stopping_ = false;
     std::thread buffer_timer_;
+
+    // Julian day of the fixed "today", or 0 for the system clock.
+    std::atomic<qint64> reference_day_{0};
 };

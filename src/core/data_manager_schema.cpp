@@ -172,5 +172,6 @@ void DataManager::_init_db()
     conn.exec("CREATE TABLE IF NOT EXISTS archived_stats ("
               "id INTEGER PRIMARY KEY CHECK (id = 1), total_deep_work_sec INTEGER DEFAULT 0)");
     conn.exec("INSERT OR IGNORE INTO archived_stats (id, total_deep_work_sec) VALUES (1, 0)");
+    _init_stats_schema(conn);
     tx.commit();
 }

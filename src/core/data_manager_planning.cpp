@@ -1,0 +1,101 @@
+// DataManager: planning analytics of finished tasks (estimate accuracy, lead
+// time against touch time).
+#include "core/data_manager.h"
+
+#include "utils/pymath.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+namespace {
+
+// Seconds of the productive sessions whose task hint is the task's whole
+// keyword text, or "[title]" when the keyword is empty; a task whose keyword
+// is NULL matches none. Correlated over the tasks row `t`.
+constexpr const char *kSpentByHint =
+    "(SELECT COALESCE(SUM(a.duration), 0) FROM activities a WHERE a.productive = 'Да' AND a.task_hint = "
+    "(CASE WHEN t.keyword != '' THEN t.keyword WHEN t.keyword = '' THEN '[' || t.title || ']' END))";
+
+constexpr std::int64_t kUsecPerDay = 86'400'000'000LL;
+
+} // namespace
+
+PlanningAccuracy DataManager::get_planning_accuracy()
+{
+    PlanningAccuracy result;
+    try {
+        std::vector<std::pair<std::int64_t, std::int64_t>> tasks; // estimate, spent
+        {
+            db::Connection conn = _connect();
+            db::Statement st = conn.prepare(std::string("SELECT t.estimate_sec, ") + kSpentByHint
+                                            + " FROM tasks t WHERE t.status = 'done' AND t.estimate_sec > 0");
+            while (st.step())
+                tasks.emplace_back(st.int64(0), st.int64(1));
+        }
+        if (tasks.empty())
+            return result;
+        std::int64_t total_estimate = 0;
+        std::int64_t total_spent = 0;
+        std::int64_t underestimated = 0;
+        for (const auto &[estimate, spent] : tasks) {
+            total_estimate += estimate;
+            total_spent += spent;
+            if (spent > estimate)
+                ++underestimated;
+        }
+        const double accuracy = total_spent > 0
+                                    ? static_cast<double>(total_estimate) / static_cast<double>(total_spent) * 100
+                                    : 100.0;
+        const auto count = static_cast<std::int64_t>(tasks.size());
+        result.total_tasks = count;
+        result.accuracy_pct = std::min<std::int64_t>(100, pymath::trunc(accuracy));
+        result.underestimated_pct =
+            pymath::trunc(static_cast<double>(underestimated) / static_cast<double>(count) * 100);
+    } catch (const std::exception &e) {
+        spdlog::error("Ошибка get_planning_accuracy: {}", e.what());
+        return PlanningAccuracy{};
+    }
+    return result;
+}
+
+std::optional<LeadTime> DataManager::get_lead_time_analytics()
+{
+    try {
+        QString title;
+        QString created_text;
+        QString completed_text;
+        std::int64_t spent = 0;
+        {
+            db::Connection conn = _connect();
+            db::Statement st = conn.prepare(
+                std::string("SELECT title, created_at, completed_at, spent FROM (SELECT t.id, t.title, t.created_at, "
+                            "t.completed_at, ")
+                + kSpentByHint
+                + " AS spent FROM tasks t WHERE t.status = 'done' AND t.completed_at IS NOT NULL) "
+                  "WHERE spent > 3600 ORDER BY completed_at DESC, id DESC LIMIT 1");
+            if (!st.step())
+                return std::nullopt;
+            title = st.text(0);
+            created_text = st.text(1);
+            completed_text = st.text(2);
+            spent = st.int64(3);
+        }
+        const auto created = LocalDateTime::parse(created_text);
+        const auto completed = LocalDateTime::parse(completed_text);
+        if (!created)
+            throw std::runtime_error("Invalid isoformat string: '" + created_text.toStdString() + "'");
+        if (!completed)
+            throw std::runtime_error("Invalid isoformat string: '" + completed_text.toStdString() + "'");
+        LeadTime lead;
+        lead.title = title;
+        // Whole days, the part-day dropped (a completion before the creation
+        // gives a negative count, and so the least of one day).
+        lead.lead_days = std::max<std::int64_t>(1, pymath::floor_div(completed->usecs() - created->usecs(), kUsecPerDay));
+        lead.touch_hours = pymath::round(static_cast<double>(spent) / 3600, 1);
+        return lead;
+    } catch (const std::exception &e) {
+        spdlog::error("Ошибка get_lead_time_analytics: {}", e.what());
+        return std::nullopt;
+    }
+}

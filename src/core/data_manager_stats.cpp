@@ -1,0 +1,232 @@
+// DataManager: the journal and the period statistics (totals of a period, of
+// each of the last days, of the week, and the punch card).
+#include "core/data_manager.h"
+
+#include "utils/pymath.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+const QString kProductive = QStringLiteral("Да");
+
+const QString kDayNames[7] = {QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"), QStringLiteral("Чт"),
+                              QStringLiteral("Пт"), QStringLiteral("Сб"), QStringLiteral("Вс")};
+
+QString date_text(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+NamedTotals read_totals(db::Statement &st)
+{
+    NamedTotals out;
+    while (st.step())
+        out.emplace_back(st.text(0), st.int64(1));
+    return out;
+}
+
+std::int64_t bounded_limit(std::int64_t limit)
+{
+    if (limit < 0 || limit > DataManager::kMaxJournalLimit)
+        return DataManager::kMaxJournalLimit;
+    return limit;
+}
+
+} // namespace
+
+QDate DataManager::_today() const
+{
+    const qint64 day = reference_day_.load();
+    return day != 0 ? QDate::fromJulianDay(day) : LocalDateTime::now().date();
+}
+
+void DataManager::set_reference_date(std::optional<QDate> today)
+{
+    reference_day_ = today && today->isValid() ? today->toJulianDay() : 0;
+}
+
+std::vector<JournalRow> DataManager::get_log_for_period(const QString &start_date_str, const QString &end_date_str,
+                                                        std::int64_t limit)
+{
+    std::vector<JournalRow> rows;
+    try {
+        std::lock_guard guard(lock_);
+        db::Connection conn = _connect();
+        // The newest rows are chosen from the (date, save time) index alone;
+        // only they are read whole.
+        db::Statement st = conn.prepare(
+            "SELECT a.id, a.date_str, a.time_str, a.app_name, a.window_title, a.duration, a.category, a.productive, "
+            "a.confidence, a.classifier_type, a.project, a.task_hint, t.title AS task_title "
+            "FROM activities a LEFT JOIN tasks t ON t.id = a.task_id "
+            "WHERE a.id IN (SELECT id FROM activities WHERE date_str >= ?1 AND date_str <= ?2 "
+            "ORDER BY timestamp DESC, id DESC LIMIT ?3) "
+            "ORDER BY a.timestamp DESC, a.id DESC");
+        st.bind_all(start_date_str, end_date_str, bounded_limit(limit));
+        while (st.step()) {
+            JournalRow r;
+            r.id = st.int64(0);
+            r.date_str = st.text(1);
+            r.time_str = st.text(2);
+            r.app_name = st.text(3);
+            r.window_title = st.text(4);
+            r.duration = st.int64(5);
+            r.category = st.text(6);
+            r.productive = st.text(7);
+            r.confidence = st.text(8);
+            r.classifier_type = st.text(9);
+            r.project = st.opt_text(10);
+            r.task_hint = st.opt_text(11);
+            r.task_title = st.opt_text(12);
+            rows.push_back(std::move(r));
+        }
+    } catch (const std::exception &e) {
+        spdlog::error("⚠️ get_log_for_period: {}", e.what());
+        return {};
+    }
+    return rows;
+}
+
+PeriodStats DataManager::get_period_stats(const QString &start_date_str, const QString &end_date_str)
+{
+    PeriodStats stats;
+    try {
+        db::Connection conn = _connect();
+        db::Statement totals = conn.prepare(
+            "SELECT SUM(CASE WHEN productive = 'Да' THEN total_sec ELSE 0 END), "
+            "SUM(CASE WHEN productive != 'Да' THEN total_sec ELSE 0 END), SUM(total_sec) "
+            "FROM stats_day_category WHERE date_str >= ? AND date_str <= ?");
+        totals.bind_all(start_date_str, end_date_str);
+        if (totals.step() && !totals.is_null(2) && totals.int64(2) != 0) {
+            stats.productive_sec = totals.int64(0);
+            stats.unproductive_sec = totals.int64(1);
+            stats.total_sec = totals.int64(2);
+            stats.efficiency_pct = pymath::round(
+                static_cast<double>(stats.productive_sec) / static_cast<double>(stats.total_sec) * 100, 1);
+        }
+        totals = db::Statement();
+
+        db::Statement categories = conn.prepare(
+            "SELECT category, SUM(total_sec) AS total FROM stats_day_category "
+            "WHERE date_str >= ? AND date_str <= ? AND category IS NOT NULL GROUP BY category ORDER BY total DESC");
+        categories.bind_all(start_date_str, end_date_str);
+        stats.category_stats = read_totals(categories);
+        categories = db::Statement();
+
+        db::Statement apps = conn.prepare(
+            "SELECT app_name, SUM(total_sec) AS total FROM stats_day_app "
+            "WHERE date_str >= ? AND date_str <= ? AND app_name IS NOT NULL GROUP BY app_name "
+            "ORDER BY total DESC LIMIT 10");
+        apps.bind_all(start_date_str, end_date_str);
+        stats.top_apps = read_totals(apps);
+        apps = db::Statement();
+
+        db::Statement projects = conn.prepare(
+            "SELECT project, SUM(total_sec) AS total FROM stats_day_project "
+            "WHERE date_str >= ? AND date_str <= ? AND project IS NOT NULL AND project != '' GROUP BY project "
+            "ORDER BY total DESC");
+        projects.bind_all(start_date_str, end_date_str);
+        stats.project_stats = read_totals(projects);
+    } catch (const std::exception &e) {
+        spdlog::info("⚠️ get_period_stats: {}", e.what());
+    }
+    return stats;
+}
+
+std::vector<DailyStatsEntry> DataManager::get_daily_stats(int days)
+{
+    std::vector<DailyStatsEntry> result;
+    if (days <= 0)
+        return result;
+    const QDate today = _today();
+    std::map<QString, std::pair<std::int64_t, std::int64_t>> by_date;
+    try {
+        db::Connection conn = _connect();
+        db::Statement st = conn.prepare(
+            "SELECT date_str, SUM(CASE WHEN productive = 'Да' THEN total_sec ELSE 0 END), SUM(total_sec) "
+            "FROM stats_day_category WHERE date_str >= ? GROUP BY date_str");
+        st.bind(1, date_text(today.addDays(-(days - 1))));
+        while (st.step())
+            by_date[st.text(0)] = {st.int64(1), st.int64(2)};
+    } catch (const std::exception &e) {
+        spdlog::info("⚠️ get_daily_stats: {}", e.what());
+    }
+    result.reserve(static_cast<std::size_t>(days));
+    for (int i = days - 1; i >= 0; --i) {
+        DailyStatsEntry entry;
+        entry.date = date_text(today.addDays(-i));
+        if (const auto it = by_date.find(entry.date); it != by_date.end()) {
+            entry.productive_sec = it->second.first;
+            entry.total_sec = it->second.second;
+        }
+        result.push_back(std::move(entry));
+    }
+    return result;
+}
+
+std::vector<WeeklyTrendEntry> DataManager::get_weekly_trend()
+{
+    const QDate today = _today();
+    std::map<QString, std::pair<std::int64_t, std::int64_t>> by_date;
+    try {
+        db::Connection conn = _connect();
+        db::Statement st = conn.prepare(
+            "SELECT date_str, SUM(CASE WHEN productive = 'Да' THEN total_sec ELSE 0 END), "
+            "SUM(CASE WHEN productive != 'Да' THEN total_sec ELSE 0 END) "
+            "FROM stats_day_category WHERE date_str >= ? AND date_str <= ? GROUP BY date_str");
+        st.bind_all(date_text(today.addDays(-6)), date_text(today));
+        while (st.step())
+            by_date[st.text(0)] = {st.int64(1), st.int64(2)};
+    } catch (const std::exception &e) {
+        spdlog::info("⚠️ Ошибка get_weekly_trend: {}", e.what());
+    }
+    std::vector<WeeklyTrendEntry> result;
+    result.reserve(7);
+    for (int i = 6; i >= 0; --i) {
+        const QDate day = today.addDays(-i);
+        WeeklyTrendEntry entry;
+        entry.date = date_text(day);
+        entry.day_name = kDayNames[day.dayOfWeek() - 1];
+        if (const auto it = by_date.find(entry.date); it != by_date.end()) {
+            entry.prod_hours = static_cast<double>(it->second.first) / 3600;
+            entry.unprod_hours = static_cast<double>(it->second.second) / 3600;
+        }
+        result.push_back(std::move(entry));
+    }
+    return result;
+}
+
+PunchCardMatrix DataManager::get_punch_card_data(const QString &start_date_str, const QString &end_date_str)
+{
+    PunchCardMatrix matrix{};
+    try {
+        db::Connection conn = _connect();
+        // Productive seconds by the day and hour in which the sessions began;
+        // a session counts wholly at its start hour.
+        db::Statement st = conn.prepare(
+            "SELECT start_day, start_hour, SUM(total_sec) FROM stats_day_punch "
+            "WHERE date_str >= ? AND date_str <= ? GROUP BY start_day, start_hour");
+        st.bind_all(start_date_str, end_date_str);
+        QString last_day_text;
+        int weekday = -1;
+        while (st.step()) {
+            const QString day_text = st.text(0);
+            if (day_text != last_day_text) {
+                last_day_text = day_text;
+                const QDate day = QDate::fromString(day_text, QStringLiteral("yyyy-MM-dd"));
+                weekday = day.isValid() ? day.dayOfWeek() - 1 : -1;
+            }
+            bool ok = false;
+            const int hour = st.text(1).toInt(&ok);
+            if (weekday < 0 || !ok || hour < 0 || hour > 23)
+                continue; // a start time that cannot be read
+            matrix[static_cast<std::size_t>(weekday)][static_cast<std::size_t>(hour)] += st.int64(2);
+        }
+    } catch (const std::exception &e) {
+        spdlog::info("⚠️ Ошибка get_punch_card_data: {}", e.what());
+    }
+    return matrix;
+}

@@ -1,0 +1,238 @@
+// DataManager: the tables and indexes behind the statistics queries.
+//
+// The period figures of the dashboard, the analytics page and the reports sum
+// a whole year of sessions; summing the raw rows costs several hundred
+// milliseconds per call. Instead, a few summary tables keep, per date (the
+// date on which a session ended) and per key, the number of sessions and
+// their seconds. Triggers on `activities` keep them exact through every
+// write: the buffered inserts, corrections, idle splits, category renames,
+// retention and manual deletion, and any other program that writes the file.
+//
+// Whenever a summary table or trigger is missing or differs from the
+// definition below (a file of an older version, or a definition changed
+// here), all of them are dropped, made anew and refilled from `activities`
+// inside the schema transaction.
+#include "core/data_manager.h"
+
+#include <spdlog/spdlog.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// One summary: its key columns, each with the expression over a session row
+// (written with "{r}" for the row: NEW, OLD or the table itself), the
+// condition a row must meet to count, and the session columns it depends on.
+struct Summary
+{
+    const char *table;
+    std::vector<std::pair<const char *, const char *>> keys;
+    std::string filter; // empty: every row counts
+    std::vector<const char *> watched;
+};
+
+// A productive session whose start the punch card can read: a date,
+// optionally followed by the time of day.
+const std::string kProductiveReadableStart =
+    "{r}.productive = 'Да' AND ({r}.start_time GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' OR "
+    "{r}.start_time GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9][T ][0-2][0-9]:[0-5][0-9]*')";
+
+const std::vector<Summary> &summaries()
+{
+    static const std::vector<Summary> list = {
+        // Totals of a day by productive mark and category: period totals,
+        // category statistics, the daily and weekly figures.
+        {"stats_day_category",
+         {{"date_str", "{r}.date_str"}, {"productive", "{r}.productive"}, {"category", "{r}.category"}},
+         "",
+         {"date_str", "productive", "category", "duration"}},
+        {"stats_day_app", {{"date_str", "{r}.date_str"}, {"app_name", "{r}.app_name"}}, "",
+         {"date_str", "app_name", "duration"}},
+        {"stats_day_project", {{"date_str", "{r}.date_str"}, {"project", "{r}.project"}}, "",
+         {"date_str", "project", "duration"}},
+        // Productive seconds by the day and hour in which the sessions began.
+        {"stats_day_punch",
+         {{"date_str", "{r}.date_str"},
+          {"start_day", "substr({r}.start_time, 1, 10)"},
+          {"start_hour", "CASE WHEN length({r}.start_time) = 10 THEN '00' ELSE substr({r}.start_time, 12, 2) END"}},
+         kProductiveReadableStart,
+         {"date_str", "productive", "start_time", "duration"}},
+        // All-time totals by category and project: the deep-work total.
+        {"stats_category_project", {{"category", "{r}.category"}, {"project", "{r}.project"}}, "",
+         {"category", "project", "duration"}},
+    };
+    return list;
+}
+
+std::string with_row(std::string text, const std::string &row)
+{
+    for (std::size_t pos = text.find("{r}"); pos != std::string::npos; pos = text.find("{r}", pos + row.size()))
+        text.replace(pos, 3, row);
+    return text;
+}
+
+std::string filter_of(const Summary &s, const std::string &row)
+{
+    return with_row(s.filter, row);
+}
+
+// "k1 IS <expr1> AND k2 IS <expr2> ..." for the row.
+std::string key_match(const Summary &s, const std::string &row)
+{
+    std::string out;
+    for (const auto &[column, expr] : s.keys) {
+        if (!out.empty())
+            out += " AND ";
+        out += std::string(column) + " IS " + with_row(expr, row);
+    }
+    return out;
+}
+
+std::string key_columns(const Summary &s)
+{
+    std::string out;
+    for (const auto &[column, expr] : s.keys)
+        out += std::string(column) + ", ";
+    return out;
+}
+
+std::string key_values(const Summary &s, const std::string &row)
+{
+    std::string out;
+    for (const auto &[column, expr] : s.keys)
+        out += with_row(expr, row) + ", ";
+    return out;
+}
+
+std::string where(const std::string &filter, const std::string &rest)
+{
+    return " WHERE " + (filter.empty() ? rest : "(" + filter + ") AND " + rest);
+}
+
+// Statements of a trigger body that count the row NEW in.
+std::string add_row(const Summary &s)
+{
+    const std::string f = filter_of(s, "NEW");
+    return "INSERT INTO " + std::string(s.table) + " (" + key_columns(s) + "sessions, total_sec) SELECT "
+           + key_values(s, "NEW") + "0, 0"
+           + where(f, std::string("NOT EXISTS (SELECT 1 FROM ") + s.table + " WHERE " + key_match(s, "NEW") + ")") + "; "
+           + "UPDATE " + s.table + " SET sessions = sessions + 1, total_sec = total_sec + COALESCE(NEW.duration, 0)"
+           + where(f, key_match(s, "NEW")) + "; ";
+}
+
+// Statements of a trigger body that count the row OLD out.
+std::string remove_row(const Summary &s)
+{
+    const std::string f = filter_of(s, "OLD");
+    return "UPDATE " + std::string(s.table)
+           + " SET sessions = sessions - 1, total_sec = total_sec - COALESCE(OLD.duration, 0)"
+           + where(f, key_match(s, "OLD")) + "; " + "DELETE FROM " + s.table
+           + where(f, key_match(s, "OLD") + " AND sessions <= 0") + "; ";
+}
+
+struct SchemaObject
+{
+    std::string type;
+    std::string name;
+    std::string sql; // as stored in sqlite_master
+};
+
+std::vector<SchemaObject> summary_objects()
+{
+    std::vector<SchemaObject> out;
+    for (const Summary &s : summaries()) {
+        std::string columns;
+        std::string index_columns;
+        for (const auto &[column, expr] : s.keys) {
+            columns += std::string(column) + " TEXT, ";
+            index_columns += std::string(column) + ", ";
+        }
+        out.push_back({"table", s.table,
+                       "CREATE TABLE " + std::string(s.table) + " (" + columns
+                           + "sessions INTEGER NOT NULL DEFAULT 0, total_sec INTEGER NOT NULL DEFAULT 0)"});
+        // The index covers the queries: keys, then the seconds.
+        out.push_back({"index", "idx_" + std::string(s.table),
+                       "CREATE INDEX idx_" + std::string(s.table) + " ON " + s.table + " (" + index_columns
+                           + "total_sec)"});
+    }
+
+    std::string insert_body;
+    std::string delete_body;
+    for (const Summary &s : summaries()) {
+        insert_body += add_row(s);
+        delete_body += remove_row(s);
+    }
+    out.push_back({"trigger", "trg_stats_insert",
+                   "CREATE TRIGGER trg_stats_insert AFTER INSERT ON activities BEGIN " + insert_body + "END"});
+    out.push_back({"trigger", "trg_stats_delete",
+                   "CREATE TRIGGER trg_stats_delete AFTER DELETE ON activities BEGIN " + delete_body + "END"});
+    for (const Summary &s : summaries()) {
+        std::string of;
+        std::string changed;
+        for (const char *column : s.watched) {
+            if (!of.empty()) {
+                of += ", ";
+                changed += " OR ";
+            }
+            of += column;
+            changed += std::string("OLD.") + column + " IS NOT NEW." + column;
+        }
+        const std::string name = "trg_" + std::string(s.table) + "_update";
+        out.push_back({"trigger", name,
+                       "CREATE TRIGGER " + name + " AFTER UPDATE OF " + of + " ON activities WHEN " + changed
+                           + " BEGIN " + remove_row(s) + add_row(s) + "END"});
+    }
+    return out;
+}
+
+std::string fill_statement(const Summary &s)
+{
+    const std::string f = filter_of(s, "activities");
+    std::string group;
+    for (std::size_t i = 1; i <= s.keys.size(); ++i)
+        group += (i > 1 ? ", " : "") + std::to_string(i);
+    return "INSERT INTO " + std::string(s.table) + " (" + key_columns(s) + "sessions, total_sec) SELECT "
+           + key_values(s, "activities") + "COUNT(*), COALESCE(SUM(COALESCE(duration, 0)), 0) FROM activities"
+           + (f.empty() ? "" : " WHERE " + f) + " GROUP BY " + group;
+}
+
+std::optional<QString> stored_sql(db::Connection &conn, const SchemaObject &o)
+{
+    return conn.query_text("SELECT sql FROM sqlite_master WHERE type = ? AND name = ?", o.type, o.name);
+}
+
+} // namespace
+
+void DataManager::_init_stats_schema(db::Connection &conn)
+{
+    // The journal picks the newest rows of a period from this index alone.
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_date_timestamp ON activities(date_str, timestamp)");
+
+    const std::vector<SchemaObject> objects = summary_objects();
+    bool current = true;
+    for (const SchemaObject &o : objects) {
+        const auto sql = stored_sql(conn, o);
+        if (!sql || sql->toStdString() != o.sql) {
+            current = false;
+            break;
+        }
+    }
+    if (current)
+        return;
+
+    for (const SchemaObject &o : objects)
+        if (o.type == "trigger")
+            conn.exec("DROP TRIGGER IF EXISTS " + o.name);
+    for (const SchemaObject &o : objects)
+        if (o.type == "table")
+            conn.exec("DROP TABLE IF EXISTS " + o.name); // drops its index too
+    for (const SchemaObject &o : objects)
+        if (o.type != "trigger")
+            conn.exec(o.sql);
+    for (const Summary &s : summaries())
+        conn.exec(fill_statement(s));
+    for (const SchemaObject &o : objects)
+        if (o.type == "trigger")
+            conn.exec(o.sql);
+}
