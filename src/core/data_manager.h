@@ -3,7 +3,7 @@
 #include "core/task_record.h"
 #include "core/database_access_error.h"
 #include "core/db/connection.h"
-#include "core/ml/learnt_model.h"
+#include "core/ml/training_row.h"
 #include "core/session_record.h"
 #include "core/storage_stats.h"
 #include "core/timeline_entry.h"

@@ -94,8 +94,14 @@ const QStringList kIndexes = {
     "idx_date activities(date_str)",
     "idx_date_prod_cat activities(date_str,productive,category)",
     "idx_date_project activities(date_str,project)",
+    "idx_date_timestamp activities(date_str,timestamp)",
     "idx_prod activities(productive)",
     "idx_start_time activities(start_time)",
+    "idx_stats_category_project stats_category_project(category,project,total_sec)",
+    "idx_stats_day_app stats_day_app(date_str,app_name,total_sec)",
+    "idx_stats_day_category stats_day_category(date_str,productive,category,total_sec)",
+    "idx_stats_day_project stats_day_project(date_str,project,total_sec)",
+    "idx_stats_day_punch stats_day_punch(date_str,start_day,start_hour,total_sec)",
     "idx_task_hint activities(task_hint) where task_hint IS NOT NULL",
     "idx_task_id activities(task_id)",
     "idx_task_keyword tasks(keyword) where keyword IS NOT NULL AND keyword != ''",
@@ -103,7 +109,10 @@ const QStringList kIndexes = {
 
 void verify_current_schema(db::Connection &conn)
 {
-    QCOMPARE(tables(conn), (QStringList{"activities", "archived_stats", "audit_log", "sqlite_sequence", "tasks"}));
+    // Besides the tables of record, the summaries behind the period statistics.
+    QCOMPARE(tables(conn), (QStringList{"activities", "archived_stats", "audit_log", "sqlite_sequence",
+                                        "stats_category_project", "stats_day_app", "stats_day_category",
+                                        "stats_day_project", "stats_day_punch", "tasks"}));
     QCOMPARE(columns(conn, "activities"), kActivities);
     QCOMPARE(columns(conn, "tasks"), kTasks);
     QCOMPARE(columns(conn, "audit_log"), kAuditLog);
