@@ -69,9 +69,9 @@ void DataManagerTrackerStorage::flush()
     data_manager_.flush();
 }
 
-std::map<int, QString> DataManagerTrackerStorage::get_habit_profile(int /*days*/)
+std::map<int, QString> DataManagerTrackerStorage::get_habit_profile(int days)
 {
-    return {};
+    return data_manager_.get_habit_profile(days);
 }
 
 std::vector<TrackerTask> DataManagerTrackerStorage::get_all_tasks_with_time()
@@ -92,7 +92,7 @@ std::vector<TimelineEntry> DataManagerTrackerStorage::get_today_data()
     return data_manager_.get_today_data();
 }
 
-double DataManagerTrackerStorage::get_period_productive_sec(const QString & /*first*/, const QString & /*last*/)
+double DataManagerTrackerStorage::get_period_productive_sec(const QString &first, const QString &last)
 {
-    return 0.0;
+    return static_cast<double>(data_manager_.get_period_stats(first, last).productive_sec);
 }
