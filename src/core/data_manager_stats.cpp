@@ -2,6 +2,7 @@
 // each of the last days, of the week, and the punch card).
 #include "core/data_manager.h"
 
+#include "core/stats_queries.h"
 #include "utils/pymath.h"
 
 #include <spdlog/spdlog.h>
@@ -56,15 +57,7 @@ std::vector<JournalRow> DataManager::get_log_for_period(const QString &start_dat
     try {
         std::lock_guard guard(lock_);
         db::Connection conn = _connect();
-        // The newest rows are chosen from the (date, save time) index alone;
-        // only they are read whole.
-        db::Statement st = conn.prepare(
-            "SELECT a.id, a.date_str, a.time_str, a.app_name, a.window_title, a.duration, a.category, a.productive, "
-            "a.confidence, a.classifier_type, a.project, a.task_hint, t.title AS task_title "
-            "FROM activities a LEFT JOIN tasks t ON t.id = a.task_id "
-            "WHERE a.id IN (SELECT id FROM activities WHERE date_str >= ?1 AND date_str <= ?2 "
-            "ORDER BY timestamp DESC, id DESC LIMIT ?3) "
-            "ORDER BY a.timestamp DESC, a.id DESC");
+        db::Statement st = conn.prepare(stats_sql::kJournal);
         st.bind_all(start_date_str, end_date_str, bounded_limit(limit));
         while (st.step()) {
             JournalRow r;
@@ -95,10 +88,7 @@ PeriodStats DataManager::get_period_stats(const QString &start_date_str, const Q
     PeriodStats stats;
     try {
         db::Connection conn = _connect();
-        db::Statement totals = conn.prepare(
-            "SELECT SUM(CASE WHEN productive = 'Да' THEN total_sec ELSE 0 END), "
-            "SUM(CASE WHEN productive != 'Да' THEN total_sec ELSE 0 END), SUM(total_sec) "
-            "FROM stats_day_category WHERE date_str >= ? AND date_str <= ?");
+        db::Statement totals = conn.prepare(stats_sql::kPeriodTotals);
         totals.bind_all(start_date_str, end_date_str);
         if (totals.step() && !totals.is_null(2) && totals.int64(2) != 0) {
             stats.productive_sec = totals.int64(0);
@@ -109,25 +99,17 @@ PeriodStats DataManager::get_period_stats(const QString &start_date_str, const Q
         }
         totals = db::Statement();
 
-        db::Statement categories = conn.prepare(
-            "SELECT category, SUM(total_sec) AS total FROM stats_day_category "
-            "WHERE date_str >= ? AND date_str <= ? AND category IS NOT NULL GROUP BY category ORDER BY total DESC");
+        db::Statement categories = conn.prepare(stats_sql::kPeriodCategories);
         categories.bind_all(start_date_str, end_date_str);
         stats.category_stats = read_totals(categories);
         categories = db::Statement();
 
-        db::Statement apps = conn.prepare(
-            "SELECT app_name, SUM(total_sec) AS total FROM stats_day_app "
-            "WHERE date_str >= ? AND date_str <= ? AND app_name IS NOT NULL GROUP BY app_name "
-            "ORDER BY total DESC LIMIT 10");
+        db::Statement apps = conn.prepare(stats_sql::kPeriodApps);
         apps.bind_all(start_date_str, end_date_str);
         stats.top_apps = read_totals(apps);
         apps = db::Statement();
 
-        db::Statement projects = conn.prepare(
-            "SELECT project, SUM(total_sec) AS total FROM stats_day_project "
-            "WHERE date_str >= ? AND date_str <= ? AND project IS NOT NULL AND project != '' GROUP BY project "
-            "ORDER BY total DESC");
+        db::Statement projects = conn.prepare(stats_sql::kPeriodProjects);
         projects.bind_all(start_date_str, end_date_str);
         stats.project_stats = read_totals(projects);
     } catch (const std::exception &e) {
@@ -145,9 +127,7 @@ std::vector<DailyStatsEntry> DataManager::get_daily_stats(int days)
     std::map<QString, std::pair<std::int64_t, std::int64_t>> by_date;
     try {
         db::Connection conn = _connect();
-        db::Statement st = conn.prepare(
-            "SELECT date_str, SUM(CASE WHEN productive = 'Да' THEN total_sec ELSE 0 END), SUM(total_sec) "
-            "FROM stats_day_category WHERE date_str >= ? GROUP BY date_str");
+        db::Statement st = conn.prepare(stats_sql::kDailyStats);
         st.bind(1, date_text(today.addDays(-(days - 1))));
         while (st.step())
             by_date[st.text(0)] = {st.int64(1), st.int64(2)};
@@ -173,10 +153,7 @@ std::vector<WeeklyTrendEntry> DataManager::get_weekly_trend()
     std::map<QString, std::pair<std::int64_t, std::int64_t>> by_date;
     try {
         db::Connection conn = _connect();
-        db::Statement st = conn.prepare(
-            "SELECT date_str, SUM(CASE WHEN productive = 'Да' THEN total_sec ELSE 0 END), "
-            "SUM(CASE WHEN productive != 'Да' THEN total_sec ELSE 0 END) "
-            "FROM stats_day_category WHERE date_str >= ? AND date_str <= ? GROUP BY date_str");
+        db::Statement st = conn.prepare(stats_sql::kWeeklyTrend);
         st.bind_all(date_text(today.addDays(-6)), date_text(today));
         while (st.step())
             by_date[st.text(0)] = {st.int64(1), st.int64(2)};
@@ -204,11 +181,8 @@ PunchCardMatrix DataManager::get_punch_card_data(const QString &start_date_str, 
     PunchCardMatrix matrix{};
     try {
         db::Connection conn = _connect();
-        // Productive seconds by the day and hour in which the sessions began;
-        // a session counts wholly at its start hour.
-        db::Statement st = conn.prepare(
-            "SELECT start_day, start_hour, SUM(total_sec) FROM stats_day_punch "
-            "WHERE date_str >= ? AND date_str <= ? GROUP BY start_day, start_hour");
+        // A session counts wholly at the hour in which it began.
+        db::Statement st = conn.prepare(stats_sql::kPunchCard);
         st.bind_all(start_date_str, end_date_str);
         QString last_day_text;
         int weekday = -1;
