@@ -6,6 +6,7 @@
 #include "platform/fake/fake_platform.h"
 #include "support/temp_appdata.h"
 #include "utils/config_manager.h"
+#include "utils/local_time.h"
 #include "utils/logging.h"
 #include "utils/paths.h"
 
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void master_password_outcomes();
     void storage_refusal_ends_start_up_data();
     void storage_refusal_ends_start_up();
+    void retention_cleans_up_before_the_window_data();
+    void retention_cleans_up_before_the_window();
     void no_log_file_ends_with_code_1();
     void shows_the_window_unless_minimized_data();
     void shows_the_window_unless_minimized();
@@ -221,6 +224,50 @@ void TestStartup::shows_the_window_unless_minimized()
     QCOMPARE(visible_in_loop, shown);
     QVERIFY(logged_before_loop);
     QVERIFY(QFile::exists(QDir(env.data_dir()).filePath("config.json")));
+}
+
+void TestStartup::retention_cleans_up_before_the_window_data()
+{
+    QTest::addColumn<int>("retention_days");
+    QTest::addColumn<qint64>("rows_left");
+    QTest::newRow("0 keeps everything") << 0 << qint64(2);
+    QTest::newRow("30 days") << 30 << qint64(1);
+}
+
+void TestStartup::retention_cleans_up_before_the_window()
+{
+    QFETCH(int, retention_days);
+    QFETCH(qint64, rows_left);
+
+    TempAppData env;
+    {
+        DataManager existing;
+        for (const QString &date : {QStringLiteral("2020-01-01"), today_str()}) {
+            SessionRecord r;
+            r.timestamp = date + "T10:00:00";
+            r.date_str = date;
+            r.time_str = "10:00:00";
+            r.start_time = date + "T09:00:00";
+            r.end_time = date + "T10:00:00";
+            r.duration = 3600;
+            r.app_name = "code";
+            r.window_title = "main.cpp";
+            r.category = "разработка";
+            r.productive = "Да";
+            r.confidence = "1.000";
+            r.classifier_type = "Правила";
+            r.session_id = "s-" + date;
+            r.window_id = "w";
+            existing.add_session_data(r);
+        }
+        existing.flush();
+    }
+    write_config(env.data_dir(), qPrintable(QString(R"({"data_retention_days": %1})").arg(retention_days)));
+    RecordingUi ui;
+    Startup startup(*qApp, ui, QStringList{"tempovia", "--minimized"});
+    QVERIFY(!startup.build());
+    QCOMPARE(startup.data_manager()->_connect().query_int("SELECT COUNT(*) FROM activities"),
+             std::optional<std::int64_t>(rows_left));
 }
 
 void TestStartup::no_log_file_ends_with_code_1()
