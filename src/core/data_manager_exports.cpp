@@ -150,7 +150,10 @@ std::pair<bool, QString> DataManager::export_timesheet_excel(const QString &star
         flush();
         QStringList projects = selected_projects;
         projects.removeDuplicates();
-        const std::string selection = "date_str BETWEEN ? AND ? AND " + in_list("project", projects.size());
+        // Sessions without a project never belong to a timesheet, even when an
+        // empty name was ticked.
+        const std::string selection =
+            "date_str BETWEEN ? AND ? AND " + in_list("project", projects.size()) + " AND project != ''";
         const auto bind_selection = [&](db::Statement &st) {
             int index = 1;
             st.bind(index++, start_date_str);

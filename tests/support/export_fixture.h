@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class DataManager;
+
+// One row of `activities` as a test stores it directly (not through the
+// buffer). Texts left null are stored as NULL.
+struct ActivityRow
+{
+    QString timestamp, date_str, time_str, app_name, window_title, app_path;
+    std::optional<std::int64_t> duration;
+    QString category, productive, start_time, end_time, session_id, window_id, confidence, classifier_type,
+        project, task_hint;
+    std::optional<std::int64_t> task_id;
+};
+
+std::int64_t insert_activity(DataManager &dm, const ActivityRow &row);
+
+// The sessions of the export golden files: 2025-03-10 and 2025-03-11 with one
+// session before and one after, titles with separators, quotes, line breaks,
+// formula starts, a task, a deleted task and a hint, an idle row, an
+// unreadable start time. The task "Релиз" gets the returned id.
+std::int64_t seed_export_sessions(DataManager &dm);
+
+QByteArray read_file(const QString &path);
+QString golden_path(const QString &name);
