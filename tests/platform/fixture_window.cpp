@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -118,16 +119,23 @@ int main(int argc, char **argv)
     XFlush(dpy);
     // Wait until every window is viewable (managed by the window manager, if any).
     // A window manager that is still starting may drop a map request; ask again then.
-    for (int tries = 0; tries < 1000; ++tries) {
+    // The limit is in wall-clock time, not in rounds: on a loaded machine each
+    // round may take far longer than its sleep.
+    const auto start = std::chrono::steady_clock::now();
+    auto last_map = start;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
         bool all = true;
+        const bool map_again = std::chrono::steady_clock::now() - last_map > std::chrono::milliseconds(300);
         for (Window w : windows) {
             XWindowAttributes attrs;
             if (!XGetWindowAttributes(dpy, w, &attrs) || attrs.map_state != IsViewable) {
                 all = false;
-                if (tries % 30 == 29)
+                if (map_again)
                     XMapWindow(dpy, w);
             }
         }
+        if (map_again)
+            last_map = std::chrono::steady_clock::now();
         while (XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);

@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
@@ -30,7 +31,7 @@ public:
         proc_.setProcessEnvironment(x.environment());
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.start(QStringLiteral(FIXTURE_WINDOW), args);
-        if (!proc_.waitForStarted(5000))
+        if (!proc_.waitForStarted(30000))
             return false;
         for (;;) {
             const QByteArray line = read_line();
@@ -57,9 +58,10 @@ public:
             proc_.waitForFinished(1000);
         }
     }
+    // The deadline only ends a hung fixture; a loaded machine may need long.
     QByteArray read_line()
     {
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(60000);
         while (!proc_.canReadLine()) {
             if (proc_.state() == QProcess::NotRunning || deadline.hasExpired())
                 return {};
@@ -293,10 +295,15 @@ void TestX11Backend::input_resets_idle_time()
     QTest::qWait(1600);
     const double before = services_->idle_seconds();
     QVERIFY2(before >= 1.5, qPrintable(QString::number(before)));
+    QElapsedTimer since_input;
+    since_input.start();
     QCOMPARE(x_->run(input), 0);
     const double after = services_->idle_seconds();
-    // Only the time since the input remains (a busy machine may add a little).
-    QVERIFY2(after < 1.0 && after < before, qPrintable(QString::number(after)));
+    const double bound = since_input.elapsed() / 1000.0;
+    // Only the time since the input remains, however long running xdotool
+    // took; without the reset it would be at least before + bound.
+    QVERIFY2(after <= bound + 0.1,
+             qPrintable(QStringLiteral("idle %1 s, input sent within the last %2 s").arg(after).arg(bound)));
 }
 
 void TestX11Backend::lock_signals_reach_callbacks()
@@ -356,7 +363,7 @@ void TestX11Backend::logind_session_lock_reaches_callbacks()
     bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
     QVERIFY(bus.waitForStarted());
     while (!bus.canReadLine())
-        QVERIFY(bus.waitForReadyRead(10000));
+        QVERIFY(bus.waitForReadyRead(60000));
     const QString address = QString::fromLocal8Bit(bus.readLine().trimmed());
     auto stop_bus = qScopeGuard([&] {
         bus.terminate();
@@ -441,7 +448,7 @@ void TestX11Backend::second_instance_refused()
     // Across processes; a holder that died without cleaning up leaves no guard.
     auto start = [&](QProcess &p) {
         p.start(QStringLiteral(FIXTURE_INSTANCE), {QString::fromStdString(name), env.data_dir()});
-        return p.waitForStarted() && p.waitForReadyRead(10000);
+        return p.waitForStarted(30000) && XvfbSession::wait_for([&] { return p.canReadLine(); }, 60000);
     };
     QProcess a, b, c;
     QVERIFY(start(a));
@@ -522,7 +529,9 @@ void TestX11Backend::hotkey_held_by_other_client_refused()
     auto other = services_->create_hotkey_service([](int) {});
     QVERIFY(!other->register_hotkey(2, mods, 'F'));
     hotkeys->unregister_all();
-    QVERIFY(other->register_hotkey(2, mods, 'F'));
+    // The release goes out on the first service's connection: the server may
+    // still handle the second one's request before it.
+    QVERIFY(XvfbSession::wait_for([&] { return other->register_hotkey(2, mods, 'F'); }));
 
     // Once the holder is gone the key is free.
     holder.quit();

@@ -5,7 +5,24 @@
 
 #include <X11/Xlib.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A process handle becomes readable once the process has ended.
+bool ended(int pidfd)
+{
+    pollfd p{pidfd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+} // namespace
 
 // The X test session other tests build on: display, window manager and
 // private bus come up, and nothing of it outlives the object.
@@ -21,6 +38,15 @@ private Q_SLOTS:
 void TestXvfbSession::starts_display_window_manager_and_bus()
 {
     QString display;
+    // Handles on the session's processes that stay valid after they end: a
+    // bare pid may name another process by then, and the display number is
+    // soon taken by the next parallel test's Xvfb, so neither can show that
+    // the session is gone.
+    std::vector<int> process_fds;
+    auto close_fds = qScopeGuard([&] {
+        for (int fd : process_fds)
+            ::close(fd);
+    });
     {
         XvfbSession x;
         XVFB_SESSION_OR_SKIP(x);
@@ -41,15 +67,19 @@ void TestXvfbSession::starts_display_window_manager_and_bus()
 
         x.apply_to_process();
         QCOMPARE(qgetenv("DISPLAY"), display.toLocal8Bit());
+
+        QCOMPARE(x.process_ids().size(), std::size_t(3)); // Xvfb, bus, window manager
+        for (pid_t pid : x.process_ids()) {
+            const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+            QVERIFY2(fd >= 0, std::strerror(errno));
+            process_fds.push_back(fd);
+            QCOMPARE(ended(fd), false);
+        }
     }
-    // Gone with the object: the display no longer answers, the environment is back.
+    // Gone with the object: every process has ended, the environment is back.
     QVERIFY(qgetenv("DISPLAY") != display.toLocal8Bit());
-    QVERIFY(XvfbSession::wait_for([&] {
-        Display *dpy = XOpenDisplay(display.toLocal8Bit().constData());
-        if (dpy)
-            XCloseDisplay(dpy);
-        return dpy == nullptr;
-    }));
+    for (int fd : process_fds)
+        QVERIFY(ended(fd));
 }
 
 void TestXvfbSession::parallel_sessions_get_their_own_display()
@@ -72,11 +102,12 @@ void TestXvfbSession::fixture_window_opens_on_it()
     QProcess p;
     p.setProcessEnvironment(x.environment());
     p.start(FIXTURE_WINDOW, {"--title", "Окно один"});
-    QVERIFY(p.waitForStarted());
-    QVERIFY(p.waitForReadyRead(10000));
+    QVERIFY(p.waitForStarted(30000));
+    // Generous: the deadlines only end a hung fixture.
+    QVERIFY(XvfbSession::wait_for([&] { return p.canReadLine() || p.state() == QProcess::NotRunning; }, 60000));
     QVERIFY(p.readLine().startsWith("ready "));
     p.write("quit\n");
-    QVERIFY(p.waitForFinished(5000));
+    QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
 }
 

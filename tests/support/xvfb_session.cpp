@@ -21,6 +21,14 @@
 
 namespace {
 
+// True once `child` has ended. It is not reaped: the pid stays ours (a zombie)
+// until stop_all() collects it, so it can never name another process there.
+bool has_exited(pid_t child)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+}
+
 // Reads one line from `fd` within `timeout_ms`; empty when the writer ended first.
 QByteArray read_line(int fd, int timeout_ms, pid_t child)
 {
@@ -42,7 +50,7 @@ QByteArray read_line(int fd, int timeout_ms, pid_t child)
             if (n == 0)
                 return line; // writer closed
         }
-        if (child > 0 && ::waitpid(child, nullptr, WNOHANG) == child)
+        if (child > 0 && has_exited(child))
             return {};
     }
     return {};

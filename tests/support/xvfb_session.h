@@ -38,7 +38,7 @@ public:
         int width = 1280;
         int height = 800;
         int depth = 24;
-        int start_timeout_ms = 15000;
+        int start_timeout_ms = 60000;
     };
 
     XvfbSession();
@@ -63,11 +63,18 @@ public:
 
     // Runs a helper program (xdotool, dbus-send, ...) in this session's
     // environment; answers its exit code (-1 when it could not run or timed out).
-    int run(const QStringList &command, int timeout_ms = 10000, QByteArray *output = nullptr) const;
+    // The timeout only ends a hung program.
+    int run(const QStringList &command, int timeout_ms = 60000, QByteArray *output = nullptr) const;
 
-    // Waits until `predicate` holds, processing Qt events meanwhile.
+    // The processes of this session (Xvfb, bus, window manager), for tests
+    // that check they end with it.
+    std::vector<pid_t> process_ids() const { return children_; }
+
+    // Waits until `predicate` holds, processing Qt events meanwhile. The
+    // timeout is a safety net for a hung test, not a speed limit: a loaded
+    // machine may take many seconds for what is instant on an idle one.
     template <typename Pred>
-    static bool wait_for(Pred predicate, int timeout_ms = 5000);
+    static bool wait_for(Pred predicate, int timeout_ms = 30000);
 
 private:
     bool start_xvfb();
