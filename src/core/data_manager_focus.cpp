@@ -43,20 +43,20 @@ public:
             if (dur > kIdleBreakSec && focus_ > 0) {
                 streaks_.push_back(focus_);
                 focus_ = 0;
-                last_was_productive_.reset();
+                last_ = Last::Unset;
             }
             return;
         }
 
         if (row.productive)
             focus_ += dur;
-        else if (dur > kSwitchNoiseSec && last_was_productive_.value_or(false) && focus_ > 0) {
+        else if (dur > kSwitchNoiseSec && last_ == Last::Productive && focus_ > 0) {
             streaks_.push_back(focus_);
             ++m_.context_switches;
             focus_ = 0;
         }
         if (dur > kSwitchNoiseSec || row.productive)
-            last_was_productive_ = row.productive;
+            last_ = row.productive ? Last::Productive : Last::Unproductive;
 
         const bool deep = deep_cats_.contains(row.category) || deep_projs_.contains(row.project);
         if (deep) {
@@ -108,7 +108,9 @@ private:
     const QStringList &deep_projs_;
     std::vector<std::int64_t> streaks_;
     std::int64_t focus_ = 0;
-    std::optional<bool> last_was_productive_;
+    // Whether the last row that counted was productive; unset at the start
+    // and after an idle break.
+    enum class Last { Unset, Productive, Unproductive } last_ = Last::Unset;
     bool in_deep_ = false;
     std::int64_t deep_streak_ = 0;
     std::int64_t grace_used_ = 0;
