@@ -33,41 +33,6 @@ private Q_SLOTS:
 #endif
 };
 
-namespace {
-
-QString db_path()
-{
-    return get_config_path(QStringLiteral("activity_data.db"));
-}
-
-[[maybe_unused]] QByteArray file_bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-[[maybe_unused]] void add_sessions(DataManager &dm, int n, const QString &prefix = QStringLiteral("s"))
-{
-    for (int i = 0; i < n; ++i)
-        dm.add_session_data(make_session_record(QStringLiteral("2024-03-01T10:00:00"), 60, QStringLiteral("x"),
-                                                prefix + QString::number(i)));
-    dm.flush();
-}
-
-[[maybe_unused]] std::optional<QString> opt(const QString &s)
-{
-    return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
-}
-
-// Rows of `table` through the storage object's own (cached-key) connection.
-[[maybe_unused]] std::int64_t rows_of(DataManager &dm, const char *table)
-{
-    db::Connection conn = dm._connect();
-    return *conn.query_int(std::string("SELECT count(*) FROM ") + table);
-}
-
-} // namespace
-
 #if TEMPOVIA_HAS_SQLCIPHER
 
 void TestEncryptionSwitch::encryption_transitions_data()
@@ -86,17 +51,17 @@ void TestEncryptionSwitch::encryption_transitions()
     QFETCH(QString, to);
     TempAppData env;
     LogCapture log;
-    DataManager dm(QStringLiteral("activity_data.db"), 10, opt(from));
+    DataManager dm(QStringLiteral("activity_data.db"), 10, password_or_none(from));
     add_sessions(dm, 25);
     dm.log_audit_event("TEST", "before the switch");
     dm.add_session_data(make_session_record(QStringLiteral("2024-03-01T11:00:00"))); // still buffered
 
-    QVERIFY(dm.change_db_encryption(opt(to)));
+    QVERIFY(dm.change_db_encryption(password_or_none(to)));
     QCOMPARE(log.matching(QStringLiteral("Шифрование БД успешно изменено.")),
              QStringList{QStringLiteral("SUCCESS | Шифрование БД успешно изменено.")});
     QCOMPARE(dm.is_encrypted(), !to.isEmpty());
-    QCOMPARE(has_plain_header(db_path()), to.isEmpty());
-    QVERIFY(!QFile::exists(db_path() + ".tmp"));
+    QCOMPARE(has_plain_header(database_file()), to.isEmpty());
+    QVERIFY(!QFile::exists(database_file() + ".tmp"));
 
     // Every row kept, the buffered one included; ids go on where they were.
     QCOMPARE(rows_of(dm, "activities"), 26);
@@ -111,14 +76,14 @@ void TestEncryptionSwitch::encryption_transitions()
     // The old key no longer opens the file.
     if (from != to) {
         try {
-            DataManager old(QStringLiteral("activity_data.db"), 10, opt(from));
+            DataManager old(QStringLiteral("activity_data.db"), 10, password_or_none(from));
             QFAIL("the old password still opens the database");
         } catch (const DatabaseAccessError &e) {
             QCOMPARE(e.message(), from.isEmpty() ? DatabaseAccessError::password_required()
                                                  : DatabaseAccessError::wrong_password());
         }
     }
-    DataManager reopened(QStringLiteral("activity_data.db"), 10, opt(to));
+    DataManager reopened(QStringLiteral("activity_data.db"), 10, password_or_none(to));
     QCOMPARE(reopened._sessions_for_date("2024-03-01").size(), std::size_t(27));
 }
 
@@ -155,7 +120,7 @@ void TestEncryptionSwitch::writers_during_switch_lose_nothing()
     reader.join();
     dm.flush();
     QVERIFY(reads > 0);
-    db::Connection conn = open_database(db_path());
+    db::Connection conn = open_database(database_file());
     QCOMPARE(*conn.query_int("SELECT count(*) FROM activities"), 10 + written.load());
     QCOMPARE(*conn.query_int("SELECT count(DISTINCT session_id) FROM activities"), 10 + written.load());
     QCOMPARE(*conn.query_text("PRAGMA integrity_check"), QStringLiteral("ok"));
@@ -168,18 +133,18 @@ void TestEncryptionSwitch::failed_switch_changes_nothing()
     DataManager dm(QStringLiteral("activity_data.db"), 10, QStringLiteral("старый"));
     add_sessions(dm, 5);
     // The export target cannot be created: a folder stands in its place.
-    QVERIFY(QDir().mkpath(db_path() + ".tmp"));
-    const QByteArray salt = file_bytes(db_path()).left(16);
+    QVERIFY(QDir().mkpath(database_file() + ".tmp"));
+    const QByteArray salt = file_bytes(database_file()).left(16);
     QVERIFY(!dm.change_db_encryption(QStringLiteral("новый")));
     const QStringList errors = log.matching(QStringLiteral("Критическая ошибка шифрования: "));
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].startsWith(QStringLiteral("ERROR | Критическая ошибка шифрования: ")));
     // The same file under the same key, its rows intact.
-    QCOMPARE(file_bytes(db_path()).left(16), salt);
-    QVERIFY(QFileInfo(db_path() + ".tmp").isDir());
+    QCOMPARE(file_bytes(database_file()).left(16), salt);
+    QVERIFY(QFileInfo(database_file() + ".tmp").isDir());
     QVERIFY(dm.is_encrypted());
     add_sessions(dm, 1, QStringLiteral("after"));
-    db::Connection conn = open_database(db_path(), QStringLiteral("старый"));
+    db::Connection conn = open_database(database_file(), QStringLiteral("старый"));
     QCOMPARE(*conn.query_text("SELECT group_concat(session_id) FROM (SELECT session_id FROM activities ORDER BY id)"),
              QStringLiteral("s0,s1,s2,s3,s4,after0"));
     QCOMPARE(*conn.query_text("PRAGMA integrity_check"), QStringLiteral("ok"));
@@ -190,12 +155,12 @@ void TestEncryptionSwitch::leftover_export_removed()
     TempAppData env;
     DataManager dm;
     add_sessions(dm, 2);
-    QFile junk(db_path() + ".tmp");
+    QFile junk(database_file() + ".tmp");
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("left by a crash");
     junk.close();
     QVERIFY(dm.change_db_encryption(QStringLiteral("пароль")));
-    QVERIFY(!QFile::exists(db_path() + ".tmp"));
+    QVERIFY(!QFile::exists(database_file() + ".tmp"));
     QCOMPARE(rows_of(dm, "activities"), 2);
 }
 
@@ -208,17 +173,17 @@ void TestEncryptionSwitch::interrupted_switch_recovered_at_start()
         add_sessions(dm, 4);
     }
     // An older version removed the database and died before renaming its export.
-    QVERIFY(QFile::rename(db_path(), db_path() + ".tmp"));
+    QVERIFY(QFile::rename(database_file(), database_file() + ".tmp"));
     DataManager dm(QStringLiteral("activity_data.db"), 10, QStringLiteral("пароль"));
-    QVERIFY(!QFile::exists(db_path() + ".tmp"));
+    QVERIFY(!QFile::exists(database_file() + ".tmp"));
     QCOMPARE(rows_of(dm, "activities"), 4);
     QCOMPARE(log.matching(QStringLiteral("восстановлена")).size(), 1);
 
     // A change never deletes an export that is the only copy of the data.
-    QVERIFY(QFile::rename(db_path(), db_path() + ".tmp"));
+    QVERIFY(QFile::rename(database_file(), database_file() + ".tmp"));
     QVERIFY(!dm.change_db_encryption(std::nullopt));
-    QVERIFY(QFile::exists(db_path() + ".tmp"));
-    QCOMPARE(count_rows(db_path() + ".tmp", "activities", QStringLiteral("пароль")), 4);
+    QVERIFY(QFile::exists(database_file() + ".tmp"));
+    QCOMPARE(count_rows(database_file() + ".tmp", "activities", QStringLiteral("пароль")), 4);
 }
 
 void TestEncryptionSwitch::backup_before_decryption_stays_encrypted()
@@ -234,7 +199,7 @@ void TestEncryptionSwitch::backup_before_decryption_stays_encrypted()
     const QString copy = backups.filePath(copies[0]);
     QVERIFY(!has_plain_header(copy));
     QCOMPARE(count_rows(copy, "archived_stats", password), 1);
-    QVERIFY(has_plain_header(db_path()));
+    QVERIFY(has_plain_header(database_file()));
 }
 
 #else
@@ -248,12 +213,12 @@ void TestEncryptionSwitch::switch_fails_without_cipher()
     QVERIFY(!dm.change_db_encryption(QStringLiteral("пароль")));
     QVERIFY(!dm.change_db_encryption(std::nullopt)); // the plain engine has no export function
     QCOMPARE(log.matching(QStringLiteral("ERROR | Критическая ошибка шифрования: ")).size(), 2);
-    QVERIFY(!QFile::exists(db_path() + ".tmp"));
-    QVERIFY(has_plain_header(db_path()));
+    QVERIFY(!QFile::exists(database_file() + ".tmp"));
+    QVERIFY(has_plain_header(database_file()));
     QVERIFY(!dm.is_encrypted());
     // The same rows, and the storage goes on working.
     add_sessions(dm, 1, QStringLiteral("after"));
-    db::Connection conn = open_database(db_path());
+    db::Connection conn = open_database(database_file());
     QCOMPARE(*conn.query_text("SELECT group_concat(session_id) FROM (SELECT session_id FROM activities ORDER BY id)"),
              QStringLiteral("s0,s1,s2,after0"));
 }

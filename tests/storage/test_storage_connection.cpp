@@ -31,41 +31,6 @@ private Q_SLOTS:
 #endif
 };
 
-namespace {
-
-QString db_path()
-{
-    return get_config_path(QStringLiteral("activity_data.db"));
-}
-
-[[maybe_unused]] QByteArray file_bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-[[maybe_unused]] void add_sessions(DataManager &dm, int n, const QString &prefix = QStringLiteral("s"))
-{
-    for (int i = 0; i < n; ++i)
-        dm.add_session_data(make_session_record(QStringLiteral("2024-03-01T10:00:00"), 60, QStringLiteral("x"),
-                                                prefix + QString::number(i)));
-    dm.flush();
-}
-
-[[maybe_unused]] std::optional<QString> opt(const QString &s)
-{
-    return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
-}
-
-// Rows of `table` through the storage object's own (cached-key) connection.
-[[maybe_unused]] std::int64_t rows_of(DataManager &dm, const char *table)
-{
-    db::Connection conn = dm._connect();
-    return *conn.query_int(std::string("SELECT count(*) FROM ") + table);
-}
-
-} // namespace
-
 void TestStorageConnection::engine_announced_once_per_process()
 {
     TempAppData env;
@@ -131,24 +96,24 @@ void TestStorageConnection::refused_passwords()
     QFETCH(QString, message);
     TempAppData env;
     {
-        DataManager dm(QStringLiteral("activity_data.db"), 10, opt(made_with));
+        DataManager dm(QStringLiteral("activity_data.db"), 10, password_or_none(made_with));
         add_sessions(dm, 3);
     }
-    const QByteArray before = file_bytes(db_path());
+    const QByteArray before = file_bytes(database_file());
     const QStringList backups_before = QDir(get_config_path("backups")).entryList(QDir::Files);
     try {
-        DataManager dm(QStringLiteral("activity_data.db"), 10, opt(opened_with));
+        DataManager dm(QStringLiteral("activity_data.db"), 10, password_or_none(opened_with));
         QFAIL("the database opened");
     } catch (const DatabaseAccessError &e) {
         QCOMPARE(e.message(), message);
         QCOMPARE(QString::fromUtf8(e.what()), message);
     }
     // Nothing written, nothing left open, and no backup rotated by a refused start.
-    QCOMPARE(file_bytes(db_path()), before);
-    QVERIFY(!QFile::exists(db_path() + "-wal"));
+    QCOMPARE(file_bytes(database_file()), before);
+    QVERIFY(!QFile::exists(database_file() + "-wal"));
     QCOMPARE(QDir(get_config_path("backups")).entryList(QDir::Files), backups_before);
     // The right password still opens it.
-    DataManager dm(QStringLiteral("activity_data.db"), 10, opt(made_with));
+    DataManager dm(QStringLiteral("activity_data.db"), 10, password_or_none(made_with));
     QCOMPARE(rows_of(dm, "activities"), 3);
 }
 
@@ -162,10 +127,10 @@ void TestStorageConnection::new_file_with_password_is_encrypted()
         QVERIFY(dm.is_encrypted());
         add_sessions(dm, 2);
     }
-    QVERIFY(!has_plain_header(db_path()));
-    QVERIFY(!file_bytes(db_path()).contains("code.exe"));
-    QCOMPARE(count_rows(db_path(), "activities", password), 2);
-    QVERIFY_THROWS_EXCEPTION(db::Error, count_rows(db_path(), "activities"));
+    QVERIFY(!has_plain_header(database_file()));
+    QVERIFY(!file_bytes(database_file()).contains("code.exe"));
+    QCOMPARE(count_rows(database_file(), "activities", password), 2);
+    QVERIFY_THROWS_EXCEPTION(db::Error, count_rows(database_file(), "activities"));
     DataManager again(QStringLiteral("activity_data.db"), 10, password);
     QCOMPARE(again._sessions_for_date("2024-03-01").size(), std::size_t(2));
 }
@@ -176,7 +141,7 @@ void TestStorageConnection::derived_key_reads_the_passphrase_format()
     const QString password = QStringLiteral("пароль");
     {
         // A file keyed the ordinary way (passphrase, 256000 iterations).
-        db::Connection conn = open_database(db_path(), password);
+        db::Connection conn = open_database(database_file(), password);
         conn.exec("CREATE TABLE marker (v TEXT); INSERT INTO marker VALUES ('ok')");
     }
     DataManager dm(QStringLiteral("activity_data.db"), 10, password);
@@ -186,7 +151,7 @@ void TestStorageConnection::derived_key_reads_the_passphrase_format()
     }
     add_sessions(dm, 4);
     // What the raw key wrote still opens with the passphrase.
-    QCOMPARE(count_rows(db_path(), "activities", password), 4);
+    QCOMPARE(count_rows(database_file(), "activities", password), 4);
 }
 
 #else
@@ -200,7 +165,7 @@ void TestStorageConnection::password_refused_without_cipher()
     } catch (const DatabaseAccessError &e) {
         QCOMPARE(e.message(), DatabaseAccessError::cipher_unavailable());
     }
-    QVERIFY(!QFile::exists(db_path())); // no plain file made in its place
+    QVERIFY(!QFile::exists(database_file())); // no plain file made in its place
     DataManager dm;
     QVERIFY(!dm.is_encrypted());
     QVERIFY(!DataManager::cipher_available());

@@ -28,11 +28,6 @@ private Q_SLOTS:
 
 namespace {
 
-QString db_path()
-{
-    return get_config_path(QStringLiteral("activity_data.db"));
-}
-
 // "name type notnull default pk" for each column of `table`, in order.
 QStringList columns(db::Connection &conn, const QString &table)
 {
@@ -173,8 +168,8 @@ void TestStorageSchema::old_layout_migrated()
 {
     TempAppData env;
     get_data_dir();
-    QVERIFY(QFile::copy(QStringLiteral(TEMPOVIA_TEST_DATA_DIR "/old_layout.db"), db_path()));
-    QFile::setPermissions(db_path(), QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(QFile::copy(QStringLiteral(TEMPOVIA_TEST_DATA_DIR "/old_layout.db"), database_file()));
+    QFile::setPermissions(database_file(), QFile::ReadOwner | QFile::WriteOwner);
     DataManager dm;
     db::Connection conn = open_database(dm.db_name());
     verify_current_schema(conn);
@@ -210,14 +205,14 @@ void TestStorageSchema::migration_failure_reported_and_rolled_back()
 {
     TempAppData env;
     get_data_dir();
-    QVERIFY(QFile::copy(QStringLiteral(TEMPOVIA_TEST_DATA_DIR "/old_layout.db"), db_path()));
-    QFile::setPermissions(db_path(), QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(QFile::copy(QStringLiteral(TEMPOVIA_TEST_DATA_DIR "/old_layout.db"), database_file()));
+    QFile::setPermissions(database_file(), QFile::ReadOwner | QFile::WriteOwner);
     {
-        db::Connection conn = open_database(db_path());
+        db::Connection conn = open_database(database_file());
         conn.query_text("PRAGMA journal_mode = WAL");
     }
     // Another program holds the write lock past the busy timeout (10 s).
-    db::Connection holder = open_database(db_path());
+    db::Connection holder = open_database(database_file());
     holder.exec("BEGIN IMMEDIATE");
     try {
         DataManager dm;
@@ -228,7 +223,7 @@ void TestStorageSchema::migration_failure_reported_and_rolled_back()
     holder.exec("ROLLBACK");
     holder.close();
     // Nothing of the migration reached the file.
-    db::Connection conn = open_database(db_path());
+    db::Connection conn = open_database(database_file());
     QCOMPARE(*conn.query_int("SELECT count(*) FROM sqlite_master WHERE name = 'audit_log'"), 0);
     QCOMPARE(columns(conn, "tasks").size(), 8);
 }
@@ -248,12 +243,12 @@ void TestStorageSchema::backup_is_a_copy_of_the_previous_file()
         dm.add_session_data(make_session_record(QStringLiteral("2024-03-01T10:00:00")));
     }
     {
-        QFile db(db_path());
+        QFile db(database_file());
         QVERIFY(db.open(QIODevice::ReadWrite));
         QVERIFY(db.setFileTime(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)), QFileDevice::FileModificationTime));
     }
     const QByteArray before = [] {
-        QFile f(db_path());
+        QFile f(database_file());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     const QDateTime stamp_before = QDateTime::currentDateTime();

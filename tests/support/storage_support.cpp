@@ -1,6 +1,8 @@
 #include "support/storage_support.h"
 
+#include "core/data_manager.h"
 #include "core/db/sqlite_api.h"
+#include "utils/paths.h"
 #include "utils/local_time.h"
 
 #include <QFile>
@@ -58,4 +60,34 @@ bool has_plain_header(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+QString database_file()
+{
+    return get_config_path(QStringLiteral("activity_data.db"));
+}
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::optional<QString> password_or_none(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+void add_sessions(DataManager &dm, int n, const QString &prefix)
+{
+    for (int i = 0; i < n; ++i)
+        dm.add_session_data(make_session_record(QStringLiteral("2024-03-01T10:00:00"), 60, QStringLiteral("x"),
+                                                prefix + QString::number(i)));
+    dm.flush();
+}
+
+std::int64_t rows_of(DataManager &dm, const char *table)
+{
+    db::Connection conn = dm._connect();
+    return *conn.query_int(std::string("SELECT count(*) FROM ") + table);
 }

@@ -3,12 +3,30 @@
 #include "core/db/connection.h"
 #include "core/session_record.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 
+class DataManager;
+
 // Helpers for tests against real database files.
+
+// The activity database in the test's data folder.
+QString database_file();
+
+// The whole file, or nothing when it cannot be read.
+QByteArray file_bytes(const QString &path);
+
+// No password for the empty text, else the text itself.
+std::optional<QString> password_or_none(const QString &text);
+
+// Stores `n` one-minute sessions named `prefix`0, `prefix`1, ... and flushes them.
+void add_sessions(DataManager &dm, int n, const QString &prefix = QStringLiteral("s"));
+
+// Rows of `table` through the storage object's own (cached-key) connection.
+std::int64_t rows_of(DataManager &dm, const char *table);
 
 // A complete session record ending at `end` (ISO text) after `duration` s.
 SessionRecord make_session_record(const QString &end_iso, std::int64_t duration = 60,
