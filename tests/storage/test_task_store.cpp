@@ -1,4 +1,5 @@
 #include "core/data_manager.h"
+#include "core/tracker_wiring.h"
 #include "support/log_capture.h"
 #include "support/storage_support.h"
 #include "support/task_support.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void listing_counts_productive_bound_time();
     void listing_order();
     void history_lists_productive_sessions_newest_first();
+    void engine_sees_the_listed_tasks();
     void failures_answer_neutrally_and_log_data();
     void failures_answer_neutrally_and_log();
 };
@@ -457,6 +459,26 @@ void TestTaskStore::history_lists_productive_sessions_newest_first()
     QCOMPARE(rows[0].app_name, QStringLiteral("code.exe"));
     QCOMPARE(rows[0].window_title, QStringLiteral("new"));
     QCOMPARE(rows[1].window_title, QStringLiteral("old"));
+}
+
+void TestTaskStore::engine_sees_the_listed_tasks()
+{
+    TempAppData env;
+    DataManager dm;
+    const std::int64_t a = dm.add_task(QStringLiteral("Отчёт"), QStringLiteral("P"), QStringLiteral("отчёт, report"), 0);
+    QTest::qWait(2);
+    const std::int64_t b = dm.add_task(QStringLiteral("Релиз"), QString(), QString(), 0);
+    QVERIFY(dm.update_task_status(b, QStringLiteral("done")));
+    DataManagerTrackerStorage storage(dm);
+    const std::vector<TrackerTask> tasks = storage.get_all_tasks_with_time();
+    QCOMPARE(tasks.size(), std::size_t(2));
+    QCOMPARE(tasks[0].id, b);
+    QCOMPARE(tasks[0].status, QStringLiteral("done"));
+    QCOMPARE(tasks[1].id, a);
+    QCOMPARE(tasks[1].title, QStringLiteral("Отчёт"));
+    QCOMPARE(tasks[1].project, QStringLiteral("P"));
+    QCOMPARE(tasks[1].keyword, QStringLiteral("отчёт, report"));
+    QCOMPARE(tasks[1].status, QStringLiteral("todo"));
 }
 
 using StoreOp = std::function<bool(DataManager &)>;
