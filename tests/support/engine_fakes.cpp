@@ -173,7 +173,7 @@ Tempovia::Services EngineFakes::services()
 {
     Tempovia::Services s;
     s.storage = storage_in_use;
-    s.classifier = &classifier;
+    s.classifier = classifier_in_use;
     s.platform = platform;
     s.protector = protector;
     s.clock = &clock;

@@ -118,7 +118,8 @@ struct EngineFakes
     FakeClassifier classifier;
     FakeSettings settings;
     FakeStorage storage;
-    TrackerStorage *storage_in_use = &storage; // what make_engine builds on
+    TrackerStorage *storage_in_use = &storage;          // what make_engine builds on
+    TrackerClassifier *classifier_in_use = &classifier; // likewise
     std::shared_ptr<const DataProtector> protector;
     double idle = 0.0;
 
