@@ -15,6 +15,7 @@
 #include "ui/worker.h"
 #include "utils/assets_b64.h"
 #include "utils/config_manager.h"
+#include "utils/local_api/local_api_server.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -103,13 +104,43 @@ MainWindow::MainWindow(Tempovia *tracker_, MLCategoryClassifier *classifier_, QA
     // Tracking may start before the thread does, so its first pass already tracks.
     start_worker_thread();
     dashboard->update_achievements_ui();
+    // The exit sequence stops the server after the overlay has closed.
+    exit_sequence->stop_local_api = [this] {
+        if (_local_api)
+            _local_api->stop();
+    };
+    if (config->local_api_enabled())
+        _start_local_api();
 
     tracker->update_tasks_cache();
 }
 
 MainWindow::~MainWindow()
 {
+    // The server calls the engine: it stops before the engine can go.
+    _stop_local_api();
     stop_worker_thread();
+}
+
+void MainWindow::_start_local_api()
+{
+    if (_local_api && _local_api->is_running())
+        return;
+    const int port = config->local_api_port();
+    _local_api = std::make_unique<LocalAPIServer>(tracker, tracker->data_manager, config, port);
+    if (_local_api->start())
+        log_msg(QStringLiteral("🌐 LocalAPI запущен: ") + _local_api->base_url());
+    else
+        log_msg(QStringLiteral("❌ LocalAPI: не удалось запустить (порт занят?)"));
+}
+
+void MainWindow::_stop_local_api()
+{
+    if (!_local_api)
+        return;
+    _local_api->stop();
+    _local_api.reset();
+    log_msg(QStringLiteral("🌐 LocalAPI остановлен"));
 }
 
 void MainWindow::_apply_stored_geometry()

@@ -22,6 +22,7 @@ class TrayManager;
 class DashboardPage;
 class GanttPage;
 class GoalsPage;
+class LocalAPIServer;
 class MLCategoryClassifier;
 class MatrixPage;
 class Page;
@@ -157,6 +158,14 @@ public:
                            int msecs = 10000);
     // Stores the window's position and size (without the frame) as `window_geometry`.
     void _save_geometry();
+
+    // The local REST server of the last start; none before the first start
+    // and after a stop.
+    std::unique_ptr<LocalAPIServer> _local_api;
+    // Starts the server on `local_api_port` unless one runs; logs the outcome.
+    void _start_local_api();
+    // Stops the server and forgets it; nothing when there is none.
+    void _stop_local_api();
 
 public Q_SLOTS:
     // Shows that page, sets the header title and reloads the page's data.
