@@ -8,6 +8,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -34,10 +35,12 @@ namespace {
 
 const std::string kServerName = std::string("Tempovia-LocalAPI/") + local_api::APP_VERSION;
 
-void name_this_thread()
+void name_thread(std::thread &thread)
 {
 #if defined(__linux__)
-    pthread_setname_np(pthread_self(), "LocalAPIServer");
+    pthread_setname_np(thread.native_handle(), "LocalAPIServer");
+#else
+    (void)thread;
 #endif
 }
 
@@ -111,13 +114,31 @@ struct LocalAPIServer::Server
 
         boost::system::error_code ec;
         bool done = false;
+        // The whole request must arrive within the read time-out.
         stream.expires_after(std::chrono::milliseconds(kReadTimeoutMs));
         reading = &stream;
-        http::async_read(stream, buffer, parser, [&](const boost::system::error_code &e, std::size_t) {
-            ec = e;
-            done = true;
-        });
+        // The header block is read first and kept as sent: header values
+        // keep their trailing blanks (the token must match exactly).
+        std::string head;
+        std::size_t head_size = 0;
+        asio::async_read_until(stream, asio::dynamic_buffer(head, kHeaderLimit), "\r\n\r\n",
+                               [&](const boost::system::error_code &e, std::size_t n) {
+                                   ec = e;
+                                   head_size = n;
+                                   done = true;
+                               });
         run_until(done);
+        if (!ec && !stopping.load()) {
+            buffer.commit(asio::buffer_copy(buffer.prepare(head.size()), asio::buffer(head)));
+            done = false;
+            http::async_read(stream, buffer, parser, [&](const boost::system::error_code &e, std::size_t) {
+                ec = e;
+                done = true;
+            });
+            run_until(done);
+        } else if (ec == asio::error::not_found) {
+            ec = http::error::header_limit;
+        }
         reading = nullptr;
         if (stopping.load())
             return;
@@ -133,8 +154,7 @@ struct LocalAPIServer::Server
             const auto &msg = parser.get();
             request.method = std::string(msg.method_string());
             request.target = std::string(msg.target());
-            for (const auto &field : msg)
-                request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+            request.headers = raw_headers(head.substr(0, head_size));
             request.body = msg.body();
             local_api::RequestHandler handler(bindings, request);
             response = handler.handle();
@@ -151,6 +171,27 @@ struct LocalAPIServer::Server
         boost::system::error_code ignored;
         stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream.socket().close(ignored);
+    }
+
+    // "Name: value" lines of a header block; values lose their leading blanks only.
+    static std::vector<std::pair<std::string, std::string>> raw_headers(const std::string &block)
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        std::size_t pos = block.find("\r\n"); // after the request line
+        while (pos != std::string::npos && pos + 2 < block.size()) {
+            const std::size_t start = pos + 2;
+            const std::size_t end = block.find("\r\n", start);
+            const std::string line = block.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            pos = end;
+            const std::size_t colon = line.find(':');
+            if (colon == std::string::npos || colon == 0)
+                continue;
+            std::size_t v = colon + 1;
+            while (v < line.size() && (line[v] == ' ' || line[v] == '\t'))
+                ++v;
+            out.emplace_back(line.substr(0, colon), line.substr(v));
+        }
+        return out;
     }
 
     // The HTTP layer's own answers to requests it cannot read.
@@ -241,13 +282,13 @@ bool LocalAPIServer::start()
     auto alive = std::make_shared<std::atomic<bool>>(true);
     thread_alive_ = alive;
     _thread = std::make_unique<std::thread>([raw, alive] {
-        name_this_thread();
         try {
             raw->serve();
         } catch (...) {
         }
         alive->store(false);
     });
+    name_thread(*_thread);
     spdlog::info("🌐 LocalAPI запущен: http://127.0.0.1:{}", port);
     return true;
 }
