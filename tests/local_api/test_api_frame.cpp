@@ -19,6 +19,7 @@ private Q_SLOTS:
     void json_answer_headers();
     void options_answer();
     void health_follows_the_engine();
+    void sessions_query_defaults();
 
 private:
     std::unique_ptr<ApiFixture> f;
@@ -229,6 +230,20 @@ void TestApiFrame::health_follows_the_engine()
     QCOMPARE(QString::fromStdString(f->get("/sessions").body),
              QStringLiteral(R"({"error": "DataManager not available"})"));
     QCOMPARE(QString::fromStdString(f->get("/projects").body), QStringLiteral(R"({"error": "Not available"})"));
+}
+
+void TestApiFrame::sessions_query_defaults()
+{
+    // Dates are echoed as given; empty values and missing keys mean today.
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const HttpAnswer a = f->get("/sessions?from=&to=");
+    QCOMPARE(a.status, 200);
+    QCOMPARE(QString::fromStdString(a.json()["from"].get<std::string>()), today);
+    QCOMPARE(QString::fromStdString(a.json()["to"].get<std::string>()), today);
+    const HttpAnswer b = f->get("/sessions?from=2030-01-02&from=2029-01-01&to=2020-01-01&limit=%207%20");
+    QCOMPARE(b.status, 200);
+    QCOMPARE(QString::fromStdString(b.body),
+             QStringLiteral(R"({"from": "2030-01-02", "to": "2020-01-01", "count": 0, "sessions": []})"));
 }
 
 QTEST_GUILESS_MAIN(TestApiFrame)
