@@ -54,6 +54,7 @@ struct WindowClassification
     bool productive = false; // the category's productive mark
     QString regex_project;
     QString regex_task;
+    bool learnt = false; // the learnt model decided (not the rules)
 };
 
 class TrackerClassifier

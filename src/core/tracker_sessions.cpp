@@ -34,7 +34,9 @@ void Tempovia::_start_new_session_internal(const WindowInfo &window_info)
     QString classifier_type;
     if (window_info.classifier_override && !window_info.classifier_override->empty())
         classifier_type = QString::fromStdString(*window_info.classifier_override);
-    else if (classifier_->uses_ml() && result.confidence > 0.6)
+    // "ML" only when the learnt model itself decided: a confident rule match
+    // while the model is unsure stays "Правила" and keeps serving as training data.
+    else if (classifier_->uses_ml() && result.learnt && result.confidence > 0.6)
         classifier_type = QStringLiteral("ML");
     else
         classifier_type = QStringLiteral("Правила");

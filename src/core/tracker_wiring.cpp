@@ -51,7 +51,8 @@ WindowClassification ClassifierTrackerAdapter::classify(const WindowInfo &window
     input.window_title = QString::fromStdString(window.window_title);
     input.timestamp = LocalDateTime::parse(QString::fromStdString(window.timestamp));
     const Classification c = classifier_.predict_category(input);
-    return WindowClassification{c.category, c.confidence, c.productive, c.regex_project(), c.regex_task()};
+    return WindowClassification{c.category, c.confidence, c.productive, c.regex_project(), c.regex_task(),
+                                c.source == Classification::Source::Learnt};
 }
 
 bool ClassifierTrackerAdapter::uses_ml()

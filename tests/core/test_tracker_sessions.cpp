@@ -189,21 +189,25 @@ void TestTrackerSessions::coach_hint()
 void TestTrackerSessions::classifier_type_data()
 {
     QTest::addColumn<bool>("use_ml");
+    QTest::addColumn<bool>("learnt");
     QTest::addColumn<double>("confidence");
     QTest::addColumn<QString>("type");
-    QTest::newRow("rules") << false << 0.9 << "Правила";
-    QTest::newRow("ml above 0.6") << true << 0.61 << "ML";
-    QTest::newRow("ml at 0.6 is rules") << true << 0.6 << "Правила";
+    QTest::newRow("rules") << false << false << 0.9 << "Правила";
+    QTest::newRow("ml above 0.6") << true << true << 0.61 << "ML";
+    QTest::newRow("ml at 0.6 is rules") << true << true << 0.6 << "Правила";
+    QTest::newRow("confident rules while the model is in use") << true << false << 0.9 << "Правила";
 }
 
 void TestTrackerSessions::classifier_type()
 {
     QFETCH(bool, use_ml);
+    QFETCH(bool, learnt);
     QFETCH(double, confidence);
     QFETCH(QString, type);
     EngineFakes fakes;
     fakes.classifier.use_ml = use_ml;
     fakes.classifier.by_app["code.exe"].confidence = confidence;
+    fakes.classifier.by_app["code.exe"].learnt = learnt;
     auto engine = fakes.make_engine();
     QVERIFY(run_engine_script(*engine, fakes, "start A s1").isEmpty());
     QCOMPARE(engine->current_session()->classifier, type);
