@@ -1,5 +1,6 @@
 #include "core/classifier.h"
 #include "support/log_capture.h"
+#include "support/test_files.h"
 #include "support/temp_appdata.h"
 #include "utils/paths.h"
 
@@ -36,27 +37,14 @@ private Q_SLOTS:
 
 namespace {
 
-QByteArray read_all(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write_all(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 QByteArray golden()
 {
-    return read_all(QStringLiteral(TEMPOVIA_TEST_DATA_DIR "/rules/default_rules.json"));
+    return read_bytes(QStringLiteral(TEMPOVIA_TEST_DATA_DIR "/rules/default_rules.json"));
 }
 
 nlohmann::ordered_json file_json(const QString &path)
 {
-    return nlohmann::ordered_json::parse(read_all(path).toStdString());
+    return nlohmann::ordered_json::parse(read_bytes(path).toStdString());
 }
 
 QStringList keys_of(const nlohmann::ordered_json &obj)
@@ -80,7 +68,7 @@ void TestRuleStore::default_file_is_pinned_byte_for_byte()
     LogCapture log;
     MLCategoryClassifier clf;
     QCOMPARE(clf.rules_file(), get_config_path("rules.json"));
-    QCOMPARE(read_all(clf.rules_file()), golden());
+    QCOMPARE(read_bytes(clf.rules_file()), golden());
     QCOMPARE(clf.category_patterns()->names(), kDefaultNames);
     // A first start logs only the save.
     QCOMPARE(log.lines(), QStringList{"INFO | 💾 Правила сохранены"});
@@ -130,7 +118,7 @@ void TestRuleStore::loading_keeps_file_order_and_forms()
     "weight": 0.5
   }
 })J";
-    write_all(path, file);
+    QVERIFY(write_bytes(path, file));
     MLCategoryClassifier clf;
     QCOMPARE(clf.category_patterns()->names(), QStringList({"zeta", "alpha"}));
     QCOMPARE(clf.category_patterns()->to_file_bytes(), file);
@@ -160,12 +148,12 @@ void TestRuleStore::unreadable_file_is_kept_aside()
     QFETCH(QString, reason);
     TempAppData env;
     const QString path = get_config_path("rules.json");
-    write_all(path, content);
+    QVERIFY(write_bytes(path, content));
     LogCapture log;
     MLCategoryClassifier clf;
     QCOMPARE(clf.category_patterns()->size(), 15);
-    QCOMPARE(read_all(path), golden());
-    QCOMPARE(read_all(path + ".bad"), content);
+    QCOMPARE(read_bytes(path), golden());
+    QCOMPARE(read_bytes(path + ".bad"), content);
     const QStringList lines = log.lines();
     QCOMPARE(lines.first(), "INFO | 📂 Загружены правила из " + path);
     const QStringList errors = log.matching("⚠️ Ошибка чтения правил: ");
@@ -174,10 +162,10 @@ void TestRuleStore::unreadable_file_is_kept_aside()
     QCOMPARE(log.matching("💾 Правила сохранены").size(), 1);
 
     // A second bad file does not overwrite the first one kept aside.
-    write_all(path, "garbage");
+    QVERIFY(write_bytes(path, "garbage"));
     MLCategoryClassifier again;
-    QCOMPARE(read_all(path + ".bad"), content);
-    QCOMPARE(read_all(path + ".bad.2"), QByteArray("garbage"));
+    QCOMPARE(read_bytes(path + ".bad"), content);
+    QCOMPARE(read_bytes(path + ".bad.2"), QByteArray("garbage"));
 }
 
 void TestRuleStore::bad_records_are_skipped_and_the_file_kept()
@@ -190,14 +178,14 @@ void TestRuleStore::bad_records_are_skipped_and_the_file_kept()
   "bad pattern": {"keywords": [], "apps": [], "regex": ["(unclosed"]},
   "also good": {"keywords": ["beta"], "apps": []}
 })J";
-    write_all(path, file);
+    QVERIFY(write_bytes(path, file));
     LogCapture log;
     MLCategoryClassifier clf;
     QCOMPARE(clf.category_patterns()->names(), QStringList({"good", "also good"}));
     QCOMPARE(log.matching("⚠️ Правило «no keywords» пропущено: нет поля «keywords»").size(), 1);
     QCOMPARE(log.matching("⚠️ Правило «bad pattern» пропущено: Ошибка в паттерне «(unclosed»:").size(), 1);
     // Nothing the user wrote is lost: the original is kept beside the cleaned file.
-    QCOMPARE(read_all(path + ".bad"), file);
+    QCOMPARE(read_bytes(path + ".bad"), file);
     QCOMPARE(keys_of(file_json(path)), QStringList({"good", "also good"}));
     // Classification works on what is left.
     QCOMPARE(clf.predict_category({"x", "alpha", std::nullopt}).category, QString("good"));
@@ -219,7 +207,7 @@ void TestRuleStore::add_custom_rule_parses_its_texts()
                            .dump());
     QCOMPARE(keys_of(saved).last(), QString("Учёба"));
     // The file shows the record indented like the rest.
-    QVERIFY(read_all(clf.rules_file()).contains("\n  \"Учёба\": {\n    \"keywords\": [\n      \"лекция\","));
+    QVERIFY(read_bytes(clf.rules_file()).contains("\n  \"Учёба\": {\n    \"keywords\": [\n      \"лекция\","));
 }
 
 void TestRuleStore::add_keeps_weight_and_place_data()
@@ -281,22 +269,22 @@ void TestRuleStore::add_refuses_bad_input()
     TempAppData env;
     MLCategoryClassifier clf;
     const auto before = clf.category_patterns();
-    const QByteArray file = read_all(clf.rules_file());
+    const QByteArray file = read_bytes(clf.rules_file());
     QString error;
     QVERIFY(!clf.add_custom_rule(name, "k", "", true, {}, regex, &error));
     QVERIFY2(error.startsWith(message), qPrintable(error));
     QCOMPARE(clf.category_patterns(), before);
-    QCOMPARE(read_all(clf.rules_file()), file);
+    QCOMPARE(read_bytes(clf.rules_file()), file);
 }
 
 void TestRuleStore::delete_rule_answers()
 {
     TempAppData env;
     MLCategoryClassifier clf;
-    const QByteArray file = read_all(clf.rules_file());
+    const QByteArray file = read_bytes(clf.rules_file());
     QVERIFY(!clf.delete_rule("нет такого"));
     QVERIFY(!clf.delete_rule(" музыка")); // exact names only
-    QCOMPARE(read_all(clf.rules_file()), file);
+    QCOMPARE(read_bytes(clf.rules_file()), file);
     QVERIFY(clf.delete_rule("музыка"));
     QVERIFY(!clf.category_patterns()->contains("музыка"));
     QVERIFY(!file_json(clf.rules_file()).contains("музыка"));
@@ -337,7 +325,7 @@ void TestRuleStore::import_messages()
     TempAppData env;
     MLCategoryClassifier clf;
     const QString file = QDir(env.root()).filePath("import.json");
-    write_all(file, content);
+    QVERIFY(write_bytes(file, content));
     const auto [success, text] = clf.import_rules(file, merge);
     QCOMPARE(success, ok);
     QVERIFY2(text.startsWith(message), qPrintable(text));
@@ -383,15 +371,15 @@ void TestRuleStore::import_refuses_bad_records()
     TempAppData env;
     MLCategoryClassifier clf;
     const auto before = clf.category_patterns();
-    const QByteArray file_before = read_all(clf.rules_file());
+    const QByteArray file_before = read_bytes(clf.rules_file());
     const QString file = QDir(env.root()).filePath("import.json");
-    write_all(file, content);
+    QVERIFY(write_bytes(file, content));
     for (bool merge : {true, false}) {
         const auto [ok, text] = clf.import_rules(file, merge);
         QVERIFY(!ok);
         QVERIFY2(text.startsWith(message), qPrintable(text));
         QCOMPARE(clf.category_patterns(), before);
-        QCOMPARE(read_all(clf.rules_file()), file_before);
+        QCOMPARE(read_bytes(clf.rules_file()), file_before);
     }
 }
 
@@ -403,21 +391,21 @@ void TestRuleStore::export_writes_the_rules_file_form()
     auto [ok, message] = clf.export_rules(out);
     QVERIFY(ok);
     QCOMPARE(message, QString("Экспортировано 15 правил"));
-    QCOMPARE(read_all(out), golden());
+    QCOMPARE(read_bytes(out), golden());
 
     // An export imports back into an emptied table as the same rules.
     QVERIFY(clf.import_rules(QDir(env.root()).filePath("none.json")).first == false);
-    write_all(QDir(env.root()).filePath("empty.json"), "{}");
+    QVERIFY(write_bytes(QDir(env.root()).filePath("empty.json"), "{}"));
     QVERIFY(clf.import_rules(QDir(env.root()).filePath("empty.json")).first);
     std::tie(ok, message) = clf.export_rules(out);
     QCOMPARE(message, QString("Экспортировано 0 правил"));
-    QCOMPARE(read_all(out), QByteArray("{}"));
-    write_all(QDir(env.root()).filePath("defaults.json"), golden());
+    QCOMPARE(read_bytes(out), QByteArray("{}"));
+    QVERIFY(write_bytes(QDir(env.root()).filePath("defaults.json"), golden()));
     QVERIFY(clf.import_rules(QDir(env.root()).filePath("defaults.json")).first);
-    QCOMPARE(read_all(clf.rules_file()), golden());
+    QCOMPARE(read_bytes(clf.rules_file()), golden());
 
     // An export that cannot be written says so and keeps what was there.
-    write_all(QDir(env.root()).filePath("plain"), "x");
+    QVERIFY(write_bytes(QDir(env.root()).filePath("plain"), "x"));
     std::tie(ok, message) = clf.export_rules(QDir(env.root()).filePath("plain/export.json"));
     QVERIFY(!ok);
     QVERIFY2(message.startsWith("Не удалось записать файл «"), qPrintable(message));
@@ -428,7 +416,7 @@ void TestRuleStore::failed_writes_change_nothing()
     TempAppData env;
     // A rules file below a plain file can never be written, even by root.
     const QString blocker = QDir(env.root()).filePath("blocker");
-    write_all(blocker, "x");
+    QVERIFY(write_bytes(blocker, "x"));
     const QString path = blocker + "/rules.json";
     LogCapture log;
     MLCategoryClassifier clf(path);
@@ -442,7 +430,7 @@ void TestRuleStore::failed_writes_change_nothing()
     QVERIFY(!clf.add_custom_rule("аудио", "a", "", true, "музыка"));
     QVERIFY(!clf.delete_rule("музыка", &error));
     const QString import_file = QDir(env.root()).filePath("import.json");
-    write_all(import_file, "{}");
+    QVERIFY(write_bytes(import_file, "{}"));
     const auto [ok, message] = clf.import_rules(import_file, false);
     QVERIFY(!ok);
     QVERIFY2(message.startsWith("Не удалось сохранить правила: "), qPrintable(message));

@@ -1,5 +1,6 @@
 #include "core/ml/enhanced_ml_classifier.h"
 #include "support/ml_fixtures.h"
+#include "support/test_files.h"
 #include "support/temp_appdata.h"
 #include "utils/local_time.h"
 
@@ -15,12 +16,6 @@ using Rows = std::vector<MLTrainingRow>;
 Q_DECLARE_METATYPE(Rows)
 
 namespace {
-
-QByteArray read_file(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct Window
 {
@@ -278,7 +273,7 @@ void TestEnhancedML::refused_training_keeps_the_model_in_force()
     QVERIFY(c.train_model(separable_rows(4, 15)).first);
     const auto before = predict_all(c);
     const auto model_before = c.model();
-    const QByteArray file_before = read_file(EnhancedMLClassifier::model_path());
+    const QByteArray file_before = read_bytes(EnhancedMLClassifier::model_path());
 
     QCOMPARE(c.train_model(separable_rows(10, 3)).second,
              QStringLiteral("База данных слишком однообразна. Разметьте больше разных программ в Журнале."));
@@ -291,7 +286,7 @@ void TestEnhancedML::refused_training_keeps_the_model_in_force()
     QVERIFY(c.is_trained());
     QCOMPARE(c.model(), model_before);
     QVERIFY(same_predictions(predict_all(c), before));
-    QCOMPARE(read_file(EnhancedMLClassifier::model_path()), file_before);
+    QCOMPARE(read_bytes(EnhancedMLClassifier::model_path()), file_before);
 }
 
 void TestEnhancedML::predictions_during_training_see_a_whole_model()
@@ -339,7 +334,7 @@ void TestEnhancedML::model_file_identical_whatever_the_threads()
         c.set_training_threads(threads);
         const auto [ok, text] = c.train_model(rows);
         QVERIFY2(ok, qPrintable(text));
-        const QByteArray bytes = read_file(EnhancedMLClassifier::model_path());
+        const QByteArray bytes = read_bytes(EnhancedMLClassifier::model_path());
         QVERIFY(bytes.size() > 10'000); // real trees, not stumps
         if (first.isEmpty())
             first = bytes;
@@ -370,10 +365,10 @@ void TestEnhancedML::save_and_load_predict_identically()
     }
 
     // Saving the loaded model again gives the same file.
-    const QByteArray original = read_file(EnhancedMLClassifier::model_path());
+    const QByteArray original = read_bytes(EnhancedMLClassifier::model_path());
     QFile::remove(EnhancedMLClassifier::model_path());
     loaded.save_model();
-    QCOMPARE(read_file(EnhancedMLClassifier::model_path()), original);
+    QCOMPARE(read_bytes(EnhancedMLClassifier::model_path()), original);
 }
 
 void TestEnhancedML::load_without_file()

@@ -134,13 +134,13 @@ void TestEncryptionSwitch::failed_switch_changes_nothing()
     add_sessions(dm, 5);
     // The export target cannot be created: a folder stands in its place.
     QVERIFY(QDir().mkpath(database_file() + ".tmp"));
-    const QByteArray salt = file_bytes(database_file()).left(16);
+    const QByteArray salt = read_bytes(database_file()).left(16);
     QVERIFY(!dm.change_db_encryption(QStringLiteral("новый")));
     const QStringList errors = log.matching(QStringLiteral("Критическая ошибка шифрования: "));
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors[0].startsWith(QStringLiteral("ERROR | Критическая ошибка шифрования: ")));
     // The same file under the same key, its rows intact.
-    QCOMPARE(file_bytes(database_file()).left(16), salt);
+    QCOMPARE(read_bytes(database_file()).left(16), salt);
     QVERIFY(QFileInfo(database_file() + ".tmp").isDir());
     QVERIFY(dm.is_encrypted());
     add_sessions(dm, 1, QStringLiteral("after"));

@@ -99,7 +99,7 @@ void TestStorageConnection::refused_passwords()
         DataManager dm(QStringLiteral("activity_data.db"), 10, password_or_none(made_with));
         add_sessions(dm, 3);
     }
-    const QByteArray before = file_bytes(database_file());
+    const QByteArray before = read_bytes(database_file());
     const QStringList backups_before = QDir(get_config_path("backups")).entryList(QDir::Files);
     try {
         DataManager dm(QStringLiteral("activity_data.db"), 10, password_or_none(opened_with));
@@ -109,7 +109,7 @@ void TestStorageConnection::refused_passwords()
         QCOMPARE(QString::fromUtf8(e.what()), message);
     }
     // Nothing written, nothing left open, and no backup rotated by a refused start.
-    QCOMPARE(file_bytes(database_file()), before);
+    QCOMPARE(read_bytes(database_file()), before);
     QVERIFY(!QFile::exists(database_file() + "-wal"));
     QCOMPARE(QDir(get_config_path("backups")).entryList(QDir::Files), backups_before);
     // The right password still opens it.
@@ -128,7 +128,7 @@ void TestStorageConnection::new_file_with_password_is_encrypted()
         add_sessions(dm, 2);
     }
     QVERIFY(!has_plain_header(database_file()));
-    QVERIFY(!file_bytes(database_file()).contains("code.exe"));
+    QVERIFY(!read_bytes(database_file()).contains("code.exe"));
     QCOMPARE(count_rows(database_file(), "activities", password), 2);
     QVERIFY_THROWS_EXCEPTION(db::Error, count_rows(database_file(), "activities"));
     DataManager again(QStringLiteral("activity_data.db"), 10, password);

@@ -67,12 +67,6 @@ QString database_file()
     return get_config_path(QStringLiteral("activity_data.db"));
 }
 
-QByteArray file_bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 std::optional<QString> password_or_none(const QString &text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);

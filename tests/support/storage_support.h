@@ -2,6 +2,7 @@
 
 #include "core/db/connection.h"
 #include "core/session_record.h"
+#include "support/test_files.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,9 +16,6 @@ class DataManager;
 
 // The activity database in the test's data folder.
 QString database_file();
-
-// The whole file, or nothing when it cannot be read.
-QByteArray file_bytes(const QString &path);
 
 // No password for the empty text, else the text itself.
 std::optional<QString> password_or_none(const QString &text);

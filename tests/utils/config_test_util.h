@@ -1,28 +1,16 @@
 #pragma once
 
+#include "support/test_files.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <string>
 #include <vector>
 
-// Small file helpers shared by the settings tests.
-inline QByteArray read_bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void write_bytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
-}
-
+// Small helpers shared by the settings tests.
 inline nlohmann::ordered_json read_json(const QString &path)
 {
     const QByteArray b = read_bytes(path);
