@@ -169,7 +169,6 @@ struct LocalAPIServer::Server
         });
         run_until(done);
         boost::system::error_code ignored;
-        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream.socket().close(ignored);
     }
 

@@ -7,6 +7,7 @@
 #include "utils/security.h"
 
 #include <exception>
+#include <optional>
 
 namespace local_api {
 
@@ -19,6 +20,24 @@ QString first_chars(const QString &text, int count)
     for (int chars = 0; units < text.size() && chars < count; ++chars)
         units += (text.at(units).isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
     return text.left(units);
+}
+
+// The masked form of a title. Masking runs several patterns, and /status asks
+// for the same title again and again while a session runs: the last answer is
+// kept (one per serving thread; the protector of an engine never changes).
+QString masked_title(const DataProtector &protector, const QString &raw)
+{
+    thread_local const DataProtector *last_protector = nullptr;
+    thread_local QString last_raw;
+    thread_local QString last_masked;
+    thread_local std::optional<QString> last_user;
+    if (last_protector != &protector || last_user != protector.username() || last_raw != raw) {
+        last_masked = protector.protect_text(raw);
+        last_raw = raw;
+        last_protector = &protector;
+        last_user = protector.username();
+    }
+    return last_masked;
 }
 
 } // namespace
@@ -46,7 +65,7 @@ void RequestHandler::_handle_status()
         if (const auto &s = stats.current_session) {
             // Shown masked, as storage will keep it: this answer leaves the process.
             const QString raw_title = QString::fromStdString(s->window_info.window_title);
-            const QString title = raw_title.isEmpty() ? QString() : tracker->protector().protect_text(raw_title);
+            const QString title = raw_title.isEmpty() ? QString() : masked_title(tracker->protector(), raw_title);
             json session = json::object();
             session["app"] = s->window_info.app_name;
             session["title"] = first_chars(title, 80).toStdString();
