@@ -13,8 +13,6 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace {
 
@@ -94,33 +92,10 @@ private:
 
 QStringList windows_named(const XvfbSession &x, const QString &pattern)
 {
-    QByteArray out;
-    x.run({"xdotool", "search", "--onlyvisible", "--name", pattern}, 5000, &out);
     QStringList ids;
-    for (const QByteArray &line : out.split('\n'))
-        if (!line.trimmed().isEmpty())
-            ids << QString::fromLatin1(line.trimmed());
+    for (unsigned long id : x.visible_windows_named(pattern))
+        ids << QString::number(id);
     return ids;
-}
-
-QImage grab_window(const QString &display, unsigned long window)
-{
-    Display *dpy = XOpenDisplay(display.toLocal8Bit().constData());
-    if (!dpy)
-        return {};
-    QImage image;
-    XWindowAttributes attrs;
-    if (XGetWindowAttributes(dpy, window, &attrs) && attrs.map_state == IsViewable) {
-        if (XImage *xi = XGetImage(dpy, window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap)) {
-            image = QImage(attrs.width, attrs.height, QImage::Format_RGB32);
-            for (int y = 0; y < attrs.height; ++y)
-                for (int x = 0; x < attrs.width; ++x)
-                    image.setPixel(x, y, QRgb(XGetPixel(xi, x, y)) | 0xff000000u);
-            XDestroyImage(xi);
-        }
-    }
-    XCloseDisplay(dpy);
-    return image;
 }
 
 // The header's "Старт" button: the one accent-coloured button right of the
@@ -243,7 +218,7 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
     QPoint start(-1, -1);
     QVERIFY2(XvfbSession::wait_for(
                  [&] {
-                     start = start_button_centre(grab_window(x_->display(), main_window.toULong()));
+                     start = start_button_centre(x_->grab_window(main_window.toULong()));
                      return start.x() >= 0;
                  },
                  20000),

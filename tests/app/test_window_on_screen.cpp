@@ -9,8 +9,6 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace {
 
@@ -49,33 +47,7 @@ struct RunningProgram
 // Visible top-level windows titled exactly "Tempovia".
 QList<unsigned long> program_windows(const XvfbSession &x)
 {
-    QByteArray out;
-    x.run({"xdotool", "search", "--onlyvisible", "--name", "^Tempovia$"}, 5000, &out);
-    QList<unsigned long> ids;
-    for (const QByteArray &line : out.split('\n'))
-        if (!line.trimmed().isEmpty())
-            ids << line.trimmed().toULong();
-    return ids;
-}
-
-QImage grab_window(const QString &display, unsigned long window)
-{
-    Display *dpy = XOpenDisplay(display.toLocal8Bit().constData());
-    if (!dpy)
-        return {};
-    QImage image;
-    XWindowAttributes attrs;
-    if (XGetWindowAttributes(dpy, window, &attrs) && attrs.map_state == IsViewable) {
-        if (XImage *xi = XGetImage(dpy, window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap)) {
-            image = QImage(attrs.width, attrs.height, QImage::Format_RGB32);
-            for (int y = 0; y < attrs.height; ++y)
-                for (int x = 0; x < attrs.width; ++x)
-                    image.setPixel(x, y, QRgb(XGetPixel(xi, x, y)) | 0xff000000u);
-            XDestroyImage(xi);
-        }
-    }
-    XCloseDisplay(dpy);
-    return image;
+    return x.visible_windows_named(QStringLiteral("^Tempovia$"));
 }
 
 QString at(const QImage &img, int x, int y) { return img.pixelColor(x, y).name(); }
@@ -118,7 +90,7 @@ void TestWindowOnScreen::main_window_in_the_dark_look()
     // The first frames may still be unpainted.
     const bool painted = XvfbSession::wait_for(
         [&] {
-            img = grab_window(x_->display(), windows.first());
+            img = x_->grab_window(windows.first());
             return !img.isNull() && at(img, 120, img.height() - 40) == dark.bg_sidebar
                    && at(img, 700, img.height() - 40) == dark.bg_app;
         },

@@ -8,6 +8,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -367,4 +368,37 @@ int XvfbSession::run(const QStringList &command, int timeout_ms, QByteArray *out
     if (output)
         *output = p.readAll();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QList<unsigned long> XvfbSession::visible_windows_named(const QString &name_pattern) const
+{
+    QByteArray out;
+    run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+         QStringLiteral("--name"), name_pattern},
+        5000, &out);
+    QList<unsigned long> ids;
+    for (const QByteArray &line : out.split('\n'))
+        if (!line.trimmed().isEmpty())
+            ids << line.trimmed().toULong();
+    return ids;
+}
+
+QImage XvfbSession::grab_window(unsigned long window) const
+{
+    Display *dpy = XOpenDisplay(display_.toLocal8Bit().constData());
+    if (!dpy)
+        return {};
+    QImage image;
+    XWindowAttributes attrs;
+    if (XGetWindowAttributes(dpy, window, &attrs) && attrs.map_state == IsViewable) {
+        if (XImage *xi = XGetImage(dpy, window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap)) {
+            image = QImage(attrs.width, attrs.height, QImage::Format_RGB32);
+            for (int y = 0; y < attrs.height; ++y)
+                for (int x = 0; x < attrs.width; ++x)
+                    image.setPixel(x, y, QRgb(XGetPixel(xi, x, y)) | 0xff000000u);
+            XDestroyImage(xi);
+        }
+    }
+    XCloseDisplay(dpy);
+    return image;
 }

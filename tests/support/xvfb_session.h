@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -69,6 +71,12 @@ public:
     // The processes of this session (Xvfb, bus, window manager), for tests
     // that check they end with it.
     std::vector<pid_t> process_ids() const { return children_; }
+
+    // Visible windows whose name matches the regular expression `name_pattern`
+    // (xdotool search), by X window id.
+    QList<unsigned long> visible_windows_named(const QString &name_pattern) const;
+    // The window's pixels as the X server holds them; null when not viewable.
+    QImage grab_window(unsigned long window) const;
 
     // Waits until `predicate` holds, processing Qt events meanwhile. The
     // timeout is a safety net for a hung test, not a speed limit: a loaded
