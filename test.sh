@@ -7,9 +7,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/install_deps.sh"
 jobs="$(nproc)"
 
-# Main build: SQLCipher, Debug, ASan + UBSan.
+# Main build: SQLCipher, Debug, ASan + UBSan. The test builds link the core
+# as a shared library, which keeps them small on disk.
 build="$here/build-test"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPOVIA_SANITIZE=ON
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPOVIA_SANITIZE=ON -DTEMPOVIA_SHARED_CORE=ON
 cmake --build "$build" --parallel "$jobs"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 
@@ -28,7 +29,7 @@ ctest --test-dir "$win_build" --output-on-failure
 # storage core differs between the two, so only its tests run here: they
 # check that this build warns about the engine and refuses every password.
 plain="$here/build-test-plain"
-cmake -S "$here" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPOVIA_USE_SQLCIPHER=OFF
+cmake -S "$here" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPOVIA_USE_SQLCIPHER=OFF -DTEMPOVIA_SHARED_CORE=ON
 cmake --build "$plain" --parallel "$jobs" --target storage_tests
 ctest --test-dir "$plain" --output-on-failure --parallel "$jobs" -L storage
 
@@ -36,7 +37,7 @@ ctest --test-dir "$plain" --output-on-failure --parallel "$jobs" -L storage
 # ThreadSanitizer: the tracking engine driven from all its threads at once
 # (tracker, REST-like, GUI-like, screen-lock listener). A build of just that test.
 tsan="$here/build-tsan"
-cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPOVIA_TSAN=ON
+cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPOVIA_TSAN=ON -DTEMPOVIA_SHARED_CORE=ON
 cmake --build "$tsan" --parallel "$jobs" --target test_tracker_threads
 tsan_appdata="$(mktemp -d)"
 TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$here/tests/core/tsan.supp" \

@@ -264,6 +264,7 @@ private:
     db::Connection _open_keyed(); // gate held by the caller
     void _key_connection(db::Connection &conn, const QString &password);
     void _open_anchor();
+    void _close_anchor(); // finalises anchor_insert_, then closes anchor_
     void _probe(db::Connection &conn);
     void _engine_check(db::Connection &conn);
     bool _change_db_encryption_locked(const std::optional<QString> &new_password);
@@ -308,10 +309,12 @@ private:
     std::atomic<bool> cipher_checked_{false};
     // One idle connection kept open for the object's life (opened and closed
     // only under the exclusive gate or during construction and destruction).
-    // Operations still open their own; with this one open, their closing is
-    // never the last, so the write-ahead log is not checkpointed, deleted and
-    // made anew after every batch.
+    // The write buffer is written through it (under lock_ and the shared
+    // gate); every other operation opens its own. With this one open, their
+    // closing is never the last, so the write-ahead log is not checkpointed,
+    // deleted and made anew after every batch.
     db::Connection anchor_;
+    db::Statement anchor_insert_; // the buffer's insert on anchor_, prepared once
 
     // The write buffer, guarded by lock_.
     mutable std::mutex lock_;

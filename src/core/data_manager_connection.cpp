@@ -219,13 +219,20 @@ db::Connection DataManager::_open_keyed()
     return conn;
 }
 
+void DataManager::_close_anchor()
+{
+    anchor_insert_ = db::Statement(); // finalised before its connection closes
+    anchor_.close();
+}
+
 void DataManager::_open_anchor()
 {
+    _close_anchor();
     try {
         anchor_ = _open_keyed();
     } catch (const std::exception &e) {
         // Only a cost: every batch then checkpoints the log as it closes.
-        anchor_.close();
+        _close_anchor();
         spdlog::warn("⚠️ Не удалось открыть постоянное соединение с БД: {}", e.what());
     }
 }
@@ -247,7 +254,7 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
     const bool encrypt = is_set(new_password);
     db::Connection conn;
     // Closed first: every connection of this object is closed during the change.
-    anchor_.close();
+    _close_anchor();
     try {
         if (encrypt && !cipher_available())
             throw std::runtime_error("шифрование недоступно: программа собрана без SQLCipher");

@@ -34,7 +34,7 @@ DataManager::~DataManager()
         buffer_timer_.join();
     flush();
     std::unique_lock gate(gate_);
-    anchor_.close();
+    _close_anchor();
 }
 
 void DataManager::add_session_data(const SessionRecord &data)
@@ -94,20 +94,41 @@ void DataManager::_flush_buffers()
     // The records leave the buffer only once their batch is committed: a
     // failed write keeps them for the next attempt.
     try {
-        db::Connection conn = _connect();
+        // Written through the kept connection: its page cache stays warm from
+        // batch to batch, where a fresh connection would read (and, encrypted,
+        // decrypt) the same index pages again every time. Only this method
+        // uses it, under lock_; the shared gate keeps it open meanwhile.
+        // Its insert statement is kept prepared too: compiling it compiles the
+        // summary triggers as well.
+        std::shared_lock gate(gate_);
+        db::Connection fresh;
+        db::Statement fresh_insert;
+        if (!anchor_.is_open())
+            fresh = _open_keyed();
+        else if (!anchor_insert_.handle())
+            anchor_insert_ = anchor_.prepare(kInsertSession);
+        db::Connection &conn = anchor_.is_open() ? anchor_ : fresh;
         db::Transaction tx(conn);
-        db::Statement st = conn.prepare(kInsertSession);
+        if (!anchor_.is_open())
+            fresh_insert = fresh.prepare(kInsertSession);
+        db::Statement &st = anchor_.is_open() ? anchor_insert_ : fresh_insert;
         for (const SessionRecord &record : buffer_) {
+            st.reset();
             bind_record(st, record);
             st.run();
-            st.reset();
         }
-        st = db::Statement();
+        st.reset();
         tx.commit();
         buffer_.clear();
         retry_not_before_ = {};
     } catch (const std::exception &e) {
         retry_not_before_ = Clock::now() + max_age_;
+        // A kept connection stuck in a transaction would fail every later
+        // batch: give it up, the batches then open their own.
+        if (anchor_insert_.handle())
+            anchor_insert_.reset();
+        if (anchor_.in_transaction())
+            _close_anchor();
         _drop_overflow();
         spdlog::error("❌ DB Error: {} (сессий в буфере ожидают записи: {})", e.what(), buffer_.size());
     }

@@ -345,6 +345,11 @@ int Connection::changes() const
 
 // -------------------------------------------------------------- Transaction
 
+bool Connection::in_transaction() const
+{
+    return db_ != nullptr && !sqlite3_get_autocommit(db_);
+}
+
 Transaction::Transaction(Connection &conn, Mode mode) : conn_(conn)
 {
     conn_.exec(mode == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");

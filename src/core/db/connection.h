@@ -132,6 +132,8 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     bool is_open() const { return db_ != nullptr; }
+    // True while a transaction is open (one a failed rollback left behind, say).
+    bool in_transaction() const;
     // Closes now (also done by the destructor) and then releases the held gate.
     void close();
     // Keeps `gate` until this connection is closed.
