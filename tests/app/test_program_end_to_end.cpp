@@ -3,6 +3,7 @@
 // close question or SIGTERM, and the sessions read back from the database.
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
+#include "support/fixture_windows.h"
 #include "support/xvfb_session.h"
 #include "ui/theme.h"
 #include "utils/local_time.h"
@@ -46,49 +47,6 @@ struct RunningProgram
     QString log;
 };
 
-// The platform tests' X client: one window per title.
-class FixtureWindows
-{
-public:
-    bool start(const XvfbSession &x, const QStringList &titles)
-    {
-        QStringList args;
-        for (const QString &t : titles)
-            args << "--title" << t;
-        proc_.setProcessEnvironment(x.environment());
-        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc_.start(QStringLiteral(FIXTURE_WINDOW), args);
-        if (!proc_.waitForStarted(5000))
-            return false;
-        QDeadlineTimer deadline(15000);
-        while (!proc_.canReadLine()) {
-            if (proc_.state() == QProcess::NotRunning || deadline.hasExpired())
-                return false;
-            proc_.waitForReadyRead(100);
-        }
-        const QByteArray line = proc_.readLine().trimmed();
-        if (!line.startsWith("ready"))
-            return false;
-        for (const QByteArray &id : line.mid(5).trimmed().split(' '))
-            if (!id.isEmpty())
-                ids_ << QString::fromLatin1(id);
-        return ids_.size() == titles.size();
-    }
-    ~FixtureWindows()
-    {
-        if (proc_.state() != QProcess::NotRunning) {
-            proc_.write("quit\n");
-            if (!proc_.waitForFinished(3000))
-                proc_.kill();
-            proc_.waitForFinished(1000);
-        }
-    }
-    QString id(int i) const { return ids_.at(i); }
-
-private:
-    QProcess proc_;
-    QStringList ids_;
-};
 
 QStringList windows_named(const XvfbSession &x, const QString &pattern)
 {
@@ -231,12 +189,12 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
     QVERIFY2(XvfbSession::wait_for([&] { return tracker_started(db); }, 10000), "tracking did not start");
 
     FixtureWindows fixture;
-    QVERIFY(fixture.start(*x_, {ALPHA, BETA}));
-    QVERIFY(activate(fixture.id(0)));
+    QVERIFY(fixture.start_titled(*x_, QStringLiteral(FIXTURE_WINDOW), {ALPHA, BETA}));
+    QVERIFY(activate(QString::number(fixture.id(0))));
     QTest::qWait(3500);
-    QVERIFY(activate(fixture.id(1)));
+    QVERIFY(activate(QString::number(fixture.id(1))));
     QTest::qWait(3500);
-    QVERIFY(activate(fixture.id(0)));
+    QVERIFY(activate(QString::number(fixture.id(0))));
     QTest::qWait(2500);
 
     // Close the window and answer "No": the exit sequence.
@@ -279,8 +237,8 @@ void TestProgramEndToEnd::sigterm_writes_the_last_session()
     QVERIFY2(!wait_main_window(program).isEmpty(), "the main window did not appear");
 
     FixtureWindows fixture;
-    QVERIFY(fixture.start(*x_, {BETA}));
-    QVERIFY(activate(fixture.id(0)));
+    QVERIFY(fixture.start_titled(*x_, QStringLiteral(FIXTURE_WINDOW), {BETA}));
+    QVERIFY(activate(QString::number(fixture.id(0))));
     QTest::qWait(3500);
 
     program.process.terminate(); // SIGTERM

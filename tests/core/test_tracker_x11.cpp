@@ -7,6 +7,7 @@
 #include "core/tracker.h"
 #include "support/engine_fakes.h"
 #include "support/temp_appdata.h"
+#include "support/fixture_windows.h"
 #include "support/xvfb_session.h"
 #include "ui/worker.h"
 #include "utils/config_manager.h"
@@ -18,59 +19,6 @@
 
 namespace {
 
-// The fixture program with its windows; answers "ready <ids>" once mapped.
-class FixtureWindows
-{
-public:
-    bool start(const XvfbSession &x, const QStringList &titles)
-    {
-        QStringList args;
-        for (const QString &t : titles)
-            args << "--title" << t;
-        proc_.setProcessEnvironment(x.environment());
-        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc_.start(QStringLiteral(FIXTURE_WINDOW), args);
-        if (!proc_.waitForStarted(5000))
-            return false;
-        const QByteArray line = read_line();
-        if (!line.startsWith("ready"))
-            return false;
-        for (const QByteArray &id : line.mid(5).trimmed().split(' '))
-            if (!id.isEmpty())
-                ids_.push_back(id.toULongLong());
-        return ids_.size() == std::size_t(titles.size());
-    }
-    ~FixtureWindows()
-    {
-        if (proc_.state() != QProcess::NotRunning) {
-            proc_.write("quit\n");
-            if (!proc_.waitForFinished(3000))
-                proc_.kill();
-            proc_.waitForFinished(1000);
-        }
-    }
-    QByteArray read_line()
-    {
-        QDeadlineTimer deadline(15000);
-        while (!proc_.canReadLine()) {
-            if (proc_.state() == QProcess::NotRunning || deadline.hasExpired())
-                return {};
-            proc_.waitForReadyRead(100);
-        }
-        return proc_.readLine().trimmed();
-    }
-    bool retitle(int index, const QString &title)
-    {
-        proc_.write("title " + QByteArray::number(index) + ' ' + title.toUtf8() + '\n');
-        return read_line() == "ok";
-    }
-    qint64 pid() const { return proc_.processId(); }
-    std::uint64_t id(int i) const { return ids_.at(std::size_t(i)); }
-
-private:
-    QProcess proc_;
-    std::vector<std::uint64_t> ids_;
-};
 
 } // namespace
 
@@ -128,7 +76,7 @@ void TestTrackerX11::window_switches_become_stored_sessions()
 {
     const QString report = QStringLiteral("Отчёт за май.xlsx - Excel");
     FixtureWindows windows;
-    QVERIFY(windows.start(*x_, {report, QStringLiteral("second window")}));
+    QVERIFY(windows.start_titled(*x_, QStringLiteral(FIXTURE_WINDOW), {report, QStringLiteral("second window")}));
 
     ConfigManager config;
     DataManager data_manager;

@@ -2,6 +2,7 @@
 #include "platform/screen_lock_listener.h"
 #include "platform/window_probe.h"
 #include "support/temp_appdata.h"
+#include "support/fixture_windows.h"
 #include "support/xvfb_session.h"
 
 #include <QDBusConnection>
@@ -23,71 +24,6 @@
 // session bus; the windows come from the fixture program.
 namespace {
 
-class FixtureWindows
-{
-public:
-    bool start(const XvfbSession &x, const QStringList &args)
-    {
-        proc_.setProcessEnvironment(x.environment());
-        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc_.start(QStringLiteral(FIXTURE_WINDOW), args);
-        if (!proc_.waitForStarted(30000))
-            return false;
-        for (;;) {
-            const QByteArray line = read_line();
-            if (line.isEmpty())
-                return false;
-            if (line == "grabbed" || line == "grab-failed") {
-                grab_line_ = line;
-                continue;
-            }
-            if (!line.startsWith("ready"))
-                return false;
-            for (const QByteArray &id : line.mid(5).trimmed().split(' '))
-                if (!id.isEmpty())
-                    ids_.push_back(id.toULongLong());
-            return true;
-        }
-    }
-    ~FixtureWindows()
-    {
-        if (proc_.state() != QProcess::NotRunning) {
-            proc_.write("quit\n");
-            if (!proc_.waitForFinished(3000))
-                proc_.kill();
-            proc_.waitForFinished(1000);
-        }
-    }
-    // The deadline only ends a hung fixture; a loaded machine may need long.
-    QByteArray read_line()
-    {
-        QDeadlineTimer deadline(60000);
-        while (!proc_.canReadLine()) {
-            if (proc_.state() == QProcess::NotRunning || deadline.hasExpired())
-                return {};
-            proc_.waitForReadyRead(100);
-        }
-        return proc_.readLine().trimmed();
-    }
-    bool retitle(int index, const QString &title)
-    {
-        proc_.write("title " + QByteArray::number(index) + ' ' + title.toUtf8() + '\n');
-        return read_line() == "ok";
-    }
-    std::uint32_t pid() const { return static_cast<std::uint32_t>(proc_.processId()); }
-    std::uint64_t id(int i) const { return ids_.at(static_cast<std::size_t>(i)); }
-    QByteArray grab_line() const { return grab_line_; }
-    void quit()
-    {
-        proc_.write("quit\n");
-        proc_.waitForFinished(3000);
-    }
-
-private:
-    QProcess proc_;
-    std::vector<std::uint64_t> ids_;
-    QByteArray grab_line_;
-};
 
 // Just enough of logind on a private "system" bus: it names our session and
 // announces its properties.
@@ -175,7 +111,7 @@ void TestX11Backend::probe_reads_window()
     QFETCH(QStringList, options);
     QFETCH(QString, title);
     FixtureWindows w;
-    QVERIFY(w.start(*x_, options + QStringList{"--title", title}));
+    QVERIFY(w.start(*x_, QStringLiteral(FIXTURE_WINDOW), options + QStringList{"--title", title}));
     QVERIFY(activate(w.id(0)));
 
     platform::ForegroundProbe probe;
@@ -200,7 +136,7 @@ void TestX11Backend::probe_reads_window()
 void TestX11Backend::retitle_and_switch_give_new_identity()
 {
     FixtureWindows w;
-    QVERIFY(w.start(*x_, {"--title", "Почта — Входящие", "--title", "Second window"}));
+    QVERIFY(w.start(*x_, QStringLiteral(FIXTURE_WINDOW), {"--title", "Почта — Входящие", "--title", "Second window"}));
     QVERIFY(activate(w.id(0)));
     WindowProbe probe(services_);
     std::optional<WindowInfo> first;
@@ -232,7 +168,7 @@ void TestX11Backend::nothing_in_front_gives_stable_fallback()
     WindowProbe probe(services_);
     {
         FixtureWindows w;
-        QVERIFY(w.start(*x_, {"--title", "Closing soon"}));
+        QVERIFY(w.start(*x_, QStringLiteral(FIXTURE_WINDOW), {"--title", "Closing soon"}));
         QVERIFY(activate(w.id(0)));
         QVERIFY(XvfbSession::wait_for([&] {
             auto info = probe.get_active_window_info();
@@ -261,7 +197,7 @@ void TestX11Backend::input_focus_without_window_manager()
     XvfbSession plain(bare);
     XVFB_SESSION_OR_SKIP(plain);
     FixtureWindows w;
-    QVERIFY(w.start(plain, {"--title", "Фокус без WM"}));
+    QVERIFY(w.start(plain, QStringLiteral(FIXTURE_WINDOW), {"--title", "Фокус без WM"}));
 
     // The backend opens its display on first use, from $DISPLAY.
     const QByteArray old_display = qgetenv("DISPLAY");
@@ -514,7 +450,7 @@ void TestX11Backend::hotkey_held_by_other_client_refused()
 {
     FixtureWindows holder;
     // Control (0x04) + Shift (0x01) + Mod1/Alt (0x08) on "o".
-    QVERIFY(holder.start(*x_, {"--grab", "o:0x0D"}));
+    QVERIFY(holder.start(*x_, QStringLiteral(FIXTURE_WINDOW), {"--grab", "o:0x0D"}));
     QCOMPARE(holder.grab_line(), QByteArray("grabbed"));
 
     std::atomic<int> presses{0};
