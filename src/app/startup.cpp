@@ -63,8 +63,6 @@ struct Startup::Objects
     std::unique_ptr<DataManager> data_manager;
     std::unique_ptr<MLCategoryClassifier> classifier;
     // What the engine sees of the storage, the classifier and the settings.
-    std::unique_ptr<DataManagerTrackerStorage> tracker_storage;
-    std::unique_ptr<ClassifierTrackerAdapter> tracker_classifier;
     std::unique_ptr<ConfigTrackerSettings> tracker_settings;
     std::unique_ptr<Tempovia> tracker;
     std::unique_ptr<MainWindow> window;
@@ -124,12 +122,7 @@ std::optional<int> Startup::build()
     o.classifier->initialize_ml(); // loads a saved model; the rules decide without one
 
     // The engine restores today's history and starts the screen-lock listener.
-    o.tracker_storage = std::make_unique<DataManagerTrackerStorage>(*o.data_manager);
-    o.tracker_classifier = std::make_unique<ClassifierTrackerAdapter>(*o.classifier);
-    Tempovia::Services services;
-    services.storage = o.tracker_storage.get();
-    services.classifier = o.tracker_classifier.get();
-    o.tracker = std::make_unique<Tempovia>(services);
+    o.tracker = std::make_unique<Tempovia>(*o.classifier, *o.data_manager);
     o.tracker_settings = std::make_unique<ConfigTrackerSettings>(*o.config);
     o.tracker->set_config(o.tracker_settings.get());
 

@@ -186,6 +186,9 @@ void TestStartup::storage_refusal_ends_start_up()
         QVERIFY(!startup.tracker()->is_tracking());
         QVERIFY(startup.window());
         QCOMPARE(startup.window()->tracker, startup.tracker());
+        // The engine is the program's own: over this storage and the window's classifier.
+        QCOMPARE(startup.tracker()->data_manager, startup.data_manager());
+        QCOMPARE(startup.tracker()->classifier, startup.window()->classifier);
     }
     QCOMPARE(ui.events, expected_events);
 }
