@@ -62,7 +62,7 @@ struct Startup::Objects
     std::unique_ptr<ConfigManager> config;
     std::unique_ptr<DataManager> data_manager;
     std::unique_ptr<MLCategoryClassifier> classifier;
-    // What the engine sees of the storage, the classifier and the settings.
+    // What the engine sees of the settings.
     std::unique_ptr<ConfigTrackerSettings> tracker_settings;
     std::unique_ptr<Tempovia> tracker;
     std::unique_ptr<MainWindow> window;

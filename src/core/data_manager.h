@@ -307,10 +307,11 @@ private:
     QByteArray key_salt_;
     QByteArray raw_key_; // "x'<64 hex digits>'", the key derived from key_password_ and key_salt_
     std::atomic<bool> cipher_checked_{false};
-    // One idle connection kept open for the object's life (opened and closed
-    // only under the exclusive gate or during construction and destruction).
-    // The write buffer is written through it (under lock_ and the shared
-    // gate); every other operation opens its own. With this one open, their
+    // One connection kept open for the object's life. The write buffer is
+    // written through it, under lock_ and the shared gate; every other
+    // operation opens its own. It is opened again only by the encryption
+    // switch (which holds lock_ and the exclusive gate), and given up under
+    // lock_ when a failed batch leaves it inside a transaction. With this one open, their
     // closing is never the last, so the write-ahead log is not checkpointed,
     // deleted and made anew after every batch.
     db::Connection anchor_;

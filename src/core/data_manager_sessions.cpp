@@ -103,15 +103,17 @@ void DataManager::_flush_buffers()
         std::shared_lock gate(gate_);
         db::Connection fresh;
         db::Statement fresh_insert;
-        if (!anchor_.is_open())
+        db::Connection *conn = &anchor_;
+        db::Statement *insert = &anchor_insert_;
+        if (!anchor_.is_open()) {
             fresh = _open_keyed();
-        else if (!anchor_insert_.handle())
-            anchor_insert_ = anchor_.prepare(kInsertSession);
-        db::Connection &conn = anchor_.is_open() ? anchor_ : fresh;
-        db::Transaction tx(conn);
-        if (!anchor_.is_open())
-            fresh_insert = fresh.prepare(kInsertSession);
-        db::Statement &st = anchor_.is_open() ? anchor_insert_ : fresh_insert;
+            conn = &fresh;
+            insert = &fresh_insert;
+        }
+        if (!insert->handle())
+            *insert = conn->prepare(kInsertSession);
+        db::Transaction tx(*conn);
+        db::Statement &st = *insert;
         for (const SessionRecord &record : buffer_) {
             st.reset();
             bind_record(st, record);
