@@ -1,27 +1,18 @@
 #include "support/http_client.h"
 
+#include "utils/ascii_text.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-bool iequals(const std::string &a, const std::string &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 sockaddr_in loopback(int port)
 {
@@ -63,7 +54,7 @@ void parse(HttpAnswer &a)
 std::optional<std::string> HttpAnswer::header(const std::string &name) const
 {
     for (const auto &[k, v] : headers)
-        if (iequals(k, name))
+        if (ascii::iequals(k, name))
             return v;
     return std::nullopt;
 }

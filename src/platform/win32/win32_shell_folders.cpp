@@ -1,6 +1,7 @@
 #include "platform/win32/win32_shell_folders.h"
 
 #include "platform/win32/win32_text.h"
+#include "utils/ascii_text.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -10,17 +11,6 @@
 namespace win32 {
 
 namespace {
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 void replace_all(std::string& s, std::string_view from, std::string_view to)
 {
@@ -166,20 +156,7 @@ std::optional<std::string> folder_from_location_url(std::string_view url)
     }
     replace_all(text, "file:///", "");
 
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hex_value(text[i + 1]);
-            const int lo = hex_value(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                decoded += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        decoded += text[i];
-    }
+    std::string decoded = ascii::percent_decode(text);
     for (char& c : decoded) {
         if (c == '/')
             c = '\\';

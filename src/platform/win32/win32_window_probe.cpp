@@ -2,6 +2,7 @@
 
 #include "platform/win32/win32_shell_folders.h"
 #include "platform/win32/win32_text.h"
+#include "utils/ascii_text.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -34,21 +35,6 @@ std::optional<std::string> name_from_process_list(DWORD pid)
     }
     CloseHandle(snapshot);
     return name;
-}
-
-bool is_explorer(const std::string& app_name)
-{
-    static constexpr char kExplorer[] = "explorer.exe";
-    if (app_name.size() != sizeof(kExplorer) - 1)
-        return false;
-    for (size_t i = 0; i < app_name.size(); ++i) {
-        char c = app_name[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != kExplorer[i])
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -123,7 +109,7 @@ platform::ForegroundProbe probe_window(std::uintptr_t hwnd, const ExplorerFolder
     w.app_name = process.name.value_or(std::string());
     w.app_path = process.path.value_or(std::string());
 
-    if (explorer_lookup && is_explorer(w.app_name)) {
+    if (explorer_lookup && ascii::iequals(w.app_name, "explorer.exe")) {
         try {
             if (auto folder = explorer_lookup(hwnd)) {
                 w.title = std::move(*folder);

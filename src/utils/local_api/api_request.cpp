@@ -1,40 +1,15 @@
 #include "utils/local_api/api_request.h"
 
+#include "utils/ascii_text.h"
+
 #include <QString>
 
-#include <cctype>
-
 namespace local_api {
-
-namespace {
-
-bool iequals(const std::string &a, const std::string &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::optional<std::string> ApiRequest::header(const std::string &name) const
 {
     for (const auto &[key, value] : headers)
-        if (iequals(key, name))
+        if (ascii::iequals(key, name))
             return value;
     return std::nullopt;
 }
@@ -62,19 +37,7 @@ RequestTarget split_target(const std::string &target)
 
 std::string percent_decode(const std::string &text, bool plus_as_blank)
 {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+' && plus_as_blank) {
-            bytes += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-            bytes += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            bytes += c;
-        }
-    }
+    const std::string bytes = ascii::percent_decode(text, plus_as_blank);
     // Bytes that are not UTF-8 become U+FFFD.
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
 }
