@@ -1,5 +1,7 @@
 #include "utils/local_time.h"
 
+#include "utils/pymath.h"
+
 #include <QRegularExpression>
 
 #include <chrono>
@@ -9,14 +11,6 @@ namespace {
 
 constexpr std::int64_t kUsecPerDay = 86'400'000'000LL;
 const QDate kEpoch(1970, 1, 1);
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b)
-{
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
 
 } // namespace
 
@@ -34,7 +28,7 @@ LocalDateTime LocalDateTime::now()
 {
     const auto tp = std::chrono::system_clock::now();
     const auto us_total = std::chrono::duration_cast<std::chrono::microseconds>(tp.time_since_epoch()).count();
-    const std::time_t secs = static_cast<std::time_t>(floor_div(us_total, 1'000'000));
+    const std::time_t secs = static_cast<std::time_t>(pymath::floor_div(us_total, 1'000'000));
     const int micro = static_cast<int>(us_total - static_cast<std::int64_t>(secs) * 1'000'000);
     std::tm tm{};
 #ifdef _WIN32
@@ -77,19 +71,18 @@ std::optional<LocalDateTime> LocalDateTime::parse(const QString &text)
 
 QDate LocalDateTime::date() const
 {
-    return kEpoch.addDays(floor_div(usecs_, kUsecPerDay));
+    return kEpoch.addDays(pymath::floor_div(usecs_, kUsecPerDay));
 }
 
 QTime LocalDateTime::time() const
 {
-    const std::int64_t in_day = usecs_ - floor_div(usecs_, kUsecPerDay) * kUsecPerDay;
+    const std::int64_t in_day = pymath::floor_mod(usecs_, kUsecPerDay);
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(in_day / 1000));
 }
 
 int LocalDateTime::microsecond() const
 {
-    const std::int64_t r = usecs_ - floor_div(usecs_, 1'000'000) * 1'000'000;
-    return static_cast<int>(r);
+    return static_cast<int>(pymath::floor_mod(usecs_, 1'000'000));
 }
 
 QString LocalDateTime::to_iso() const
