@@ -1,5 +1,6 @@
 #include "utils/local_time.h"
 
+#include "utils/broken_down_time.h"
 #include "utils/pymath.h"
 
 #include <QRegularExpression>
@@ -30,12 +31,7 @@ LocalDateTime LocalDateTime::now()
     const auto us_total = std::chrono::duration_cast<std::chrono::microseconds>(tp.time_since_epoch()).count();
     const std::time_t secs = static_cast<std::time_t>(pymath::floor_div(us_total, 1'000'000));
     const int micro = static_cast<int>(us_total - static_cast<std::int64_t>(secs) * 1'000'000);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &secs);
-#else
-    localtime_r(&secs, &tm);
-#endif
+    const std::tm tm = local_tm(secs);
     return LocalDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
                          QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), micro);
 }

@@ -1,5 +1,6 @@
 #include "utils/log_sink.h"
 
+#include "utils/broken_down_time.h"
 #include "utils/logging.h"
 
 #include <QDateTime>
@@ -18,12 +19,7 @@ namespace {
 std::string local_stamp(std::chrono::system_clock::time_point tp, const char *fmt, bool micro)
 {
     const std::time_t t = std::chrono::system_clock::to_time_t(tp);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
+    const std::tm tm = local_tm(t);
     char buf[64];
     std::strftime(buf, sizeof buf, fmt, &tm);
     std::string out = buf;

@@ -1,5 +1,6 @@
 #include "utils/local_api/api_response.h"
 
+#include "utils/broken_down_time.h"
 #include "utils/local_api/json_text.h"
 
 #include <boost/beast/http/status.hpp>
@@ -55,12 +56,7 @@ std::string reason_phrase(int status)
 std::string http_date_now()
 {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &now);
-#else
-    gmtime_r(&now, &utc);
-#endif
+    const std::tm utc = utc_tm(now);
     static const char *const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
