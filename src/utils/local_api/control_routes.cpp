@@ -4,6 +4,7 @@
 
 #include "core/classifier.h"
 #include "core/tracker.h"
+#include "utils/config_values.h"
 
 #include <optional>
 
@@ -12,26 +13,6 @@ namespace local_api {
 namespace {
 
 const char *const kNoTracker = "Tracker not available";
-
-// The truth value of a JSON value: false, null, 0, "", [] and {} are false.
-bool truth(const nlohmann::ordered_json &v)
-{
-    if (v.is_null())
-        return false;
-    if (v.is_boolean())
-        return v.get<bool>();
-    if (v.is_number_unsigned())
-        return v.get<std::uint64_t>() != 0;
-    if (v.is_number_integer())
-        return v.get<std::int64_t>() != 0;
-    if (v.is_number_float())
-        return v.get<double>() != 0.0;
-    if (v.is_string())
-        return !v.get_ref<const std::string &>().empty();
-    if (v.is_array() || v.is_object())
-        return !v.empty();
-    return true;
-}
 
 // A text member of the body: none when absent or null, BadRequest when it is
 // of another kind.
@@ -87,7 +68,7 @@ void RequestHandler::_handle_set_category()
     }
     bool productive = true;
     if (const auto it = body.find("productive"); it != body.end())
-        productive = truth(*it);
+        productive = config_values::to_truth(*it);
     if (category.isEmpty()) {
         _send_error(400, "category is required");
         return;

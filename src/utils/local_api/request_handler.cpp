@@ -4,8 +4,7 @@
 #include "utils/local_api/json_text.h"
 
 #include "core/tracker.h"
-
-#include <QDate>
+#include "utils/local_time.h"
 
 #include <cctype>
 #include <exception>
@@ -53,11 +52,6 @@ std::int64_t parse_whole_number(const std::string &text, const char *name)
 RequestHandler::RequestHandler(const HandlerBindings &bindings, const ApiRequest &request)
     : bindings_(bindings), request_(request), target_(split_target(request.target))
 {
-}
-
-QString RequestHandler::today_str()
-{
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 ApiResponse RequestHandler::handle()

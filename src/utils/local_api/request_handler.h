@@ -82,9 +82,6 @@ public:
     static constexpr std::int64_t kMaxLimit = 10000;
     static constexpr std::int64_t kDefaultLimit = 200;
 
-    // "%Y-%m-%d" of today's local date.
-    static QString today_str();
-
 private:
     void _send_error(int code, const std::string &message);
 

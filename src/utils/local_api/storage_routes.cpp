@@ -6,9 +6,8 @@
 #include "core/data_manager.h"
 #include "core/storage_stats.h"
 #include "utils/config_manager.h"
+#include "utils/local_time.h"
 #include "utils/pymath.h"
-
-#include <QDate>
 
 #include <exception>
 
@@ -101,9 +100,9 @@ void RequestHandler::_handle_projects()
     }
     try {
         // The last seven dates, today included.
-        const QDate today = QDate::currentDate();
-        const QString last = today.toString(QStringLiteral("yyyy-MM-dd"));
-        const QString first = today.addDays(-6).toString(QStringLiteral("yyyy-MM-dd"));
+        const LocalDateTime now = LocalDateTime::now();
+        const QString last = now.date_str();
+        const QString first = now.add_days(-6).date_str();
         const PeriodStats stats = storage->get_period_stats(first, last);
         // The settings object converts old-form projects under its own lock.
         const json projects = config->projects();
