@@ -12,7 +12,6 @@ using ProbeStatus = platform::ForegroundProbe::Status;
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +102,31 @@ void forget_display(Display *dpy)
     g_broken.erase(std::remove(g_broken.begin(), g_broken.end(), dpy), g_broken.end());
 }
 
+// One XGetWindowProperty reply (from offset 0, `length` 32-bit units); its
+// data is freed with the object.
+struct PropertyReply
+{
+    int status = 0;
+    Atom type = None; // the property's actual type; None when it is missing
+    int format = 0;
+    unsigned long count = 0;
+    unsigned char *data = nullptr;
+
+    PropertyReply(Display *dpy, Window w, Atom property, long length, Atom requested_type)
+    {
+        unsigned long after = 0;
+        status = XGetWindowProperty(dpy, w, property, 0, length, False, requested_type, &type, &format, &count,
+                                    &after, &data);
+    }
+    ~PropertyReply()
+    {
+        if (data)
+            XFree(data);
+    }
+    PropertyReply(const PropertyReply &) = delete;
+    PropertyReply &operator=(const PropertyReply &) = delete;
+};
+
 } // namespace
 
 struct X11WindowReader::Impl
@@ -128,46 +152,29 @@ struct X11WindowReader::Impl
     // Reads a property of 32-bit items; false when it is missing or the window is gone.
     bool read_cardinal(Window w, Atom property, Atom type, unsigned long &value, bool *present = nullptr)
     {
-        Atom actual_type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        const int status =
-            XGetWindowProperty(dpy, w, property, 0, 1, False, type, &actual_type, &format, &count, &after, &data);
-        bool ok = status == Success && data && format == 32 && count >= 1;
+        const PropertyReply reply(dpy, w, property, 1, type);
         if (present)
-            *present = status == Success && actual_type != None;
-        if (ok)
-            value = *reinterpret_cast<unsigned long *>(data);
-        if (data)
-            XFree(data);
-        return ok;
+            *present = reply.status == Success && reply.type != None;
+        if (reply.status != Success || !reply.data || reply.format != 32 || reply.count < 1)
+            return false;
+        value = *reinterpret_cast<unsigned long *>(reply.data);
+        return true;
     }
 
     // _NET_WM_NAME as UTF-8, else WM_NAME in whatever encoding it carries.
     bool read_title(Window w, std::string &title, bool &gone)
     {
         gone = false;
-        Atom actual_type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
         // 511 characters are at most 2044 bytes of UTF-8; read a little more and cut later.
-        const int status = XGetWindowProperty(dpy, w, net_wm_name, 0, 1024, False, utf8_string, &actual_type,
-                                              &format, &count, &after, &data);
-        if (status != Success) {
+        const PropertyReply reply(dpy, w, net_wm_name, 1024, utf8_string);
+        if (reply.status != Success) {
             gone = true;
-            if (data)
-                XFree(data);
             return false;
         }
-        if (data && actual_type == utf8_string && format == 8) {
-            title.assign(reinterpret_cast<const char *>(data), count);
-            XFree(data);
+        if (reply.data && reply.type == utf8_string && reply.format == 8) {
+            title.assign(reinterpret_cast<const char *>(reply.data), reply.count);
             return true;
         }
-        if (data)
-            XFree(data);
 
         XTextProperty prop{};
         if (!XGetWMName(dpy, w, &prop)) {
@@ -217,15 +224,8 @@ struct X11WindowReader::Impl
 
     bool has_wm_state(Window w)
     {
-        Atom actual_type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        const int status =
-            XGetWindowProperty(dpy, w, wm_state, 0, 0, False, AnyPropertyType, &actual_type, &format, &count, &after, &data);
-        if (data)
-            XFree(data);
-        return status == Success && actual_type != None;
+        const PropertyReply reply(dpy, w, wm_state, 0, AnyPropertyType);
+        return reply.status == Success && reply.type != None;
     }
 
     // The client window at or below `w` (the one with WM_STATE), depth first.
