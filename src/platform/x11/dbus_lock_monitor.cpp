@@ -37,6 +37,22 @@ bool system_bus_reachable()
            QFileInfo::exists(QStringLiteral("/var/run/dbus/system_bus_socket"));
 }
 
+// A private connection to a bus: the address in `address_variable` when it is
+// set (read now, so a bus started later in the process's life, as in tests,
+// is found), else the standard bus of `type`.
+QDBusConnection connect_bus(QDBusConnection::BusType type, const char *address_variable, const QString &name)
+{
+    const QString address = qEnvironmentVariable(address_variable);
+    return address.isEmpty() ? QDBusConnection::connectToBus(type, name) : QDBusConnection::connectToBus(address, name);
+}
+
+QDBusMessage logind_manager_call(const QString &method)
+{
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
+                                          QStringLiteral("/org/freedesktop/login1"),
+                                          QStringLiteral("org.freedesktop.login1.Manager"), method);
+}
+
 } // namespace
 
 void DBusLockReceiver::on_active_changed(bool active)
@@ -92,7 +108,7 @@ DBusLockMonitor::~DBusLockMonitor()
 
 std::string DBusLockMonitor::error() const
 {
-    std::lock_guard lock(const_cast<std::mutex &>(mutex_));
+    std::lock_guard lock(mutex_);
     return error_;
 }
 
@@ -117,12 +133,7 @@ bool DBusLockMonitor::connect_buses()
     auto *receiver = static_cast<DBusLockReceiver *>(receiver_);
     QStringList problems;
 
-    // Session bus: the address is read now, so a bus started later in the
-    // process's life (tests) is found.
-    const QString session_address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    QDBusConnection session = session_address.isEmpty()
-                                  ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, session_name_)
-                                  : QDBusConnection::connectToBus(session_address, session_name_);
+    QDBusConnection session = connect_bus(QDBusConnection::SessionBus, "DBUS_SESSION_BUS_ADDRESS", session_name_);
     if (session.isConnected()) {
         bool any = false;
         for (const SaverName &s : screen_savers)
@@ -138,14 +149,9 @@ bool DBusLockMonitor::connect_buses()
 
     // System bus: logind's view of our session.
     if (system_bus_reachable()) {
-        const QString system_address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
-        QDBusConnection system = system_address.isEmpty()
-                                     ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, system_name_)
-                                     : QDBusConnection::connectToBus(system_address, system_name_);
+        QDBusConnection system = connect_bus(QDBusConnection::SystemBus, "DBUS_SYSTEM_BUS_ADDRESS", system_name_);
         if (system.isConnected()) {
-            QDBusMessage call = QDBusMessage::createMethodCall(
-                QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSessionByPID"));
+            QDBusMessage call = logind_manager_call(QStringLiteral("GetSessionByPID"));
             call << static_cast<quint32>(::getpid());
             auto session_path = [&system](const QDBusMessage &call) {
                 const QDBusMessage reply = system.call(call, QDBus::Block, 2000);
@@ -156,9 +162,7 @@ bool DBusLockMonitor::connect_buses()
             QString path = session_path(call);
             const QString session_id = qEnvironmentVariable("XDG_SESSION_ID");
             if (path.isEmpty() && !session_id.isEmpty()) {
-                QDBusMessage by_id = QDBusMessage::createMethodCall(
-                    QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                    QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSession"));
+                QDBusMessage by_id = logind_manager_call(QStringLiteral("GetSession"));
                 by_id << session_id;
                 path = session_path(by_id);
             }

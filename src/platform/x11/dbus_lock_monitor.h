@@ -43,7 +43,7 @@ private:
     std::function<void()> on_lock_;
     std::function<void()> on_unlock_;
     std::atomic<bool> active_{false};
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::optional<bool> last_;
     std::string error_;
     QThread *thread_ = nullptr;
