@@ -169,6 +169,15 @@ void Win32MessageWindow::loop()
         }
     };
 
+    // Creating the window failed: nothing will be served.
+    auto give_up = [&](const char* step) {
+        const DWORD code = GetLastError();
+        set_error(std::string(step) + ": " + error_text(code));
+        settle(false);
+        closing(nullptr);
+        finished_.store(true);
+    };
+
     MSG msg;
     // Make sure the thread has a message queue before anyone posts to it.
     PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
@@ -184,19 +193,13 @@ void Win32MessageWindow::loop()
     // A class left registered by an earlier window of this process is ours
     // too (same window procedure), so it is reused.
     if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        set_error("RegisterClass: " + error_text(GetLastError()));
-        settle(false);
-        closing(nullptr);
-        finished_.store(true);
+        give_up("RegisterClass");
         return;
     }
 
     HWND hwnd = CreateWindowExW(0, class_name_.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
     if (!hwnd) {
-        set_error("CreateWindowEx: " + error_text(GetLastError()));
-        settle(false);
-        closing(nullptr);
-        finished_.store(true);
+        give_up("CreateWindowEx");
         return;
     }
     hwnd_.store(hwnd);
