@@ -6,7 +6,6 @@
 #include "core/classifier.h"
 #include "core/data_manager.h"
 #include "core/tracker.h"
-#include "core/tracker_wiring.h"
 #include "platform/platform.h"
 #include "ui/dialogs/password_dialog.h"
 #include "ui/main_window.h"
@@ -62,8 +61,6 @@ struct Startup::Objects
     std::unique_ptr<ConfigManager> config;
     std::unique_ptr<DataManager> data_manager;
     std::unique_ptr<MLCategoryClassifier> classifier;
-    // What the engine sees of the settings.
-    std::unique_ptr<ConfigTrackerSettings> tracker_settings;
     std::unique_ptr<Tempovia> tracker;
     std::unique_ptr<MainWindow> window;
 };
@@ -123,8 +120,7 @@ std::optional<int> Startup::build()
 
     // The engine restores today's history and starts the screen-lock listener.
     o.tracker = std::make_unique<Tempovia>(*o.classifier, *o.data_manager);
-    o.tracker_settings = std::make_unique<ConfigTrackerSettings>(*o.config);
-    o.tracker->set_config(o.tracker_settings.get());
+    o.tracker->set_config(o.config.get());
 
     // Old history goes by the retention setting (0 keeps everything): after the
     // engine restored today, before any page reads the database.
