@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString IDLE_CATEGORY = QStringLiteral("бездействие");
-
 QString two_digits(long long value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
 } // namespace
@@ -32,6 +30,7 @@ FocusMode::FocusMode(MainWindow &window) : QObject(&window), window_(window)
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     };
+    window_.btn_focus->setText(idle_text());
 }
 
 FocusMode::~FocusMode() = default;
@@ -123,7 +122,7 @@ void FocusMode::on_stats(const CurrentStats &stats)
     if (!banner)
         return;
     const bool wanted = stats.current_session && !stats.current_session->productive
-                        && stats.current_session->category != IDLE_CATEGORY;
+                        && stats.current_session->category != Tempovia::kIdleCategory;
     if (wanted && !banner->isVisible()) {
         QScreen *screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen();
         const int screen_width = screen ? screen->geometry().width() : 0;

@@ -341,9 +341,8 @@ void MainWindow::_setup_header_content(QHBoxLayout *layout)
     layout->addWidget(btn_weekly_report);
     layout->addSpacing(8);
 
-    btn_focus = new QPushButton(QStringLiteral("🍅 Фокус ") + QString::number(config->focus_duration_min())
-                                    + QStringLiteral(" мин"),
-                                parent);
+    // Focus mode writes its text (FocusMode::idle_text and the countdown).
+    btn_focus = new QPushButton(parent);
     btn_focus->setCursor(Qt::PointingHandCursor);
     btn_focus->setStyleSheet(QStringLiteral("background-color: ") + colors->error
                              + QStringLiteral("; color: white; font-weight: bold; border: none; "
