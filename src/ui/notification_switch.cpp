@@ -15,7 +15,6 @@ struct NotificationSwitch::State
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<bool> queue;
-    bool running_change = false;
     bool thread_alive = false;
     NotificationSwitch *owner = nullptr; // cleared when the owner goes
     Change change;
@@ -67,7 +66,6 @@ void NotificationSwitch::serve(std::shared_ptr<State> state)
     while (!state->queue.empty()) {
         const bool suppressed = state->queue.front();
         state->queue.pop_front();
-        state->running_change = true;
         lock.unlock();
         bool ok = false;
         try {
@@ -76,7 +74,6 @@ void NotificationSwitch::serve(std::shared_ptr<State> state)
             ok = false;
         }
         lock.lock();
-        state->running_change = false;
         // Posted under the lock: the owner cannot go away in between.
         if (NotificationSwitch *owner = state->owner)
             QMetaObject::invokeMethod(
