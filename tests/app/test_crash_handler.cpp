@@ -1,6 +1,7 @@
 #include "app/crash_handler.h"
 #include "app/tempovia_application.h"
 #include "support/temp_appdata.h"
+#include "support/test_files.h"
 #include "utils/logging.h"
 #include "utils/paths.h"
 
@@ -13,12 +14,6 @@
 #include <stdexcept>
 
 namespace {
-
-QString read_file(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 struct Box
 {
@@ -109,7 +104,7 @@ void TestCrashHandler::failure_in_event_handler_is_logged_and_loop_goes_on()
     QCOMPARE(boxes_[0].text, QStringLiteral("Произошла непредвиденная ошибка.\nЛог сохранен в:\n") + log_
                                  + QStringLiteral("\n\nПожалуйста, отправьте этот файл разработчику."));
 
-    const QString text = read_file(log_);
+    const QString text = read_text(log_);
     QCOMPARE(text.count("| CRITICAL | КРИТИЧЕСКАЯ ОШИБКА (CRASH)\n" + description + "\n"), 2);
     QVERIFY(text.contains("Call trace (innermost first):\n  #0 "));
 }
@@ -123,7 +118,7 @@ void TestCrashHandler::failure_inside_the_crash_box_is_logged_only()
     });
     global_exception_handler(std::make_exception_ptr(std::runtime_error("первая")));
     QCOMPARE(boxes_.size(), 1);
-    const QString text = read_file(log_);
+    const QString text = read_text(log_);
     QVERIFY(text.contains("std::runtime_error: первая"));
     QVERIFY(text.contains("std::logic_error: во время окна"));
 }
@@ -139,7 +134,7 @@ void TestCrashHandler::failure_off_the_gui_thread_posts_the_box()
         [] { global_exception_handler(std::make_exception_ptr(std::runtime_error("в потоке"))); }));
     worker->start();
     QVERIFY(worker->wait(5000));
-    QVERIFY(read_file(log_).contains("std::runtime_error: в потоке"));
+    QVERIFY(read_text(log_).contains("std::runtime_error: в потоке"));
     QTRY_COMPARE(boxes_.size(), 1);
     QCOMPARE(box_thread, QCoreApplication::instance()->thread()->currentThreadId());
 }
@@ -167,7 +162,7 @@ void TestCrashHandler::dying_process_writes_the_crash_line()
     QVERIFY(fixture.waitForFinished(20000));
     QCOMPARE(fixture.exitStatus(), QProcess::CrashExit);
 
-    const QString text = read_file(log);
+    const QString text = read_text(log);
     QCOMPARE(text.count("КРИТИЧЕСКАЯ ОШИБКА (CRASH)"), 1); // terminate then abort: one line
     QVERIFY2(text.contains(QRegularExpression(
                  R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \| CRITICAL \| КРИТИЧЕСКАЯ ОШИБКА \(CRASH\)$)",

@@ -5,6 +5,7 @@
 #include "platform/fake/fake_platform.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
+#include "support/test_files.h"
 #include "ui/exit_sequence.h"
 #include "ui/main_window.h"
 #include "utils/logging.h"
@@ -26,12 +27,6 @@ public:
     std::optional<QString> ask_master_password() override { return std::nullopt; }
     void show_access_error(const QString &) override {}
 };
-
-QString read_file(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 } // namespace
 
@@ -103,7 +98,7 @@ void TestExitPaths::every_end_of_the_loop_writes_the_session()
     }
     platform::install_services(nullptr);
 
-    const QString text = read_file(log);
+    const QString text = read_text(log);
     QVERIFY(text.contains("👋 Выход из приложения"));
     if (how.startsWith("SIG"))
         QVERIFY(text.contains("Получен сигнал " + how));

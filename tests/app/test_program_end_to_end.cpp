@@ -1,6 +1,7 @@
 // The real program on a private X display with openbox: tracking started from
 // the header, fixture windows switched with xdotool, the exit through the
 // close question or SIGTERM, and the sessions read back from the database.
+#include "support/running_program.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
 #include "support/fixture_windows.h"
@@ -16,37 +17,6 @@
 
 
 namespace {
-
-struct RunningProgram
-{
-    RunningProgram(const XvfbSession &x, const TempAppData &env)
-    {
-        QProcessEnvironment e = x.environment();
-        e.insert("APPDATA", env.root());
-        e.insert("QT_QPA_PLATFORM", "xcb");
-        e.insert("ASAN_OPTIONS", "detect_leaks=0");
-        process.setProcessEnvironment(e);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(TEMPOVIA_BINARY, QStringList{});
-        log = QDir(env.data_dir()).filePath("app.log");
-    }
-    ~RunningProgram()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    QByteArray log_text() const
-    {
-        QFile f(log);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    QProcess process;
-    QString log;
-};
-
 
 QStringList windows_named(const XvfbSession &x, const QString &pattern)
 {
@@ -131,12 +101,11 @@ private:
     {
         return x_->run({"xdotool", "windowactivate", "--sync", window}) == 0;
     }
-    QString wait_main_window(RunningProgram &program) const
+    QString wait_main_window() const
     {
         QStringList ids;
         XvfbSession::wait_for([&] { return !(ids = windows_named(*x_, "^Tempovia$")).isEmpty(); }, 30000);
         return ids.isEmpty() ? QString() : ids.first();
-        Q_UNUSED(program);
     }
     void check_session(const Row &r, const QString &title, qint64 min_sec) const
     {
@@ -168,8 +137,8 @@ void TestProgramEndToEnd::initTestCase()
 void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
 {
     TempAppData env;
-    RunningProgram program(*x_, env);
-    const QString main_window = wait_main_window(program);
+    RunningProgram program(*x_, env, TEMPOVIA_BINARY);
+    const QString main_window = wait_main_window();
     QVERIFY2(!main_window.isEmpty(), "the main window did not appear");
 
     // "Старт" in the header, clicked with the mouse.
@@ -233,8 +202,8 @@ void TestProgramEndToEnd::sigterm_writes_the_last_session()
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write("{\n  \"auto_start_enabled\": true\n}\n");
     }
-    RunningProgram program(*x_, env);
-    QVERIFY2(!wait_main_window(program).isEmpty(), "the main window did not appear");
+    RunningProgram program(*x_, env, TEMPOVIA_BINARY);
+    QVERIFY2(!wait_main_window().isEmpty(), "the main window did not appear");
 
     FixtureWindows fixture;
     QVERIFY(fixture.start_titled(*x_, QStringLiteral(FIXTURE_WINDOW), {BETA}));

@@ -2,6 +2,7 @@
 #include "app/tempovia_application.h"
 #include "core/data_manager.h"
 #include "core/tracker.h"
+#include "support/test_files.h"
 #include "ui/main_window.h"
 #include "platform/fake/fake_platform.h"
 #include "support/temp_appdata.h"
@@ -34,12 +35,6 @@ public:
     std::optional<QString> password;
     QStringList events;
 };
-
-QString read_file(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 void write_config(const QString &data_dir, const char *json)
 {
@@ -214,13 +209,13 @@ void TestStartup::shows_the_window_unless_minimized()
     RecordingUi ui;
     Startup startup(*qApp, ui, arguments);
     QVERIFY(!startup.build());
-    QVERIFY(!read_file(log).contains("✅ Приложение запущено"));
+    QVERIFY(!read_text(log).contains("✅ Приложение запущено"));
 
     bool visible_in_loop = false;
     bool logged_before_loop = false;
     QTimer::singleShot(0, [&] {
         visible_in_loop = startup.window()->isVisible();
-        logged_before_loop = read_file(log).contains("| INFO | ✅ Приложение запущено");
+        logged_before_loop = read_text(log).contains("| INFO | ✅ Приложение запущено");
         QCoreApplication::exit(7);
     });
     QCOMPARE(startup.run(), 7); // the loop's result is the exit code

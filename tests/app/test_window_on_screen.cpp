@@ -1,3 +1,4 @@
+#include "support/running_program.h"
 #include "support/temp_appdata.h"
 #include "support/xvfb_session.h"
 #include "ui/theme.h"
@@ -11,38 +12,6 @@
 
 
 namespace {
-
-// The real program on a private display with its own data folder.
-struct RunningProgram
-{
-    RunningProgram(const XvfbSession &x, const TempAppData &env, const QStringList &arguments)
-    {
-        QProcessEnvironment e = x.environment();
-        e.insert("APPDATA", env.root());
-        e.insert("QT_QPA_PLATFORM", "xcb");
-        e.insert("ASAN_OPTIONS", "detect_leaks=0");
-        process.setProcessEnvironment(e);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(TEMPOVIA_BINARY, arguments);
-        log = QDir(env.data_dir()).filePath("app.log");
-    }
-    ~RunningProgram()
-    {
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    bool started_up() const
-    {
-        QFile f(log);
-        return f.open(QIODevice::ReadOnly) && f.readAll().contains("✅ Приложение запущено");
-    }
-
-    QProcess process;
-    QString log;
-};
 
 // Visible top-level windows titled exactly "Tempovia".
 QList<unsigned long> program_windows(const XvfbSession &x)
@@ -79,7 +48,7 @@ void TestWindowOnScreen::initTestCase()
 void TestWindowOnScreen::main_window_in_the_dark_look()
 {
     TempAppData env;
-    RunningProgram program(*x_, env, {});
+    RunningProgram program(*x_, env, TEMPOVIA_BINARY);
     QList<unsigned long> windows;
     QVERIFY2(XvfbSession::wait_for([&] { return !(windows = program_windows(*x_)).isEmpty(); }, 30000),
              "the main window did not appear");
@@ -132,7 +101,7 @@ void TestWindowOnScreen::main_window_in_the_dark_look()
 void TestWindowOnScreen::minimized_shows_no_window()
 {
     TempAppData env;
-    RunningProgram program(*x_, env, {"--minimized"});
+    RunningProgram program(*x_, env, TEMPOVIA_BINARY, {"--minimized"});
     QVERIFY2(XvfbSession::wait_for([&] { return program.started_up(); }, 30000), "no start-up line");
     QTest::qWait(500);
     QVERIFY(program_windows(*x_).isEmpty());
@@ -142,10 +111,10 @@ void TestWindowOnScreen::minimized_shows_no_window()
 void TestWindowOnScreen::second_instance_is_refused()
 {
     TempAppData env;
-    RunningProgram first(*x_, env, {"--minimized"});
+    RunningProgram first(*x_, env, TEMPOVIA_BINARY, {"--minimized"});
     QVERIFY2(XvfbSession::wait_for([&] { return first.started_up(); }, 30000), "no start-up line");
 
-    RunningProgram second(*x_, env, {"--minimized"});
+    RunningProgram second(*x_, env, TEMPOVIA_BINARY, {"--minimized"});
     // The warning box, titled "Tempovia" like the main window (which the
     // minimised first instance does not show).
     QList<unsigned long> boxes;

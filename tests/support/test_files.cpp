@@ -8,6 +8,11 @@ QByteArray read_bytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QString read_text(const QString &path)
+{
+    return QString::fromUtf8(read_bytes(path));
+}
+
 bool write_bytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);

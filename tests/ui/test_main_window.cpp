@@ -1,5 +1,4 @@
-#include "support/engine_fakes.h"
-#include "support/temp_appdata.h"
+#include "support/shell_window.h"
 #include "ui/main_window.h"
 #include "ui/pages/analytics_page.h"
 #include "ui/pages/dashboard_page.h"
@@ -27,33 +26,14 @@
 
 namespace {
 
-// A window over the engine fakes and real settings in a temporary data folder.
-struct Fixture
+// The shell's window, with the sidebar's navigation buttons at hand.
+struct Fixture : ShellWindow
 {
-    explicit Fixture(const std::function<void(ConfigManager &)> &configure = {})
+    explicit Fixture(std::function<void(ConfigManager &)> configure = {})
+        : ShellWindow(Options{false, std::move(configure)})
     {
-        config = std::make_unique<ConfigManager>();
-        if (configure)
-            configure(*config);
-        engine = fakes.make_engine();
-        window = std::make_unique<MainWindow>(engine.get(), nullptr,
-                                              qobject_cast<QApplication *>(QCoreApplication::instance()),
-                                              config.get());
     }
-    ~Fixture()
-    {
-        window.reset();
-        engine.reset();
-    }
-
-    QString log_text() const { return window->analytics->log_text->toPlainText(); }
     QList<QAbstractButton *> nav_buttons() const { return window->menu_group->buttons(); }
-
-    TempAppData env;
-    std::unique_ptr<ConfigManager> config;
-    EngineFakes fakes;
-    std::unique_ptr<Tempovia> engine;
-    std::unique_ptr<MainWindow> window;
 };
 
 QImage icon_image(const QIcon &icon) { return icon.pixmap(16, 16).toImage(); }
