@@ -180,7 +180,6 @@ bool Tempovia::stop_tracking()
         is_paused_.store(false);
         pause_reason_.clear();
         current_session_.reset();
-        session_start_time_.reset();
     }
     _save(record);
     storage_->flush();

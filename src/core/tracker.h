@@ -185,7 +185,6 @@ private:
     QString pause_reason_;
 
     std::optional<RunningSession> current_session_;
-    std::optional<LocalDateTime> session_start_time_;
     std::optional<std::string> last_window_id_;
     std::optional<SessionRecord> last_finished_idle_;
 

@@ -131,7 +131,6 @@ void Tempovia::_start_new_session_internal(const WindowInfo &window_info)
     session.ai_coach_msg = ai_coach_msg;
     session.duration = 0;
     current_session_ = std::move(session);
-    session_start_time_ = now;
 }
 
 void Tempovia::_start_idle_session(std::optional<LocalDateTime> custom_start_time)
@@ -155,7 +154,6 @@ void Tempovia::_start_idle_session(std::optional<LocalDateTime> custom_start_tim
     session.classifier = QStringLiteral("Система");
     session.duration = 0;
     session.is_idle_period = true;
-    session_start_time_ = session.start_time;
     current_session_ = std::move(session);
 }
 
@@ -164,11 +162,10 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
     if (!current_session_)
         return std::nullopt;
     const LocalDateTime end_time = custom_end_time ? *custom_end_time : clock_->now();
-    const LocalDateTime start_time = session_start_time_ ? *session_start_time_ : current_session_->start_time;
+    const LocalDateTime start_time = current_session_->start_time;
     const double duration = start_time.secs_to(end_time);
     if (duration < 1.0) {
         current_session_.reset();
-        session_start_time_.reset();
         return std::nullopt;
     }
     const RunningSession &s = *current_session_;
@@ -253,6 +250,5 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
     record.window_id = s.window_info.window_id.empty() ? QStringLiteral("unknown") : QString::fromStdString(s.window_info.window_id);
 
     current_session_.reset();
-    session_start_time_.reset();
     return record;
 }

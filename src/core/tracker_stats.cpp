@@ -106,7 +106,7 @@ CurrentStats Tempovia::get_current_stats()
         stats.today_sessions = today_sessions_;
         if (current_session_) {
             const LocalDateTime now = clock_->now();
-            const LocalDateTime start = session_start_time_ ? *session_start_time_ : current_session_->start_time;
+            const LocalDateTime start = current_session_->start_time;
             const double elapsed = start.secs_to(now);
             total += elapsed;
             RunningSession copy = *current_session_;

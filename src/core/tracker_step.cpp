@@ -65,8 +65,8 @@ void Tempovia::_apply_browser_title_locked(WindowInfo &window)
 
 void Tempovia::_refresh_duration_locked()
 {
-    if (current_session_ && session_start_time_)
-        current_session_->duration = static_cast<std::int64_t>(session_start_time_->secs_to(clock_->now()));
+    if (current_session_)
+        current_session_->duration = static_cast<std::int64_t>(current_session_->start_time.secs_to(clock_->now()));
 }
 
 bool Tempovia::check_window_change()
@@ -136,8 +136,8 @@ bool Tempovia::check_window_change()
             // A page title that arrives just after the browser session began
             // relabels that session instead of leaving a fragment.
             if (current_session_ && current_window.classifier_override == std::optional<std::string>("Local API")
-                && current_session_->window_info.app_name == current_window.app_name && session_start_time_
-                && session_start_time_->secs_to(clock_->now()) < 3.0) {
+                && current_session_->window_info.app_name == current_window.app_name
+                && current_session_->start_time.secs_to(clock_->now()) < 3.0) {
                 const WindowClassification result = classifier_->classify(current_window);
                 current_session_->window_info = current_window;
                 current_session_->classifier = QStringLiteral("Local API");
