@@ -191,15 +191,28 @@ private:
     std::vector<TrackerTask> active_tasks_cache_;
     std::map<int, QString> habit_profile_;
 
-    double total_productive_time_ = 0.0;
-    double total_unproductive_time_ = 0.0;
-    SecondsByName category_stats_;
-    SecondsByName project_stats_;
+    // Today's figures over the saved sessions, counted by one rule whether the
+    // tracking step closes a session or the restore reads it back: idle time
+    // stays out of the totals, the statistics and the distractions, and
+    // neither ends nor extends a productive run (a session relabelled
+    // "бездействие" but marked productive still extends it).
+    struct TodayFigures
+    {
+        double productive_time = 0.0;
+        double unproductive_time = 0.0;
+        SecondsByName categories;
+        SecondsByName projects;
+        int distractions = 0; // unproductive sessions right after productive work
+        double longest_focus = 0.0;
+        double focus_run = 0.0;       // the productive run at the end
+        bool last_productive = false; // the last session that was not idle
+
+        void count(const QString &category, bool productive, const std::optional<QString> &project,
+                   double seconds);
+    };
+    TodayFigures today_;
     QDate last_reset_date_;
     double yesterday_productive_sec_ = 0.0;
-    int distraction_count_ = 0;
-    double longest_focus_sec_ = 0.0;
-    double focus_run_sec_ = 0.0; // the productive run at the end of today's saved sessions
     std::vector<TimelineEntry> today_sessions_;
 
     std::optional<std::int64_t> manual_task_id_;

@@ -25,6 +25,31 @@ QString epoch_id(const char *prefix, double epoch_seconds)
 
 } // namespace
 
+void Tempovia::TodayFigures::count(const QString &category, bool productive, const std::optional<QString> &project,
+                                   double seconds)
+{
+    const bool idle = category == kIdleCategory;
+    if (!idle) {
+        if (productive)
+            productive_time += seconds;
+        else
+            unproductive_time += seconds;
+        categories.add(category, seconds);
+        if (project && !project->isEmpty())
+            projects.add(*project, seconds);
+        if (last_productive && !productive)
+            ++distractions;
+        last_productive = productive;
+    }
+    if (productive) {
+        focus_run += seconds;
+        if (focus_run > longest_focus)
+            longest_focus = focus_run;
+    } else if (!idle) {
+        focus_run = 0.0;
+    }
+}
+
 void Tempovia::_start_new_session_internal(const WindowInfo &window_info)
 {
     const WindowClassification result = classifier_->classify(window_info);
@@ -169,42 +194,7 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
         return std::nullopt;
     }
     const RunningSession &s = *current_session_;
-
-    if (s.category != kIdleCategory) {
-        if (s.productive)
-            total_productive_time_ += duration;
-        else
-            total_unproductive_time_ += duration;
-        // A distraction: unproductive right after productive work. Idle
-        // periods in between neither end nor start one (the restore counts
-        // the same way).
-        if (!s.productive) {
-            for (auto it = today_sessions_.rbegin(); it != today_sessions_.rend(); ++it) {
-                if (it->category == kIdleCategory)
-                    continue;
-                if (it->productive)
-                    ++distraction_count_;
-                break;
-            }
-        }
-        category_stats_.add(s.category, duration);
-        if (s.project && !s.project->isEmpty())
-            project_stats_.add(*s.project, duration);
-        // Today's longest productive run, by the restore's rule.
-        if (s.productive) {
-            focus_run_sec_ += duration;
-            if (focus_run_sec_ > longest_focus_sec_)
-                longest_focus_sec_ = focus_run_sec_;
-        } else {
-            focus_run_sec_ = 0.0;
-        }
-    } else if (s.productive) {
-        // A session relabelled "бездействие" but marked productive still
-        // counts in the run, as the restore would count it.
-        focus_run_sec_ += duration;
-        if (focus_run_sec_ > longest_focus_sec_)
-            longest_focus_sec_ = focus_run_sec_;
-    }
+    today_.count(s.category, s.productive, s.project, duration);
 
     const QString raw_title = s.window_info.window_title.empty() ? QStringLiteral("unknown")
                                                                  : QString::fromStdString(s.window_info.window_title);

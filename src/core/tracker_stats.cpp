@@ -101,7 +101,7 @@ CurrentStats Tempovia::get_current_stats()
     double longest_focus_sec = 0.0;
     {
         std::lock_guard guard(lock_);
-        double total = total_productive_time_ + total_unproductive_time_;
+        double total = today_.productive_time + today_.unproductive_time;
         stats.today_sessions.reserve(today_sessions_.size() + 1);
         stats.today_sessions = today_sessions_;
         if (current_session_) {
@@ -124,18 +124,18 @@ CurrentStats Tempovia::get_current_stats()
             stats.current_session = std::move(copy);
         }
         stats.total_time = total;
-        stats.productive_time = total_productive_time_;
-        stats.unproductive_time = total_unproductive_time_;
-        stats.efficiency = total > 0 ? total_productive_time_ / total * 100 : 0.0;
-        stats.category_stats = category_stats_;
-        stats.project_stats = project_stats_;
+        stats.productive_time = today_.productive_time;
+        stats.unproductive_time = today_.unproductive_time;
+        stats.efficiency = total > 0 ? today_.productive_time / total * 100 : 0.0;
+        stats.category_stats = today_.categories;
+        stats.project_stats = today_.projects;
         stats.is_paused = is_paused_.load();
         stats.pause_reason = pause_reason_;
-        stats.distractions = distraction_count_;
+        stats.distractions = today_.distractions;
         stats.yesterday_productive_sec = yesterday_productive_sec_;
         stats.active_task_title = manual_task_title_;
         stats.is_focus_mode = is_focus_mode_.load();
-        longest_focus_sec = longest_focus_sec_;
+        longest_focus_sec = today_.longest_focus;
     }
     // The walks below read only the copy.
     stats.is_idle = is_idle;

@@ -15,7 +15,7 @@ bool Tempovia::check_day_rollover()
     if (!(today > last_reset_date_))
         return false;
     // The day just ended becomes "yesterday"; a gap of more days leaves 0.
-    yesterday_productive_sec_ = last_reset_date_.daysTo(today) == 1 ? total_productive_time_ : 0.0;
+    yesterday_productive_sec_ = last_reset_date_.daysTo(today) == 1 ? today_.productive_time : 0.0;
     _reset_today_locked();
     last_reset_date_ = today;
     habit_profile_ = storage_->get_habit_profile(14);
@@ -26,13 +26,7 @@ bool Tempovia::check_day_rollover()
 void Tempovia::_reset_today_locked()
 {
     today_sessions_.clear();
-    total_productive_time_ = 0.0;
-    total_unproductive_time_ = 0.0;
-    category_stats_.clear();
-    project_stats_.clear();
-    distraction_count_ = 0;
-    longest_focus_sec_ = 0.0;
-    focus_run_sec_ = 0.0;
+    today_ = TodayFigures();
 }
 
 void Tempovia::_apply_browser_title_locked(WindowInfo &window)
