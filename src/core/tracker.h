@@ -153,7 +153,8 @@ private:
     void _start_idle_session(std::optional<LocalDateTime> custom_start_time = std::nullopt);
     std::optional<SessionRecord> _prepare_session_data(std::optional<LocalDateTime> custom_end_time = std::nullopt);
     void _reset_today_locked();
-    void _apply_browser_title_locked(WindowInfo &window);
+    // `app_lower`: the window's application name in lower case.
+    void _apply_browser_title_locked(WindowInfo &window, const std::string &app_lower);
     void _refresh_duration_locked();
     void _restore_locked();
     void _start_listener();

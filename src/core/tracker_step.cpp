@@ -29,11 +29,10 @@ void Tempovia::_reset_today_locked()
     today_ = TodayFigures();
 }
 
-void Tempovia::_apply_browser_title_locked(WindowInfo &window)
+void Tempovia::_apply_browser_title_locked(WindowInfo &window, const std::string &app_lower)
 {
-    const std::string app = QString::fromStdString(window.app_name).toLower().toStdString();
     const auto &browsers = browser_apps();
-    if (std::find(browsers.begin(), browsers.end(), app) == browsers.end()) {
+    if (std::find(browsers.begin(), browsers.end(), app_lower) == browsers.end()) {
         current_api_anchor_.reset();
         current_api_title_.reset();
         return;
@@ -75,10 +74,11 @@ bool Tempovia::check_window_change()
         if (!probed)
             return false;
         WindowInfo current_window = std::move(*probed);
+        const std::string app_lower = QString::fromStdString(current_window.app_name).toLower().toStdString();
 
         {
             std::lock_guard guard(lock_);
-            _apply_browser_title_locked(current_window);
+            _apply_browser_title_locked(current_window, app_lower);
         }
 
         // The program's own windows neither cut a session nor count as idle:
@@ -89,7 +89,6 @@ bool Tempovia::check_window_change()
             return false;
         }
 
-        const std::string app_lower = QString::fromStdString(current_window.app_name).toLower().toStdString();
         bool in_meeting = false;
         for (const std::string &meeting : meeting_apps()) {
             if (app_lower.find(meeting) != std::string::npos) {
