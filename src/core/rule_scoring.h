@@ -37,5 +37,3 @@ bool is_productive_category(const QString &category, const RuleTable &rules);
 
 // The fall-back category when nothing else applies.
 inline const QString kMiscCategory = QStringLiteral("Разное");
-// The idle category.
-inline const QString kIdleCategory = QStringLiteral("бездействие");

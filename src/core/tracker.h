@@ -134,7 +134,6 @@ public:
 
     const std::shared_ptr<platform::PlatformServices> &platform_services() const { return platform_; }
     TrackerStorage *storage() const { return storage_; }
-    TrackerClassifier *tracker_classifier() const { return classifier_; }
     const DataProtector &protector() const { return *protector_; }
 
     static const std::vector<std::string> &browser_apps();

@@ -166,15 +166,6 @@ MLPrediction EnhancedMLClassifier::predict(const QString &app_name, const QStrin
     return m->predict_record(make_feature_record(app_name, window_title, timestamp));
 }
 
-MLPrediction EnhancedMLClassifier::predict(const ClassifierInput &window) const
-{
-    const std::shared_ptr<const ForestModel> m = model();
-    if (!m || !m->is_trained())
-        return {};
-    return m->predict_record(make_feature_record(window.app_name, window.window_title,
-                                                 window.timestamp.value_or(LocalDateTime::now())));
-}
-
 void EnhancedMLClassifier::save_model() const
 {
     if (const auto m = model())

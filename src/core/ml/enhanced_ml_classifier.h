@@ -48,7 +48,6 @@ public:
     // is in force and on any failure. Without a timestamp the present time is used.
     MLPrediction predict(const QString &app_name, const QString &window_title,
                          const std::optional<QString> &timestamp = std::nullopt) const;
-    MLPrediction predict(const ClassifierInput &window) const;
 
     // Writes the model in force to the model file (atomically). Failures are logged only.
     void save_model() const;
