@@ -1,6 +1,7 @@
 #include "core/classifier.h"
 #include "support/log_capture.h"
 #include "support/temp_appdata.h"
+#include "support/test_files.h"
 
 #include <QtTest>
 
@@ -213,12 +214,8 @@ void TestClassifierRegex::runaway_pattern_is_cut_off()
     // it), but a search on it stops at the work limit instead of hanging.
     TempAppData env;
     const QString path = QDir(env.root()).filePath("rules.json");
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"J({"bomb": {"keywords": [], "apps": [], "weight": 1.0, "regex": ["^(a+)+$", "(\\w+\\s?)+$"]},
-                    "dev": {"keywords": ["code"], "apps": ["code.exe"], "weight": 1.0}})J");
-    }
+    QVERIFY(write_bytes(path, R"J({"bomb": {"keywords": [], "apps": [], "weight": 1.0, "regex": ["^(a+)+$", "(\\w+\\s?)+$"]},
+                    "dev": {"keywords": ["code"], "apps": ["code.exe"], "weight": 1.0}})J"));
     MLCategoryClassifier clf(path);
     QCOMPARE(clf.category_patterns()->size(), 2);
     LogCapture log;

@@ -1,5 +1,6 @@
 #include "core/classifier.h"
 #include "support/temp_appdata.h"
+#include "support/test_files.h"
 
 #include <QtTest>
 
@@ -42,11 +43,8 @@ struct Fixture
     explicit Fixture(const char *rules_json = nullptr)
     {
         const QString path = QDir(env.root()).filePath("rules.json");
-        if (rules_json) {
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(rules_json);
-        }
+        if (rules_json)
+            write_bytes(path, rules_json);
         clf = std::make_unique<MLCategoryClassifier>(path);
     }
 };

@@ -5,9 +5,9 @@
 #include "core/ml/training_rows_query.h"
 #include "support/ml_fixtures.h"
 #include "support/temp_appdata.h"
+#include "support/test_files.h"
 #include "utils/atomic_file.h"
 
-#include <QFile>
 #include <QSet>
 #include <QThread>
 #include <QtTest>
@@ -156,10 +156,8 @@ void TestMLTraining::start_up_with_damaged_or_untrained_file()
         QVERIFY(trainer.train_model(separable_rows(4, 20)).first);
     }
     const QString path = EnhancedMLClassifier::model_path();
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray good = f.readAll();
-    f.close();
+    const QByteArray good = read_bytes(path);
+    QVERIFY(!good.isEmpty());
 
     QVERIFY(write_file_atomically(path, good.left(good.size() - 10)));
     {
