@@ -93,12 +93,6 @@ SessionRecord idle_record(const QString &start, const QString &end, const QStrin
     return r;
 }
 
-std::int64_t row_count(DataManager &dm)
-{
-    db::Connection conn = dm._connect();
-    return *conn.query_int("SELECT count(*) FROM activities");
-}
-
 } // namespace
 
 void TestCorrections::category_change_data()
@@ -278,7 +272,7 @@ void TestCorrections::split_with_no_break_resolves_whole_row()
     QCOMPARE(row.productive, QStringLiteral("Нет"));
     QCOMPARE(row.app_name, QStringLiteral("System Idle"));
     QCOMPARE(row.window_title, QStringLiteral("Бездействие"));
-    QCOMPARE(row_count(dm), 2);
+    QCOMPARE(rows_of(dm, "activities"), 2);
     QCOMPARE(audit(dm), (QStringList{"IDLE_RESOLVED | Session sess_300 resolved as 'встреча' (Project: P)",
                                      "IDLE_RESOLVED | Session sess_301 resolved as 'чтение' (Project: )"}));
 }
@@ -297,7 +291,7 @@ void TestCorrections::split_with_no_work_makes_a_break()
     QCOMPARE(row.app_name, QStringLiteral("Офлайн активность"));
     QCOMPARE(row.classifier_type, QStringLiteral("Ручная коррекция"));
     QCOMPARE(row.duration, 3600);
-    QCOMPARE(row_count(dm), 1);
+    QCOMPARE(rows_of(dm, "activities"), 1);
     QCOMPARE(audit(dm), QStringList{"IDLE_RESOLVED | Session sess_400 resolved as 'бездействие' (Project: )"});
 }
 
@@ -339,7 +333,7 @@ void TestCorrections::split_of_unknown_session_writes_nothing()
     DataManager dm;
     store(dm, idle_record("2024-03-01T10:00:00", "2024-03-01T11:00:00", "sess_600"));
     QVERIFY(!dm.split_and_update_idle_session("sess_404", "встреча", true, "", "Созвон", work, brk));
-    QCOMPARE(row_count(dm), 1);
+    QCOMPARE(rows_of(dm, "activities"), 1);
     QCOMPARE(read_row(dm, 1).category, QStringLiteral("бездействие"));
     QCOMPARE(audit(dm), QStringList());
 }
@@ -354,7 +348,7 @@ void TestCorrections::failed_split_keeps_both_parts_out()
     const auto id = store(dm, broken);
     QVERIFY(!dm.split_and_update_idle_session("sess_700", "встреча", true, "", "Созвон", 1200, 2400));
     QCOMPARE(log.matching("ERROR | Ошибка разделения сессии простоя: ").size(), 1);
-    QCOMPARE(row_count(dm), 1);
+    QCOMPARE(rows_of(dm, "activities"), 1);
     QCOMPARE(read_row(dm, id).category, QStringLiteral("бездействие"));
     QCOMPARE(audit(dm), QStringList());
 }

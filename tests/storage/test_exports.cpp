@@ -3,6 +3,7 @@
 #include "support/log_capture.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
+#include "support/test_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -48,7 +49,7 @@ void compare_with_golden(const QByteArray &written, const QString &name)
         f.write(written);
         return;
     }
-    const QByteArray golden = read_file(golden_path(name));
+    const QByteArray golden = read_bytes(golden_path(name));
     QVERIFY2(!golden.isEmpty(), qPrintable(golden_path(name)));
     if (written != golden) {
         const QList<QByteArray> a = written.split('\n'), b = golden.split('\n');
@@ -86,11 +87,7 @@ const QByteArray kCsvHeader = QByteArray("\xEF\xBB\xBF")
       "Категория;Проект;Задача;Продуктивность;Время_начала;Время_окончания;Уникальный_ID_сессии;"
       "Уникальный_ID_окна;Уверенность_категории;Классификатор\r\n";
 
-enum class Failure { MissingFolder, PathIsFolder, BrokenDatabase };
-
 } // namespace
-
-Q_DECLARE_METATYPE(Failure)
 
 void TestExports::csv_matches_golden_file()
 {
@@ -102,13 +99,13 @@ void TestExports::csv_matches_golden_file()
     const auto [ok, message] = dm.export_to_csv_range(QStringLiteral("2025-03-10"), QStringLiteral("2025-03-11"), path);
     QVERIFY2(ok, qPrintable(message));
     QCOMPARE(message, QStringLiteral("Экспортировано 6 строк"));
-    compare_with_golden(read_file(path), QStringLiteral("sessions.csv"));
+    compare_with_golden(read_bytes(path), QStringLiteral("sessions.csv"));
     QVERIFY(log.lines().isEmpty());
 
     // A second export overwrites the file.
     const auto again = dm.export_to_csv_range(QStringLiteral("2025-03-09"), QStringLiteral("2025-03-09"), path);
     QCOMPARE(again.second, QStringLiteral("Экспортировано 1 строк"));
-    QVERIFY(read_file(path).startsWith(kCsvHeader + "2025-03-09T23:59:00;2025-03-09;"));
+    QVERIFY(read_bytes(path).startsWith(kCsvHeader + "2025-03-09T23:59:00;2025-03-09;"));
 }
 
 void TestExports::csv_of_empty_range_data()
@@ -130,7 +127,7 @@ void TestExports::csv_of_empty_range()
     const auto [ok, message] = dm.export_to_csv_range(start, end, path);
     QVERIFY(ok);
     QCOMPARE(message, QStringLiteral("Экспортировано 0 строк"));
-    QCOMPARE(read_file(path), kCsvHeader);
+    QCOMPARE(read_bytes(path), kCsvHeader);
 }
 
 void TestExports::csv_includes_buffered_sessions()
@@ -144,48 +141,38 @@ void TestExports::csv_includes_buffered_sessions()
     QVERIFY(ok);
     QCOMPARE(message, QStringLiteral("Экспортировано 1 строк"));
     QCOMPARE(dm.buffered_count(), std::size_t(0));
-    QVERIFY(read_file(path).contains(";VS Code;main.cpp — Tempovia;"));
+    QVERIFY(read_bytes(path).contains(";VS Code;main.cpp — Tempovia;"));
 }
 
 void TestExports::csv_failures_data()
 {
-    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<ExportFailure>("failure");
     QTest::addColumn<QString>("text"); // the message contains it
-    QTest::newRow("missing folder") << Failure::MissingFolder << "No such file or directory";
-    QTest::newRow("path is a folder") << Failure::PathIsFolder << "/target.csv'";
-    QTest::newRow("database fails") << Failure::BrokenDatabase << "no such table: activities";
+    QTest::newRow("missing folder") << ExportFailure::MissingFolder << "No such file or directory";
+    QTest::newRow("path is a folder") << ExportFailure::PathIsFolder << "/target.csv'";
+    QTest::newRow("database fails") << ExportFailure::BrokenDatabase << "no such table: activities";
 }
 
 void TestExports::csv_failures()
 {
-    QFETCH(Failure, failure);
+    QFETCH(ExportFailure, failure);
     QFETCH(QString, text);
     TempAppData env;
     DataManager dm;
     seed_export_sessions(dm);
-    QString path = QDir(env.root()).filePath(QStringLiteral("target.csv"));
-    if (failure == Failure::MissingFolder) {
-        path = QDir(env.root()).filePath(QStringLiteral("no/such/folder/out.csv"));
-    } else if (failure == Failure::PathIsFolder) {
-        QVERIFY(QDir(env.root()).mkdir(QStringLiteral("target.csv")));
-    } else {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("earlier export");
-        f.close();
-        db::Connection conn = dm._connect();
-        conn.exec("ALTER TABLE activities RENAME TO activities_hidden");
-    }
+    const QString path =
+        prepare_export_failure(dm, env.root(), QStringLiteral("target.csv"), failure, "earlier export");
+    QVERIFY(!path.isEmpty());
     LogCapture log;
     const auto [ok, message] = dm.export_to_csv_range(QStringLiteral("2025-03-10"), QStringLiteral("2025-03-11"), path);
     QVERIFY(!ok);
     QVERIFY2(message.contains(text), qPrintable(message));
     QVERIFY(!message.startsWith(QStringLiteral("Ошибка")));
     QVERIFY(log.lines().isEmpty());
-    if (failure == Failure::MissingFolder)
+    if (failure == ExportFailure::MissingFolder)
         QVERIFY(!QFile::exists(path));
-    if (failure == Failure::BrokenDatabase)
-        QCOMPARE(read_file(path), QByteArray("earlier export"));
+    if (failure == ExportFailure::BrokenDatabase)
+        QCOMPARE(read_bytes(path), QByteArray("earlier export"));
     // No temporary file is left beside the target.
     const QDir folder(env.root());
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
@@ -204,7 +191,7 @@ void TestExports::ics_matches_golden_file()
     const QDateTime to = QDateTime::currentDateTimeUtc();
     QVERIFY2(ok, qPrintable(message));
     QCOMPARE(message, QStringLiteral("Экспортировано 4 событий в календарь."));
-    compare_with_golden(without_dtstamp(read_file(path), from, to), QStringLiteral("sessions.ics"));
+    compare_with_golden(without_dtstamp(read_bytes(path), from, to), QStringLiteral("sessions.ics"));
     QVERIFY(log.lines().isEmpty());
 }
 
@@ -215,7 +202,7 @@ void TestExports::ics_is_valid_calendar()
     seed_export_sessions(dm);
     const QString path = QDir(env.root()).filePath(QStringLiteral("out.ics"));
     QVERIFY(dm.export_to_ics_range(QStringLiteral("2025-03-10"), QStringLiteral("2025-03-11"), path).first);
-    const QByteArray ics = read_file(path);
+    const QByteArray ics = read_bytes(path);
     QVERIFY(!ics.startsWith("\xEF\xBB\xBF"));
     QVERIFY(ics.endsWith("END:VCALENDAR\r\n"));
     // Every physical line ends with CR LF and holds at most 75 octets.
@@ -254,7 +241,7 @@ void TestExports::ics_is_valid_calendar()
     // The same sessions keep their identities in the next export.
     QVERIFY(dm.export_to_ics_range(QStringLiteral("2025-03-10"), QStringLiteral("2025-03-11"), path).first);
     for (const QString &uid : uids)
-        QVERIFY(read_file(path).contains(("UID:" + uid).toUtf8()));
+        QVERIFY(read_bytes(path).contains(("UID:" + uid).toUtf8()));
 }
 
 void TestExports::ics_without_sessions_writes_nothing_data()
@@ -299,7 +286,7 @@ void TestExports::ics_with_only_unreadable_times()
     const auto [ok, message] = dm.export_to_ics_range(QStringLiteral("2025-04-01"), QStringLiteral("2025-04-01"), path);
     QVERIFY(ok);
     QCOMPARE(message, QStringLiteral("Экспортировано 0 событий в календарь."));
-    QCOMPARE(read_file(path), QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tempovia//RU\r\n"
+    QCOMPARE(read_bytes(path), QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tempovia//RU\r\n"
                                          "CALSCALE:GREGORIAN\r\nMETHOD:PUBLISH\r\nEND:VCALENDAR\r\n"));
 }
 
@@ -315,7 +302,7 @@ void TestExports::ics_minute_boundary()
     const auto [ok, message] = dm.export_to_ics_range(QStringLiteral("2025-04-02"), QStringLiteral("2025-04-02"), path);
     QVERIFY(ok);
     QCOMPARE(message, QStringLiteral("Экспортировано 2 событий в календарь."));
-    const QByteArray ics = read_file(path);
+    const QByteArray ics = read_bytes(path);
     QVERIFY(ics.contains("DTSTART:20250402T100100\r\nDTEND:20250402T100200\r\n"));
     QVERIFY(ics.contains("DTSTART:20250402T100200\r\nDTEND:20250402T100301\r\n"));
     QVERIFY(!ics.contains("DTEND:20250402T100059"));
@@ -329,48 +316,38 @@ void TestExports::ics_includes_buffered_sessions()
     const QString path = QDir(env.root()).filePath(QStringLiteral("buffered.ics"));
     const auto [ok, message] = dm.export_to_ics_range(QStringLiteral("2025-04-03"), QStringLiteral("2025-04-03"), path);
     QVERIFY2(ok, qPrintable(message));
-    QVERIFY(read_file(path).contains("SUMMARY:разработка (VS Code)\r\n"));
+    QVERIFY(read_bytes(path).contains("SUMMARY:разработка (VS Code)\r\n"));
 }
 
 void TestExports::ics_failures_data()
 {
-    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<ExportFailure>("failure");
     QTest::addColumn<QString>("text");
-    QTest::newRow("missing folder") << Failure::MissingFolder << "No such file or directory";
-    QTest::newRow("path is a folder") << Failure::PathIsFolder << "/target.ics'";
-    QTest::newRow("database fails") << Failure::BrokenDatabase << "no such table: activities";
+    QTest::newRow("missing folder") << ExportFailure::MissingFolder << "No such file or directory";
+    QTest::newRow("path is a folder") << ExportFailure::PathIsFolder << "/target.ics'";
+    QTest::newRow("database fails") << ExportFailure::BrokenDatabase << "no such table: activities";
 }
 
 void TestExports::ics_failures()
 {
-    QFETCH(Failure, failure);
+    QFETCH(ExportFailure, failure);
     QFETCH(QString, text);
     TempAppData env;
     DataManager dm;
     seed_export_sessions(dm);
-    QString path = QDir(env.root()).filePath(QStringLiteral("target.ics"));
-    if (failure == Failure::MissingFolder) {
-        path = QDir(env.root()).filePath(QStringLiteral("no/such/folder/out.ics"));
-    } else if (failure == Failure::PathIsFolder) {
-        QVERIFY(QDir(env.root()).mkdir(QStringLiteral("target.ics")));
-    } else {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("earlier export");
-        f.close();
-        db::Connection conn = dm._connect();
-        conn.exec("ALTER TABLE activities RENAME TO activities_hidden");
-    }
+    const QString path =
+        prepare_export_failure(dm, env.root(), QStringLiteral("target.ics"), failure, "earlier export");
+    QVERIFY(!path.isEmpty());
     LogCapture log;
     const auto [ok, message] = dm.export_to_ics_range(QStringLiteral("2025-03-10"), QStringLiteral("2025-03-11"), path);
     QVERIFY(!ok);
     QVERIFY2(message.startsWith(QStringLiteral("Ошибка генерации ICS: ")), qPrintable(message));
     QVERIFY2(message.contains(text), qPrintable(message));
     QVERIFY(log.lines().isEmpty());
-    if (failure == Failure::MissingFolder)
+    if (failure == ExportFailure::MissingFolder)
         QVERIFY(!QFile::exists(path));
-    if (failure == Failure::BrokenDatabase)
-        QCOMPARE(read_file(path), QByteArray("earlier export"));
+    if (failure == ExportFailure::BrokenDatabase)
+        QCOMPARE(read_bytes(path), QByteArray("earlier export"));
 }
 
 QTEST_GUILESS_MAIN(TestExports)

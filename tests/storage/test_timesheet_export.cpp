@@ -3,6 +3,7 @@
 #include "support/log_capture.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
+#include "support/test_files.h"
 #include "support/xlsx_reader.h"
 
 #include <QDir>
@@ -266,38 +267,25 @@ void TestTimesheetExport::buffered_sessions_are_included()
              (QStringList{"2025-05-20", "Альфа", "17:45:00", "17:45:00", "00:30", "00:30", "0.5"}));
 }
 
-enum class Failure { MissingFolder, PathIsFolder, BrokenDatabase };
-Q_DECLARE_METATYPE(Failure)
-
 void TestTimesheetExport::failures_data()
 {
-    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<ExportFailure>("failure");
     QTest::addColumn<QString>("text");
-    QTest::newRow("missing folder") << Failure::MissingFolder << "out.xlsx'";
-    QTest::newRow("path is a folder") << Failure::PathIsFolder << "target.xlsx'";
-    QTest::newRow("database fails") << Failure::BrokenDatabase << "no such table: activities";
+    QTest::newRow("missing folder") << ExportFailure::MissingFolder << "out.xlsx'";
+    QTest::newRow("path is a folder") << ExportFailure::PathIsFolder << "target.xlsx'";
+    QTest::newRow("database fails") << ExportFailure::BrokenDatabase << "no such table: activities";
 }
 
 void TestTimesheetExport::failures()
 {
-    QFETCH(Failure, failure);
+    QFETCH(ExportFailure, failure);
     QFETCH(QString, text);
     TempAppData env;
     DataManager dm;
     seed(dm);
-    QString path = QDir(env.root()).filePath(QStringLiteral("target.xlsx"));
-    if (failure == Failure::MissingFolder) {
-        path = QDir(env.root()).filePath(QStringLiteral("no/such/folder/out.xlsx"));
-    } else if (failure == Failure::PathIsFolder) {
-        QVERIFY(QDir(env.root()).mkdir(QStringLiteral("target.xlsx")));
-    } else {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("earlier timesheet");
-        f.close();
-        db::Connection conn = dm._connect();
-        conn.exec("ALTER TABLE activities RENAME TO activities_hidden");
-    }
+    const QString path =
+        prepare_export_failure(dm, env.root(), QStringLiteral("target.xlsx"), failure, "earlier timesheet");
+    QVERIFY(!path.isEmpty());
     LogCapture log;
     const auto [ok, message] =
         dm.export_timesheet_excel(QStringLiteral("2025-05-05"), QStringLiteral("2025-05-11"), path, kSelected);
@@ -305,10 +293,10 @@ void TestTimesheetExport::failures()
     QVERIFY2(message.contains(text), qPrintable(message));
     QVERIFY(!message.startsWith(QStringLiteral("Ошибка")));
     QCOMPARE(log.lines(), QStringList{"ERROR | Ошибка экспорта Excel: " + message});
-    if (failure == Failure::MissingFolder)
+    if (failure == ExportFailure::MissingFolder)
         QVERIFY(!QFile::exists(path));
-    if (failure == Failure::BrokenDatabase)
-        QCOMPARE(read_file(path), QByteArray("earlier timesheet"));
+    if (failure == ExportFailure::BrokenDatabase)
+        QCOMPARE(read_bytes(path), QByteArray("earlier timesheet"));
     for (const QString &name : QDir(env.root()).entryList(QDir::Files | QDir::Hidden))
         QVERIFY2(!name.endsWith(QStringLiteral(".part")), qPrintable(name));
 }

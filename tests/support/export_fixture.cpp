@@ -1,8 +1,10 @@
 #include "support/export_fixture.h"
 
 #include "core/data_manager.h"
+#include "support/test_files.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -128,15 +130,28 @@ std::int64_t seed_export_sessions(DataManager &dm)
     return release;
 }
 
-QByteArray read_file(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
 QString golden_path(const QString &name)
 {
     return QStringLiteral(TEMPOVIA_TEST_DATA_DIR "/exports/") + name;
+}
+
+QString prepare_export_failure(DataManager &dm, const QString &folder, const QString &file_name,
+                               ExportFailure failure, const QByteArray &earlier)
+{
+    const QDir dir(folder);
+    switch (failure) {
+    case ExportFailure::MissingFolder:
+        return dir.filePath(QStringLiteral("no/such/folder/out.") + QFileInfo(file_name).suffix());
+    case ExportFailure::PathIsFolder:
+        return dir.mkdir(file_name) ? dir.filePath(file_name) : QString();
+    case ExportFailure::BrokenDatabase: {
+        const QString path = dir.filePath(file_name);
+        if (!write_bytes(path, earlier))
+            return QString();
+        db::Connection conn = dm._connect();
+        conn.exec("ALTER TABLE activities RENAME TO activities_hidden");
+        return path;
+    }
+    }
+    return QString();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 #include <cstdint>
@@ -27,5 +28,17 @@ std::int64_t insert_activity(DataManager &dm, const ActivityRow &row);
 // unreadable start time. The task "Релиз" gets the returned id.
 std::int64_t seed_export_sessions(DataManager &dm);
 
-QByteArray read_file(const QString &path);
 QString golden_path(const QString &name);
+
+// The ways an export can fail: the target's folder is missing, the target is
+// a folder, or the database cannot be read (the target then already holds
+// `earlier`, which the failed export must leave as it is).
+enum class ExportFailure { MissingFolder, PathIsFolder, BrokenDatabase };
+Q_DECLARE_METATYPE(ExportFailure)
+
+// Sets up `failure` for an export to `file_name` in `folder` and answers the
+// path to export to: "no/such/folder/out.<suffix of file_name>" in `folder`
+// for a missing folder, else `file_name` in `folder`. Empty when the set-up
+// itself failed.
+QString prepare_export_failure(DataManager &dm, const QString &folder, const QString &file_name,
+                               ExportFailure failure, const QByteArray &earlier);
