@@ -284,8 +284,6 @@ private:
 
     // Corrections
     std::optional<std::int64_t> _idle_row_id(db::Connection &conn, const QString &session_id);
-    bool _resolve_idle_row(const QString &session_id, const QString &new_category, bool productive,
-                           const QString &project, const QString &new_title);
 
     // Statistics and retention
     void _init_stats_schema(db::Connection &conn); // inside _init_db's transaction

@@ -104,12 +104,6 @@ std::optional<std::int64_t> DataManager::_idle_row_id(db::Connection &conn, cons
 bool DataManager::update_session_by_session_id(const QString &session_id, const QString &new_category,
                                                bool productive, const QString &project, const QString &new_title)
 {
-    return _resolve_idle_row(session_id, new_category, productive, project, new_title);
-}
-
-bool DataManager::_resolve_idle_row(const QString &session_id, const QString &new_category, bool productive,
-                                    const QString &project, const QString &new_title)
-{
     try {
         db::Connection conn = _connect();
         db::Transaction tx(conn);
@@ -141,9 +135,9 @@ bool DataManager::split_and_update_idle_session(const QString &session_id, const
                                                 std::int64_t work_sec, std::int64_t break_sec)
 {
     if (break_sec <= 0)
-        return _resolve_idle_row(session_id, new_category, productive, project, new_title);
+        return update_session_by_session_id(session_id, new_category, productive, project, new_title);
     if (work_sec <= 0)
-        return _resolve_idle_row(session_id, kIdleCategory, false, QString(), kBreakTitle);
+        return update_session_by_session_id(session_id, kIdleCategory, false, QString(), kBreakTitle);
 
     try {
         db::Connection conn = _connect();
