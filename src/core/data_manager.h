@@ -288,9 +288,12 @@ private:
     // Statistics and retention
     void _init_stats_schema(db::Connection &conn); // inside _init_db's transaction
     QDate _today() const;
-    // "category IN (?, ...) OR project IN (?, ...)" for the non-empty lists;
-    // bind the categories first, then the projects.
+    // "category IN (?, ...) OR project IN (?, ...)" for the non-empty lists.
     static std::string _deep_work_condition(const QStringList &deep_cats, const QStringList &deep_projs);
+    // Binds that condition's parameters from `index` on: the categories, then
+    // the projects.
+    static void _bind_deep_work(db::Statement &st, int index, const QStringList &deep_cats,
+                                const QStringList &deep_projs);
 
     QString data_dir_;
     QString db_name_;

@@ -35,11 +35,7 @@ std::int64_t DataManager::get_all_time_deep_work_sec(const QStringList &deep_cat
         db::Connection conn = _connect();
         // The all-time totals by category and project hold every session once.
         db::Statement st = conn.prepare("SELECT SUM(total_sec) FROM stats_category_project WHERE " + condition);
-        int index = 1;
-        for (const QString &name : deep_cats)
-            st.bind(index++, name);
-        for (const QString &name : deep_projs)
-            st.bind(index++, name);
+        _bind_deep_work(st, 1, deep_cats, deep_projs);
         if (st.step() && !st.is_null(0))
             total = st.int64(0);
         st = db::Statement();

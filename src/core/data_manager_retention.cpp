@@ -31,6 +31,15 @@ std::string DataManager::_deep_work_condition(const QStringList &deep_cats, cons
     return condition;
 }
 
+void DataManager::_bind_deep_work(db::Statement &st, int index, const QStringList &deep_cats,
+                                  const QStringList &deep_projs)
+{
+    for (const QString &name : deep_cats)
+        st.bind(index++, name);
+    for (const QString &name : deep_projs)
+        st.bind(index++, name);
+}
+
 void DataManager::cleanup_old_data(int days, const QStringList &deep_cats, const QStringList &deep_projs)
 {
     if (days <= 0)
@@ -45,12 +54,8 @@ void DataManager::cleanup_old_data(int days, const QStringList &deep_cats, const
             if (!deep_cats.isEmpty() || !deep_projs.isEmpty()) {
                 db::Statement sum = conn.prepare("SELECT SUM(duration) FROM activities WHERE date_str < ? AND ("
                                                  + _deep_work_condition(deep_cats, deep_projs) + ")");
-                int index = 1;
-                sum.bind(index++, cutoff);
-                for (const QString &name : deep_cats)
-                    sum.bind(index++, name);
-                for (const QString &name : deep_projs)
-                    sum.bind(index++, name);
+                sum.bind(1, cutoff);
+                _bind_deep_work(sum, 2, deep_cats, deep_projs);
                 if (sum.step() && !sum.is_null(0))
                     archived = sum.int64(0);
                 sum = db::Statement();
