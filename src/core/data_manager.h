@@ -8,10 +8,8 @@
 #include "core/storage_stats.h"
 #include "core/timeline_entry.h"
 
-#include <QDate>
-#include <QStringList>
-
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 

@@ -57,11 +57,6 @@ XlsxWorkbook::~XlsxWorkbook()
     }
 }
 
-QString XlsxWorkbook::writer_name()
-{
-    return QStringLiteral("libxlsxwriter ") + QString::fromLatin1(LXW_VERSION);
-}
-
 void XlsxWorkbook::check(int error, const char *what) const
 {
     if (error != LXW_NO_ERROR)

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <memory>
 #include <variant>
 #include <vector>
 
@@ -35,9 +34,6 @@ public:
     // Width of the column named by its index (0 = A) on the current sheet.
     void set_column_width(int column, double width);
     void save();
-
-    // The writer in use, for messages.
-    static QString writer_name();
 
 private:
     void check(int error, const char *what) const;
