@@ -44,9 +44,7 @@ bool update_golden()
 void compare_with_golden(const QByteArray &written, const QString &name)
 {
     if (update_golden()) {
-        QFile f(golden_path(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(written);
+        QVERIFY(write_bytes(golden_path(name), written));
         return;
     }
     const QByteArray golden = read_bytes(golden_path(name));

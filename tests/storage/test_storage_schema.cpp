@@ -2,6 +2,7 @@
 #include "support/log_capture.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
+#include "support/test_files.h"
 #include "utils/paths.h"
 
 #include <QDir>
@@ -119,13 +120,6 @@ QStringList backup_names()
 {
     QStringList names = QDir(get_config_path("backups")).entryList(QDir::Files, QDir::Name);
     return names;
-}
-
-void touch(const QString &path, const QByteArray &content = "x")
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
 }
 
 } // namespace
@@ -276,7 +270,7 @@ void TestStorageSchema::rotation_keeps_three_greatest_names()
     for (const char *name : {"activity_data_20000101_000000.db", "activity_data_20000102_000000.db",
                              "activity_data_20000103_000000.db", "activity_data_zzz_foreign.db", "notes.txt",
                              "old_activity_data_1.db"})
-        touch(dir + "/" + name);
+        QVERIFY(write_bytes(dir + "/" + name, "x"));
     DataManager dm;
     QStringList names = backup_names();
     QCOMPARE(names.size(), 5);
