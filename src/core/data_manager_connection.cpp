@@ -231,8 +231,7 @@ void DataManager::_open_anchor()
     try {
         anchor_ = _open_keyed();
     } catch (const std::exception &e) {
-        // Only a cost: every batch then checkpoints the log as it closes.
-        _close_anchor();
+        // Only a cost: every batch then opens its own connection.
         spdlog::warn("⚠️ Не удалось открыть постоянное соединение с БД: {}", e.what());
     }
 }

@@ -2,6 +2,7 @@
 #include "core/data_manager.h"
 
 #include "core/audit_user.h"
+#include "core/idle_category.h"
 
 #include <spdlog/spdlog.h>
 
@@ -9,7 +10,6 @@ namespace {
 
 const QString kManualCorrection = QStringLiteral("Ручная коррекция");
 const QString kOfflineActivity = QStringLiteral("Офлайн активность");
-const QString kIdleCategory = QStringLiteral("бездействие");
 const QString kBreakTitle = QStringLiteral("Перерыв / Обед");
 
 struct NoSuchRow : std::runtime_error

@@ -9,6 +9,7 @@
 #include "core/export/export_file.h"
 #include "core/export/ics_writer.h"
 #include "core/export/xlsx_workbook.h"
+#include "core/idle_category.h"
 #include "utils/app_mapper.h"
 #include "utils/pymath.h"
 
@@ -21,7 +22,6 @@
 
 namespace {
 
-const QString kIdleCategory = QStringLiteral("бездействие");
 
 QString error_text(const std::exception &e)
 {

@@ -2,13 +2,14 @@
 // the habit profile and the productive time per task.
 #include "core/data_manager.h"
 
+#include "core/idle_category.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 
 namespace {
 
-const QString kIdleCategory = QStringLiteral("бездействие");
 const QString kProductive = QStringLiteral("Да");
 
 constexpr std::int64_t kIdleBreakSec = 300;        // a longer idle row ends both streaks

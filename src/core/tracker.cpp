@@ -14,8 +14,6 @@
 #include <chrono>
 #include <stdexcept>
 
-const QString Tempovia::kIdleCategory = QStringLiteral("бездействие");
-
 LocalDateTime SystemClock::now()
 {
     return LocalDateTime::now();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/current_stats.h"
+#include "core/idle_category.h"
 #include "core/running_session.h"
 #include "core/session_record.h"
 #include "core/timeline_entry.h"
@@ -42,7 +43,7 @@ class Tempovia
 {
 public:
     // The idle category: idle time, kept out of today's totals and statistics.
-    static const QString kIdleCategory;
+    static inline const QString &kIdleCategory = ::kIdleCategory;
 
     struct Services
     {
