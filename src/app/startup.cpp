@@ -10,27 +10,12 @@
 #include "ui/dialogs/password_dialog.h"
 #include "ui/main_window.h"
 #include "utils/config_manager.h"
+#include "utils/config_values.h"
 #include "utils/logging.h"
 #include "utils/paths.h"
 
 #include <QApplication>
 #include <QMessageBox>
-
-namespace {
-
-// The text items of a settings list.
-QStringList to_string_list(const ConfigManager::json &list)
-{
-    QStringList names;
-    if (list.is_array()) {
-        for (const auto &item : list)
-            if (item.is_string())
-                names << QString::fromStdString(item.get<std::string>());
-    }
-    return names;
-}
-
-} // namespace
 
 const char *const Startup::INSTANCE_GUARD_NAME = "Tempovia_Unique_Mutex_v3_Production";
 const char *const Startup::APP_USER_MODEL_ID = "Kelvarn.Tempovia";
@@ -125,8 +110,8 @@ std::optional<int> Startup::build()
     // Old history goes by the retention setting (0 keeps everything): after the
     // engine restored today, before any page reads the database.
     o.data_manager->cleanup_old_data(o.config->data_retention_days(),
-                                     to_string_list(o.config->deep_work_categories()),
-                                     to_string_list(o.config->deep_work_projects()));
+                                     config_values::to_text_list(o.config->deep_work_categories()),
+                                     config_values::to_text_list(o.config->deep_work_projects()));
 
     o.window = std::make_unique<MainWindow>(o.tracker.get(), o.classifier.get(), &app_, o.config.get(),
                                             o.data_manager.get());

@@ -16,8 +16,6 @@ public:
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
 
-    bool installed() const { return installed_; }
-
 Q_SIGNALS:
     void termination_requested(int signal_number);
 

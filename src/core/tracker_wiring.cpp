@@ -3,21 +3,7 @@
 #include "core/classifier.h"
 #include "core/data_manager.h"
 #include "utils/config_manager.h"
-
-namespace {
-
-QStringList texts_of(const nlohmann::ordered_json &list)
-{
-    QStringList out;
-    if (!list.is_array())
-        return out;
-    for (const auto &item : list)
-        if (item.is_string())
-            out << QString::fromStdString(item.get<std::string>());
-    return out;
-}
-
-} // namespace
+#include "utils/config_values.h"
 
 std::vector<std::pair<QString, QStringList>> ConfigTrackerSettings::project_keywords()
 {
@@ -30,9 +16,9 @@ std::vector<std::pair<QString, QStringList>> ConfigTrackerSettings::project_keyw
         QStringList keywords;
         if (value.is_object()) {
             if (const auto it = value.find("keywords"); it != value.end())
-                keywords = texts_of(*it);
+                keywords = config_values::to_text_list(*it);
         } else {
-            keywords = texts_of(value);
+            keywords = config_values::to_text_list(value);
         }
         out.emplace_back(QString::fromStdString(name), keywords);
     }

@@ -123,6 +123,17 @@ std::optional<QString> to_text(const nlohmann::ordered_json &value)
     }
 }
 
+QStringList to_text_list(const nlohmann::ordered_json &value)
+{
+    QStringList texts;
+    if (!value.is_array())
+        return texts;
+    for (const auto &item : value)
+        if (item.is_string())
+            texts << QString::fromStdString(item.get_ref<const std::string &>());
+    return texts;
+}
+
 std::string float_repr(double x)
 {
     if (std::isnan(x))

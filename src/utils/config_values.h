@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,10 @@ bool to_truth(const nlohmann::ordered_json &value);
 // shortest round-trip form ("2.5", "2.0", "1e+16"); true/false/null as "True",
 // "False", "None". Lists and maps have no text value.
 std::optional<QString> to_text(const nlohmann::ordered_json &value);
+
+// The text items of a list, in order; other items are skipped, and anything but
+// a list gives none.
+QStringList to_text_list(const nlohmann::ordered_json &value);
 
 // The shortest text that reads back as `x`, written the way Python's repr()
 // writes a float: "2.0", "0.0001", "1e-05", "1e+16", "inf", "nan".
