@@ -129,8 +129,7 @@ AdvancedMetrics DataManager::get_advanced_metrics(const QString &start_date_str,
         // break part of a split idle period) still falls into its place.
         std::vector<FocusRow> rows;
         {
-            std::lock_guard guard(lock_);
-            db::Connection conn = _connect();
+            db::Connection conn = _connect(); // a reader: no storage lock
             db::Statement st = conn.prepare(
                 "SELECT duration, category, project, productive FROM activities "
                 "WHERE id IN (SELECT id FROM activities WHERE date_str >= ?1 AND date_str <= ?2 "
@@ -156,9 +155,12 @@ HabitProfile DataManager::get_habit_profile(int days)
     try {
         const QString first = _today().addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
         db::Connection conn = _connect();
+        // "+productive" keeps the two-valued mark out of the index choice:
+        // without statistics the planner would take idx_prod and read the
+        // whole history instead of the window's dates.
         db::Statement st = conn.prepare(
             "SELECT strftime('%H', start_time) AS hour, category, SUM(duration) AS total FROM activities "
-            "WHERE date_str >= ? AND productive = 'Да' GROUP BY hour, category ORDER BY hour ASC, total DESC");
+            "WHERE date_str >= ? AND +productive = 'Да' GROUP BY hour, category ORDER BY hour ASC, total DESC");
         st.bind(1, first);
         while (st.step()) {
             // Sessions whose start cannot be read have no hour; they are left
@@ -181,10 +183,11 @@ std::vector<TaskStatsRow> DataManager::get_task_stats_for_period(const QString &
     std::vector<TaskStatsRow> rows;
     try {
         db::Connection conn = _connect();
+        // Planned on the period's dates ("+" keeps idx_prod out of the choice).
         db::Statement st = conn.prepare(
             "SELECT t.title, t.status, t.estimate_sec, t.project, SUM(a.duration) AS period_spent_sec "
             "FROM activities a JOIN tasks t ON t.id = a.task_id "
-            "WHERE a.date_str >= ? AND a.date_str <= ? AND a.productive = 'Да' "
+            "WHERE a.date_str >= ? AND a.date_str <= ? AND +a.productive = 'Да' "
             "GROUP BY t.id ORDER BY period_spent_sec DESC, t.id ASC");
         st.bind_all(start_date_str, end_date_str);
         while (st.step()) {

@@ -12,9 +12,11 @@ namespace {
 
 // Seconds of the productive sessions whose task hint is the task's whole
 // keyword text, or "[title]" when the keyword is empty; a task whose keyword
-// is NULL matches none. Correlated over the tasks row `t`.
+// is NULL matches none. Correlated over the tasks row `t`; planned on the
+// hint index ("+" keeps the two-valued idx_prod out of the choice, which
+// would read every productive session once per task).
 constexpr const char *kSpentByHint =
-    "(SELECT COALESCE(SUM(a.duration), 0) FROM activities a WHERE a.productive = 'Да' AND a.task_hint = "
+    "(SELECT COALESCE(SUM(a.duration), 0) FROM activities a WHERE +a.productive = 'Да' AND a.task_hint = "
     "(CASE WHEN t.keyword != '' THEN t.keyword WHEN t.keyword = '' THEN '[' || t.title || ']' END))";
 
 constexpr std::int64_t kUsecPerDay = 86'400'000'000LL;

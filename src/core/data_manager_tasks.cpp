@@ -154,7 +154,6 @@ bool DataManager::update_task_details(std::int64_t task_id, const TaskDetails &d
 std::vector<TaskRecord> DataManager::get_all_tasks_with_time()
 {
     try {
-        std::lock_guard guard(lock_);
         return _read_all_tasks();
     } catch (const std::exception &e) {
         spdlog::error("Ошибка получения задач: {}", e.what());
@@ -164,11 +163,12 @@ std::vector<TaskRecord> DataManager::get_all_tasks_with_time()
 
 std::vector<TaskRecord> DataManager::_read_all_tasks()
 {
-    // One grouped query: the join runs on the index of activities.task_id.
+    // One grouped query: the join runs on the index of activities.task_id
+    // ("+" keeps idx_prod out of the choice, here and below).
     db::Connection conn = _connect();
     db::Statement st = conn.prepare(
         std::string("SELECT ") + kTaskColumns + ", COALESCE(SUM(a.duration), 0) AS spent_sec "
-        "FROM tasks t LEFT JOIN activities a ON a.task_id = t.id AND a.productive = ? "
+        "FROM tasks t LEFT JOIN activities a ON a.task_id = t.id AND +a.productive = ? "
         "GROUP BY t.id ORDER BY COALESCE(t.sort_order, 0) DESC, t.created_at DESC, t.id DESC");
     st.bind(1, kProductive);
     std::vector<TaskRecord> tasks;
@@ -200,7 +200,7 @@ std::vector<TaskTimeHistoryRow> DataManager::get_task_time_history(std::int64_t 
         db::Connection conn = _connect();
         db::Statement st = conn.prepare(
             "SELECT date_str, time_str, duration, app_name, window_title FROM activities "
-            "WHERE task_id = ? AND productive = ? ORDER BY timestamp DESC, id DESC");
+            "WHERE task_id = ? AND +productive = ? ORDER BY timestamp DESC, id DESC");
         st.bind_all(task_id, kProductive);
         std::vector<TaskTimeHistoryRow> rows;
         while (st.step())
