@@ -2,9 +2,27 @@
 
 #include "core/db/sqlite_api.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace db {
+
+namespace {
+
+std::atomic<StatementObserver> g_observer{nullptr};
+
+void observe(std::string_view sql)
+{
+    if (const StatementObserver observer = g_observer.load(std::memory_order_relaxed))
+        observer(sql);
+}
+
+} // namespace
+
+void set_statement_observer(StatementObserver observer)
+{
+    g_observer.store(observer);
+}
 
 Error::Error(int code, int extended_code, const std::string &message)
     : std::runtime_error(message), code_(code), extended_code_(extended_code)
@@ -50,6 +68,7 @@ Statement::Statement(sqlite3 *db, std::string_view sql) : db_(db)
 {
     if (!db)
         throw Error(SQLITE_MISUSE, SQLITE_MISUSE, "connection is closed");
+    observe(sql);
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail);
     if (rc != SQLITE_OK) {
@@ -318,6 +337,7 @@ void Connection::exec(std::string_view sql)
 {
     if (!db_)
         throw Error(SQLITE_MISUSE, SQLITE_MISUSE, "connection is closed");
+    observe(sql);
     const std::string text(sql);
     char *err = nullptr;
     const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);

@@ -204,4 +204,10 @@ private:
 // Throws db::Error for a result code other than SQLITE_OK / ROW / DONE.
 void check(sqlite3 *db, int rc);
 
+// Statement tracing, for tests and diagnostics: while set, the observer sees
+// the text of every statement that any connection prepares or executes, on
+// the thread that runs it. nullptr (the default) turns it off.
+using StatementObserver = void (*)(std::string_view sql);
+void set_statement_observer(StatementObserver observer);
+
 } // namespace db
