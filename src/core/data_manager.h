@@ -37,11 +37,15 @@
 // when the password (or its absence) is refused, db::Error or
 // std::runtime_error for any other failure of the set-up.
 //
-// Locks: `lock_` is the storage lock (non-reentrant), held while a record is
-// appended to the buffer or the buffer is written, and during the reads and
-// updates that must not interleave with a batch write (today's sessions, task
-// binding, the journal, the task listing). No operation that holds it calls
-// another that takes it. The connection gate is held shared by every open
+// Locks: `lock_` is the storage lock (non-reentrant). It guards the write
+// buffer: held while a record is appended or the buffer is written, by the
+// deletion of a range (which removes the range's buffered records with the
+// stored ones) and by the change of encryption. Readers never take it: each
+// reads a consistent snapshot on its own connection (WAL) while the buffer
+// writes, so a slow read never holds up the tracker. A reader that must see
+// the newest sessions calls flush() first. Single-row updates leave the
+// ordering to the database (BEGIN IMMEDIATE, busy timeout). No operation that
+// holds lock_ calls another that takes it. The connection gate is held shared by every open
 // connection and exclusively by the change of encryption. Order: the engine's
 // lock, then lock_, then the gate. An operation holds one connection at a
 // time: it never opens a second one before closing the first (a waiting
@@ -141,7 +145,7 @@ public:
     // given. Status, creation, completion and order are never touched.
     bool update_task_details(std::int64_t task_id, const TaskDetails &details, bool partial_update = false);
     // Every task with its productive seconds, by sort order (descending), then
-    // newest first. Holds the storage lock; buffered sessions are not counted.
+    // newest first. Buffered sessions are not counted.
     std::vector<TaskRecord> get_all_tasks_with_time();
     // The task's productive sessions, most recently saved first.
     std::vector<TaskTimeHistoryRow> get_task_time_history(std::int64_t task_id);
@@ -278,7 +282,7 @@ private:
     void _drop_overflow(); // lock_ held
 
     // Tasks
-    std::vector<TaskRecord> _read_all_tasks(); // lock_ held
+    std::vector<TaskRecord> _read_all_tasks();
 
     // Corrections
     std::optional<std::int64_t> _idle_row_id(db::Connection &conn, const QString &session_id);

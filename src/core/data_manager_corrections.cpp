@@ -73,7 +73,8 @@ bool DataManager::update_session_project(std::int64_t record_id, const QString &
 bool DataManager::update_session_task_and_productivity(std::int64_t record_id, std::optional<std::int64_t> task_id)
 {
     try {
-        std::lock_guard guard(lock_);
+        // One update of a stored row: the database orders it with the
+        // buffer's writes; the storage lock (the buffer's) is not needed.
         db::Connection conn = _connect();
         db::Transaction tx(conn);
         if (task_id)

@@ -162,7 +162,8 @@ std::vector<TimelineEntry> DataManager::_sessions_for_date(const QString &date_s
 {
     std::vector<TimelineEntry> result;
     try {
-        std::lock_guard guard(lock_);
+        // A reader of its own: the write-ahead log gives it a consistent view
+        // while the buffer keeps writing, so it never holds the storage lock.
         db::Connection conn = _connect();
         db::Statement st = conn.prepare(
             "SELECT a.start_time, a.end_time, a.productive, a.category, a.duration, a.project, a.task_hint, "

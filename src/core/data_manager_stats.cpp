@@ -54,7 +54,8 @@ std::vector<JournalRow> DataManager::get_log_for_period(const QString &start_dat
 {
     std::vector<JournalRow> rows;
     try {
-        std::lock_guard guard(lock_);
+        // No storage lock: a whole-history read must not hold up the buffer's
+        // writes (the journal page flushes before it reads).
         db::Connection conn = _connect();
         db::Statement st = conn.prepare(stats_sql::kJournal);
         st.bind_all(start_date_str, end_date_str, bounded_limit(limit));
