@@ -1,11 +1,13 @@
 // The statistics queries over a synthetic year (250,000 sessions, 365 days,
-// 40 categories, 30 projects), each against the same SQL run by the sqlcipher
+// 40 categories, 30 projects; made once and kept in the benchmark build's
+// cache folder), each against the same SQL run by the sqlcipher
 // command-line shell on the same file. The shell opens the file afresh for
 // every run, as every DataManager call does, so both sides pay the open, the
 // schema and the query; the shell's output goes to /dev/null.
 #include "core/data_manager.h"
 #include "core/stats_queries.h"
 #include "support/query_year.h"
+#include "utils/paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,16 +37,11 @@ Setup &setup()
 {
     static Setup s = [] {
         Setup out;
-        out.today = LocalDateTime::now().date();
+        const SyntheticYear year = SyntheticYear::of_days(365);
+        out.today = year.last_day;
+        place_cached_database(cached_synthetic_database(year), get_data_dir(), QStringLiteral("bench_queries_year.db"));
         out.dm = std::make_unique<DataManager>(QStringLiteral("bench_queries_year.db"));
         out.dm->set_reference_date(out.today);
-        QElapsedTimer timer;
-        timer.start();
-        SyntheticYear year;
-        year.last_day = out.today;
-        const auto n = write_synthetic_year(out.dm->db_name(), year);
-        std::printf("synthetic year: %lld sessions written in %.1f s\n", static_cast<long long>(n),
-                    timer.elapsed() / 1000.0);
         out.last = out.today.toString(QStringLiteral("yyyy-MM-dd"));
         out.year_first = out.today.addDays(-364).toString(QStringLiteral("yyyy-MM-dd"));
         out.month_first = out.today.addDays(-29).toString(QStringLiteral("yyyy-MM-dd"));

@@ -1,13 +1,18 @@
 // Storage: the cost of a connection (the derived raw key against a full key
 // derivation, side by side) and of appending session records through the
-// write buffer.
+// write buffer: one batch of ten into a one-year history beside the bare
+// insert of the same rows, and 10,000 records into a new file.
 #include "core/data_manager.h"
 #include "core/db/sqlite_api.h"
+#include "support/query_year.h"
+#include "utils/paths.h"
 #include "utils/local_time.h"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -16,28 +21,22 @@ namespace {
 
 const QString kPassword = QStringLiteral("мастер-пароль");
 
-SessionRecord sample_record(int i)
+// Finished sessions of the synthetic history's mix (applications,
+// categories, projects, titles, task hints), dated after the one-year history.
+const std::vector<SessionRecord> &varied_records()
 {
-    const LocalDateTime end = LocalDateTime::parse(QStringLiteral("2024-03-01T10:00:00"))->add_secs(i * 30);
-    const LocalDateTime start = end.add_secs(-30);
-    SessionRecord r;
-    r.timestamp = end.to_iso();
-    r.date_str = end.date_str();
-    r.time_str = end.time_str();
-    r.app_name = QStringLiteral("code.exe");
-    r.window_title = QStringLiteral("data_manager.cpp — Tempovia — Visual Studio Code");
-    r.app_path = QStringLiteral("C:\\Users\\***\\AppData\\Local\\Programs\\VS Code\\code.exe");
-    r.duration = 30;
-    r.category = QStringLiteral("разработка");
-    r.productive = QStringLiteral("Да");
-    r.start_time = start.to_iso();
-    r.end_time = end.to_iso();
-    r.session_id = QStringLiteral("sess_%1").arg(1709280000 + i * 30);
-    r.window_id = QStringLiteral("win_%1").arg(i % 7);
-    r.confidence = QStringLiteral("0.850");
-    r.classifier_type = QStringLiteral("Правила");
-    r.project = QStringLiteral("Tempovia");
-    return r;
+    static const std::vector<SessionRecord> records = [] {
+        SyntheticYear later = SyntheticYear::of_days(30);
+        later.last_day = QDate(2025, 7, 30);
+        later.seed = 7;
+        std::vector<SessionRecord> out;
+        SyntheticSessions sessions(later);
+        SessionRecord r;
+        while (sessions.next(r))
+            out.push_back(r);
+        return out;
+    }();
+    return records;
 }
 
 // A data folder of its own for each benchmark.
@@ -91,13 +90,71 @@ void BM_Connect_FullDerivation(benchmark::State &state)
 BENCHMARK(BM_Connect_FullDerivation)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 #endif
 
-// 10,000 finished sessions handed to the buffer (batches of ten), then flushed.
+// One batch of ten varied sessions handed to the buffer of a storage that
+// holds a year of history (the tenth record writes the batch).
+void BM_BatchOfTen(benchmark::State &state)
+{
+    const bool encrypted = state.range(0) != 0;
+    Workspace ws;
+    const QString cached = cached_synthetic_database(SyntheticYear::of_days(365), password_for(encrypted));
+    if (!QFile::copy(cached, QDir(get_data_dir()).filePath(QStringLiteral("activity_data.db")))) {
+        state.SkipWithError("cannot copy the history");
+        return;
+    }
+    DataManager dm(QStringLiteral("activity_data.db"), 10, password_for(encrypted));
+    dm.set_buffer_max_age(std::chrono::hours(1)); // only full batches are written
+    const std::vector<SessionRecord> &records = varied_records();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i)
+            dm.add_session_data(records[next++ % records.size()]);
+    }
+    state.SetLabel(encrypted ? "encrypted" : "plain");
+}
+BENCHMARK(BM_BatchOfTen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The baseline: the same ten rows inserted with one prepared statement in one
+// transaction on a connection kept open, into the same kind of file.
+void BM_BatchOfTen_BareInsert(benchmark::State &state)
+{
+    const bool encrypted = state.range(0) != 0;
+    Workspace ws;
+    const QString cached = cached_synthetic_database(SyntheticYear::of_days(365), password_for(encrypted));
+    if (!QFile::copy(cached, QDir(get_data_dir()).filePath(QStringLiteral("activity_data.db")))) {
+        state.SkipWithError("cannot copy the history");
+        return;
+    }
+    DataManager dm(QStringLiteral("activity_data.db"), 10, password_for(encrypted));
+    db::Connection conn = dm._connect();
+    db::Statement insert = conn.prepare(
+        "INSERT INTO activities (timestamp, date_str, time_str, app_name, window_title, app_path, duration, "
+        "category, productive, start_time, end_time, session_id, window_id, confidence, classifier_type, "
+        "project, task_hint, task_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const std::vector<SessionRecord> &records = varied_records();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        db::Transaction tx(conn);
+        for (int i = 0; i < 10; ++i) {
+            const SessionRecord &r = records[next++ % records.size()];
+            insert.reset();
+            insert.bind_all(r.timestamp, r.date_str, r.time_str, r.app_name, r.window_title, r.app_path, r.duration,
+                            r.category, r.productive, r.start_time, r.end_time, r.session_id, r.window_id,
+                            r.confidence, r.classifier_type, r.project, r.task_hint, r.task_id);
+            insert.run();
+        }
+        insert.reset();
+        tx.commit();
+    }
+    state.SetLabel(encrypted ? "encrypted" : "plain");
+}
+BENCHMARK(BM_BatchOfTen_BareInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// 10,000 varied finished sessions handed to the buffer of a new file
+// (batches of ten), then flushed.
 void BM_Append10000(benchmark::State &state)
 {
     const bool encrypted = state.range(0) != 0;
-    std::vector<SessionRecord> records;
-    for (int i = 0; i < 10000; ++i)
-        records.push_back(sample_record(i));
+    const std::vector<SessionRecord> records(varied_records().begin(), varied_records().begin() + 10000);
     for (auto _ : state) {
         state.PauseTiming();
         auto ws = std::make_unique<Workspace>();
