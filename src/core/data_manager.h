@@ -45,11 +45,11 @@
 // writes, so a slow read never holds up the tracker. A reader that must see
 // the newest sessions calls flush() first. Single-row updates leave the
 // ordering to the database (BEGIN IMMEDIATE, busy timeout). No operation that
-// holds lock_ calls another that takes it. The connection gate is held shared by every open
-// connection and exclusively by the change of encryption. Order: the engine's
-// lock, then lock_, then the gate. An operation holds one connection at a
-// time: it never opens a second one before closing the first (a waiting
-// change of encryption would otherwise block it).
+// holds lock_ calls another that takes it. The connection gate is held shared
+// by every open connection and exclusively by the change of encryption.
+// Order: the engine's lock, then lock_, then the gate. An operation holds one
+// connection at a time: it never opens a second one before closing the first
+// (a waiting change of encryption would otherwise block it).
 //
 // The implementation is split by concern: data_manager_connection.cpp,
 // data_manager_schema.cpp, data_manager_sessions.cpp,
