@@ -10,14 +10,28 @@
 
 namespace {
 
-// Seconds of the productive sessions whose task hint is the task's whole
-// keyword text, or "[title]" when the keyword is empty; a task whose keyword
-// is NULL matches none. Correlated over the tasks row `t`; planned on the
-// hint index ("+" keeps the two-valued idx_prod out of the choice, which
-// would read every productive session once per task).
+// The task hint that a task's sessions carry: the task's whole keyword text,
+// or "[title]" when the keyword is empty; NULL (matching no session) when the
+// keyword is NULL. Over the tasks row `t`.
+#define TEMPOVIA_HINT_OF_TASK "(CASE WHEN t.keyword != '' THEN t.keyword WHEN t.keyword = '' THEN '[' || t.title || ']' END)"
+
+// Seconds of the productive sessions that carry the task's hint, correlated
+// over `t`; planned on the hint index ("+" keeps the two-valued idx_prod out
+// of the choice, which would read every productive session once per task).
 constexpr const char *kSpentByHint =
     "(SELECT COALESCE(SUM(a.duration), 0) FROM activities a WHERE +a.productive = 'Да' AND a.task_hint = "
-    "(CASE WHEN t.keyword != '' THEN t.keyword WHEN t.keyword = '' THEN '[' || t.title || ']' END))";
+    TEMPOVIA_HINT_OF_TASK ")";
+
+// The finished task of more than an hour of such sessions that was completed
+// last. A join grouped by task sums each task's sessions once (a correlated
+// sum tested in WHERE and selected too would be run twice).
+constexpr const char *kLeadTimeTask =
+    "SELECT t.title, t.created_at, t.completed_at, SUM(a.duration) AS spent FROM tasks t "
+    "JOIN activities a ON a.task_hint = " TEMPOVIA_HINT_OF_TASK " AND +a.productive = 'Да' "
+    "WHERE t.status = 'done' AND t.completed_at IS NOT NULL "
+    "GROUP BY t.id HAVING spent > 3600 ORDER BY t.completed_at DESC, t.id DESC LIMIT 1";
+
+#undef TEMPOVIA_HINT_OF_TASK
 
 constexpr std::int64_t kUsecPerDay = 86'400'000'000LL;
 
@@ -70,12 +84,7 @@ std::optional<LeadTime> DataManager::get_lead_time_analytics()
         std::int64_t spent = 0;
         {
             db::Connection conn = _connect();
-            db::Statement st = conn.prepare(
-                std::string("SELECT title, created_at, completed_at, spent FROM (SELECT t.id, t.title, t.created_at, "
-                            "t.completed_at, ")
-                + kSpentByHint
-                + " AS spent FROM tasks t WHERE t.status = 'done' AND t.completed_at IS NOT NULL) "
-                  "WHERE spent > 3600 ORDER BY completed_at DESC, id DESC LIMIT 1");
+            db::Statement st = conn.prepare(kLeadTimeTask);
             if (!st.step())
                 return std::nullopt;
             title = st.text(0);
