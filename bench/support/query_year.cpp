@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -70,12 +71,32 @@ QDate last_day_of(const SyntheticYear &year)
     return year.last_day.isValid() ? year.last_day : LocalDateTime::now().date();
 }
 
-// The days of task k: it is worked on from its first to its last day.
+// The tasks are worked on one after another over the last days of the
+// history (two days apart, at most 300 days in all), each for about two
+// spacings: how much time a task gets does not grow with the history.
+int task_window(const SyntheticYear &year)
+{
+    return std::min(year.days, 2 * year.tasks);
+}
+
+// The first and the last day (indexes into the history) of task k.
 std::pair<int, int> task_days(const SyntheticYear &year, int k)
 {
-    const int first = static_cast<int>(static_cast<std::int64_t>(k) * year.days / year.tasks);
-    const int last = std::min(year.days - 1, static_cast<int>(static_cast<std::int64_t>(k + 2) * year.days / year.tasks));
+    const int window = task_window(year);
+    const int first = year.days - window + static_cast<int>(static_cast<std::int64_t>(k) * window / year.tasks);
+    const int last = std::min(year.days - 1, year.days - window
+                                                 + static_cast<int>(static_cast<std::int64_t>(k + 2) * window / year.tasks));
     return {first, last};
+}
+
+// The task of a productive session on day `day`, or -1 before the tasks.
+int task_of_day(const SyntheticYear &year, int day, int jitter)
+{
+    const int window = task_window(year);
+    const int into = day - (year.days - window);
+    if (year.tasks <= 0 || into < 0)
+        return -1;
+    return std::min(year.tasks - 1, static_cast<int>(static_cast<std::int64_t>(into) * year.tasks / window) + jitter);
 }
 
 } // namespace
@@ -206,11 +227,11 @@ bool SyntheticSessions::next(SessionRecord &out)
     out.task_hint = QStringLiteral("");
     // A fifth of the productive sessions go to the task of those days.
     if (c.productive && s.year.tasks > 0 && s.chance(0.2)) {
-        const int k = std::min(s.year.tasks - 1,
-                               static_cast<int>(static_cast<std::int64_t>(s.day) * s.year.tasks / s.year.days)
-                                   + s.uniform(0, 1));
-        out.task_hint = task_hint(k);
-        out.task_id = k + 1;
+        const int k = task_of_day(s.year, s.day, s.uniform(0, 1));
+        if (k >= 0) {
+            out.task_hint = task_hint(k);
+            out.task_id = k + 1;
+        }
     }
     out.session_id = QStringLiteral("sess_%1").arg(start.usecs() / 1'000'000);
     out.window_id = app + QStringLiteral("|") + title + QStringLiteral("|4242");
@@ -280,7 +301,8 @@ private:
 
 QString cache_name(const SyntheticYear &year, bool encrypted)
 {
-    return QStringLiteral("history_s%1_d%2_c%3_p%4_t%5-%6_%7_seed%8_%9.db")
+    // "v2": the layout of the tasks; a change of the generator bumps it.
+    return QStringLiteral("history_v2_s%1_d%2_c%3_p%4_t%5-%6_%7_seed%8_%9.db")
         .arg(year.sessions)
         .arg(year.days)
         .arg(year.categories)

@@ -21,7 +21,7 @@ struct SyntheticYear
     int days = 365;
     int categories = 40; // the idle category among them
     int projects = 30;
-    int tasks = 150;          // spread over the history, one after another
+    int tasks = 150;          // one after another over the last days (at most 300)
     int finished_tasks = 100; // the oldest ones, marked done
     QDate last_day;           // the history ends here (today by default)
     std::uint64_t seed = 2024;
