@@ -89,14 +89,33 @@ bool has_selective_condition(QString sql)
     return column_first.match(sql).hasMatch() || column_last.match(sql).hasMatch();
 }
 
+// The names under which a plan shows the session table: the table itself and
+// its aliases (newer engines show only the alias).
+QString session_table_names(const QString &sql)
+{
+    static const QRegularExpression alias(QStringLiteral("\\bactivities\\s+(?:AS\\s+)?([A-Za-z_]\\w*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QStringList keywords = {"WHERE", "LEFT", "JOIN", "INNER", "CROSS", "ON", "NOT", "INDEXED", "GROUP",
+                                         "ORDER", "SET", "VALUES", "LIMIT", "WHEN", "AND", "OR", "UNION", "USING"};
+    QStringList names = {QStringLiteral("activities")};
+    for (auto it = alias.globalMatch(sql); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!keywords.contains(name.toUpper()) && !names.contains(name))
+            names << name;
+    }
+    return names.join(QLatin1Char('|'));
+}
+
 // Why the plan reads the whole history, or an empty text when it does not.
 QString plan_fault(const QString &sql, const QStringList &plan)
 {
     if (!has_selective_condition(sql))
         return {};
-    static const QRegularExpression scan(QStringLiteral("^SCAN (TABLE )?activities\\b"));
-    static const QRegularExpression automatic(QStringLiteral("^SEARCH (TABLE )?activities\\b.*\\bAUTOMATIC\\b"));
-    static const QRegularExpression prod(QStringLiteral("^SEARCH (TABLE )?activities\\b.*\\bINDEX idx_prod\\b"));
+    // "SCAN TABLE activities AS a ..." in the older form, "SCAN a ..." in the newer.
+    const QString table = QStringLiteral("(TABLE )?(%1)\\b").arg(session_table_names(sql));
+    const QRegularExpression scan(QStringLiteral("^SCAN ") + table);
+    const QRegularExpression automatic(QStringLiteral("^SEARCH ") + table + QStringLiteral(".*\\bAUTOMATIC\\b"));
+    const QRegularExpression prod(QStringLiteral("^SEARCH ") + table + QStringLiteral(".*\\bINDEX idx_prod\\b"));
     for (const QString &line : plan) {
         if (scan.match(line).hasMatch())
             return QStringLiteral("scans the session table");
