@@ -56,6 +56,9 @@ public:
     {
         return store_.import_rules(filepath, merge);
     }
+    // Told once of each rule change that was written (an added, edited,
+    // renamed or deleted rule, an import), on the writer's thread.
+    RuleStore::ChangeListeners &rule_listeners() { return store_.change_listeners(); }
 
     // ---- prediction ----
     // The learnt model when it is in use and more than 0.6 sure, else the

@@ -5,6 +5,7 @@
 #include "core/db/connection.h"
 #include "core/ml/training_row.h"
 #include "core/session_record.h"
+#include "core/storage_changes.h"
 #include "core/storage_stats.h"
 #include "core/timeline_entry.h"
 
@@ -70,6 +71,10 @@ public:
 
     QString data_dir() const { return data_dir_; }
     QString db_name() const { return db_name_; } // full path of the database file
+
+    // Told of every committed change of the sessions and the tasks
+    // (core/storage_changes.h).
+    StorageListeners &change_listeners() { return listeners_; }
 
     // ------------------------------------------------ Connection and encryption
     // (data_manager_connection.cpp)
@@ -277,7 +282,8 @@ private:
     void _init_db();
 
     // Sessions
-    void _flush_buffers(); // lock_ held
+    // Writes the buffer; answers whether a batch was committed. lock_ held.
+    bool _flush_buffers();
     void _buffer_timer_loop();
     void _drop_overflow(); // lock_ held
 
@@ -286,6 +292,9 @@ private:
 
     // Corrections
     std::optional<std::int64_t> _idle_row_id(db::Connection &conn, const QString &session_id);
+    // update_session_by_session_id without its announcement.
+    bool _resolve_idle_row(const QString &session_id, const QString &new_category, bool productive,
+                           const QString &project, const QString &new_title);
 
     // Statistics and retention
     void _init_stats_schema(db::Connection &conn); // inside _init_db's transaction
@@ -333,4 +342,6 @@ private:
 
     // Julian day of the fixed "today", or 0 for the system clock.
     std::atomic<qint64> reference_day_{0};
+
+    StorageListeners listeners_;
 };

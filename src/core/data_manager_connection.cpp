@@ -241,10 +241,17 @@ bool DataManager::change_db_encryption(const std::optional<QString> &new_passwor
     // Sessions still buffered go into the file first; new ones wait on the
     // storage lock and go into the new file. Every other connection is held
     // off by the exclusive gate until the file has been replaced.
-    std::unique_lock buffer_lock(lock_);
-    _flush_buffers();
-    std::unique_lock gate(gate_);
-    return _change_db_encryption_locked(new_password);
+    bool written = false;
+    bool changed = false;
+    {
+        std::unique_lock buffer_lock(lock_);
+        written = _flush_buffers();
+        std::unique_lock gate(gate_);
+        changed = _change_db_encryption_locked(new_password);
+    }
+    if (written)
+        listeners_.notify(StorageChange::sessions_written);
+    return changed;
 }
 
 bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new_password)

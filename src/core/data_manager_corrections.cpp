@@ -48,6 +48,7 @@ bool DataManager::update_session_category(std::int64_t record_id, const QString 
     log_audit_event(QStringLiteral("MANUAL_CATEGORY_CHANGE"),
                     QStringLiteral("Record ID ") + QString::number(record_id) + QStringLiteral(" changed to '")
                         + new_category + QStringLiteral("' (Productive: ") + prod_str + QStringLiteral(")"));
+    listeners_.notify(StorageChange::sessions_corrected);
     return true;
 }
 
@@ -67,6 +68,7 @@ bool DataManager::update_session_project(std::int64_t record_id, const QString &
     log_audit_event(QStringLiteral("MANUAL_PROJECT_ASSIGN"),
                     QStringLiteral("Record ID ") + QString::number(record_id) + QStringLiteral(" assigned to project '")
                         + project_name + QStringLiteral("'"));
+    listeners_.notify(StorageChange::sessions_corrected);
     return true;
 }
 
@@ -85,11 +87,12 @@ bool DataManager::update_session_task_and_productivity(std::int64_t record_id, s
         if (conn.changes() == 0)
             throw NoSuchRow(no_record(record_id));
         tx.commit();
-        return true;
     } catch (const std::exception &e) {
         spdlog::error("Ошибка привязки задачи: {}", e.what());
         return false;
     }
+    listeners_.notify(StorageChange::sessions_corrected);
+    return true;
 }
 
 std::optional<std::int64_t> DataManager::_idle_row_id(db::Connection &conn, const QString &session_id)
@@ -104,6 +107,15 @@ std::optional<std::int64_t> DataManager::_idle_row_id(db::Connection &conn, cons
 
 bool DataManager::update_session_by_session_id(const QString &session_id, const QString &new_category,
                                                bool productive, const QString &project, const QString &new_title)
+{
+    if (!_resolve_idle_row(session_id, new_category, productive, project, new_title))
+        return false;
+    listeners_.notify(StorageChange::sessions_corrected);
+    return true;
+}
+
+bool DataManager::_resolve_idle_row(const QString &session_id, const QString &new_category, bool productive,
+                                    const QString &project, const QString &new_title)
 {
     try {
         db::Connection conn = _connect();
@@ -135,10 +147,15 @@ bool DataManager::split_and_update_idle_session(const QString &session_id, const
                                                 bool productive, const QString &project, const QString &new_title,
                                                 std::int64_t work_sec, std::int64_t break_sec)
 {
-    if (break_sec <= 0)
-        return update_session_by_session_id(session_id, new_category, productive, project, new_title);
-    if (work_sec <= 0)
-        return update_session_by_session_id(session_id, kIdleCategory, false, QString(), kBreakTitle);
+    // The whole row becomes the work or the break.
+    if (break_sec <= 0 || work_sec <= 0) {
+        const bool resolved = break_sec <= 0
+                                  ? _resolve_idle_row(session_id, new_category, productive, project, new_title)
+                                  : _resolve_idle_row(session_id, kIdleCategory, false, QString(), kBreakTitle);
+        if (resolved)
+            listeners_.notify(StorageChange::idle_split);
+        return resolved;
+    }
 
     try {
         db::Connection conn = _connect();
@@ -181,21 +198,26 @@ bool DataManager::split_and_update_idle_session(const QString &session_id, const
     log_audit_event(QStringLiteral("IDLE_SPLIT"),
                     QStringLiteral("Session ") + session_id + QStringLiteral(" split: ") + QString::number(work_sec)
                         + QStringLiteral("s work, ") + QString::number(break_sec) + QStringLiteral("s break"));
+    listeners_.notify(StorageChange::idle_split);
     return true;
 }
 
 void DataManager::rename_category_in_db(const QString &old_name, const QString &new_name)
 {
+    int renamed = 0;
     try {
         db::Connection conn = _connect();
         db::Transaction tx(conn);
         conn.run("UPDATE activities SET category = ? WHERE category = ?", new_name, old_name);
+        renamed = conn.changes();
         tx.commit();
     } catch (const std::exception &e) {
         spdlog::error("Ошибка переименования категории в БД: {}", e.what());
         return;
     }
     spdlog::info("БД: Категория '{}' переименована в '{}'", old_name.toStdString(), new_name.toStdString());
+    if (renamed > 0)
+        listeners_.notify(StorageChange::sessions_corrected);
 }
 
 void DataManager::log_audit_event(const QString &action_type, const QString &details)

@@ -73,9 +73,11 @@ void DataManager::cleanup_old_data(int days, const QStringList &deep_cats, const
         spdlog::error("Ошибка авто-очистки БД: {}", e.what());
         return;
     }
-    if (removed > 0)
+    if (removed > 0) {
         spdlog::info("🧹 Авто-очистка: удалено {} записей старше {}. В архив ушло {} сек.", removed,
                      cutoff.toStdString(), archived);
+        listeners_.notify(StorageChange::sessions_deleted);
+    }
 }
 
 std::pair<bool, QString> DataManager::delete_data_range(const QString &start_date_str, const QString &end_date_str)
@@ -119,5 +121,6 @@ std::pair<bool, QString> DataManager::delete_data_range(const QString &start_dat
     }
     log_audit_event(QStringLiteral("MANUAL_DATA_DELETE"),
                     QStringLiteral("Удалено %1 записей с %2 по %3").arg(count).arg(start_date_str, end_date_str));
+    listeners_.notify(StorageChange::sessions_deleted);
     return {true, QStringLiteral("Успешно удалено %1 записей.").arg(count)};
 }

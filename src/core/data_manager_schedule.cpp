@@ -11,16 +11,20 @@
 bool DataManager::update_task_dates(std::int64_t task_id, const std::optional<QString> &start_date,
                                     const std::optional<QString> &end_date)
 {
+    int changed = 0;
     try {
         db::Connection conn = _connect();
         db::Transaction tx(conn);
         conn.run("UPDATE tasks SET start_date = ?, end_date = ? WHERE id = ?", start_date, end_date, task_id);
+        changed = conn.changes();
         tx.commit();
-        return true;
     } catch (const std::exception &e) {
         spdlog::error("Ошибка обновления дат задачи: {}", e.what());
         return false;
     }
+    if (changed > 0)
+        listeners_.notify(StorageChange::tasks_changed);
+    return true;
 }
 
 bool DataManager::add_task_dependency(std::int64_t target_id, std::int64_t source_id)
@@ -60,11 +64,12 @@ bool DataManager::add_task_dependency(std::int64_t target_id, std::int64_t sourc
         list.push_back(source_id);
         conn.run("UPDATE tasks SET depends_on = ? WHERE id = ?", format_task_dependencies(list), target_id);
         tx.commit();
-        return true;
     } catch (const std::exception &e) {
         spdlog::error("Ошибка добавления зависимости: {}", e.what());
         return false;
     }
+    listeners_.notify(StorageChange::tasks_changed);
+    return true;
 }
 
 bool DataManager::move_task_order(std::int64_t task_id, const QString &direction)
@@ -81,9 +86,10 @@ bool DataManager::move_task_order(std::int64_t task_id, const QString &direction
         const std::int64_t next = direction == QLatin1String("up") ? current + 1 : current - 1;
         conn.run("UPDATE tasks SET sort_order = ? WHERE id = ?", next, task_id);
         tx.commit();
-        return true;
     } catch (const std::exception &e) {
         spdlog::error("Ошибка перемещения задачи: {}", e.what());
         return false;
     }
+    listeners_.notify(StorageChange::tasks_changed);
+    return true;
 }

@@ -41,26 +41,36 @@ void DataManager::add_session_data(const SessionRecord &data)
 {
     if (data.empty())
         return;
-    std::lock_guard guard(lock_);
-    const auto now = Clock::now();
-    const bool was_empty = buffer_.empty();
-    if (was_empty)
-        oldest_since_ = now;
-    buffer_.push_back(data);
-    // After a failed write the next automatic attempt waits for the retry
-    // time (the timer makes it); flush() always tries at once.
-    if (buffer_.size() >= static_cast<std::size_t>(buffer_size_) && now >= retry_not_before_)
-        _flush_buffers();
-    else
-        _drop_overflow();
-    if (was_empty)
-        buffer_cv_.notify_all();
+    bool written = false;
+    {
+        std::lock_guard guard(lock_);
+        const auto now = Clock::now();
+        const bool was_empty = buffer_.empty();
+        if (was_empty)
+            oldest_since_ = now;
+        buffer_.push_back(data);
+        // After a failed write the next automatic attempt waits for the retry
+        // time (the timer makes it); flush() always tries at once.
+        if (buffer_.size() >= static_cast<std::size_t>(buffer_size_) && now >= retry_not_before_)
+            written = _flush_buffers();
+        else
+            _drop_overflow();
+        if (was_empty)
+            buffer_cv_.notify_all();
+    }
+    if (written)
+        listeners_.notify(StorageChange::sessions_written);
 }
 
 void DataManager::flush()
 {
-    std::lock_guard guard(lock_);
-    _flush_buffers();
+    bool written = false;
+    {
+        std::lock_guard guard(lock_);
+        written = _flush_buffers();
+    }
+    if (written)
+        listeners_.notify(StorageChange::sessions_written);
 }
 
 std::size_t DataManager::buffered_count() const
@@ -87,10 +97,10 @@ void DataManager::_drop_overflow()
     spdlog::error("❌ Буфер сессий переполнен: {} самых старых записей потеряно", dropped);
 }
 
-void DataManager::_flush_buffers()
+bool DataManager::_flush_buffers()
 {
     if (buffer_.empty())
-        return;
+        return false;
     // The records leave the buffer only once their batch is committed: a
     // failed write keeps them for the next attempt.
     try {
@@ -123,6 +133,7 @@ void DataManager::_flush_buffers()
         tx.commit();
         buffer_.clear();
         retry_not_before_ = {};
+        return true;
     } catch (const std::exception &e) {
         retry_not_before_ = Clock::now() + max_age_;
         // A kept connection stuck in a transaction would fail every later
@@ -134,6 +145,7 @@ void DataManager::_flush_buffers()
         _drop_overflow();
         spdlog::error("❌ DB Error: {} (сессий в буфере ожидают записи: {})", e.what(), buffer_.size());
     }
+    return false;
 }
 
 void DataManager::_buffer_timer_loop()
@@ -146,7 +158,11 @@ void DataManager::_buffer_timer_loop()
         }
         const auto due = std::max(oldest_since_ + max_age_, retry_not_before_);
         if (Clock::now() >= due) {
-            _flush_buffers();
+            if (_flush_buffers()) {
+                guard.unlock();
+                listeners_.notify(StorageChange::sessions_written);
+                guard.lock();
+            }
             continue;
         }
         buffer_cv_.wait_until(guard, due);

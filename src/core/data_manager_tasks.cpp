@@ -68,6 +68,7 @@ std::int64_t DataManager::add_task(const std::optional<QString> &title, const QS
                                    const TaskDependsOn &depends_on, const QString &priority,
                                    const QString &checklist, const QString &tags)
 {
+    std::int64_t id = -1;
     try {
         const LocalDateTime now = LocalDateTime::now();
         const QString start = (start_date && !start_date->isEmpty()) ? *start_date : now.date_str();
@@ -84,71 +85,90 @@ std::int64_t DataManager::add_task(const std::optional<QString> &title, const QS
         st.bind_all(title, project, keyword, estimate_sec, now.to_iso(), description, checklist, tags, start, end,
                     depends_value(depends_on), priority);
         st.run();
-        const std::int64_t id = conn.last_insert_rowid();
+        id = conn.last_insert_rowid();
         st = db::Statement();
         tx.commit();
-        return id;
     } catch (const std::exception &e) {
         spdlog::error("Ошибка добавления задачи: {}", e.what());
         return -1;
     }
+    listeners_.notify(StorageChange::tasks_changed);
+    return id;
 }
 
 bool DataManager::update_task_status(std::int64_t task_id, const QString &new_status)
 {
+    int changed = 0;
     try {
         const std::optional<QString> completed_at =
             new_status == QLatin1String("done") ? std::optional<QString>(LocalDateTime::now().to_iso()) : std::nullopt;
         db::Connection conn = _connect();
         db::Transaction tx(conn);
         conn.run("UPDATE tasks SET status = ?, completed_at = ? WHERE id = ?", new_status, completed_at, task_id);
+        changed = conn.changes();
         tx.commit();
-        return true;
     } catch (const std::exception &e) {
         spdlog::error("Ошибка обновления статуса задачи: {}", e.what());
         return false;
     }
+    if (changed > 0)
+        listeners_.notify(StorageChange::tasks_changed);
+    return true;
 }
 
 bool DataManager::delete_task(std::int64_t task_id)
 {
+    int changed = 0;
     try {
         db::Connection conn = _connect();
         db::Transaction tx(conn);
         conn.run("DELETE FROM tasks WHERE id = ?", task_id);
+        changed = conn.changes();
         tx.commit();
-        return true;
     } catch (const std::exception &e) {
         spdlog::error("Ошибка удаления задачи: {}", e.what());
         return false;
     }
+    if (changed > 0)
+        listeners_.notify(StorageChange::tasks_changed);
+    return true;
 }
 
 bool DataManager::update_task_details(std::int64_t task_id, const TaskDetails &d, bool partial_update)
 {
+    int changed = 0;
     try {
         db::Connection conn = _connect();
         db::Transaction tx(conn);
         if (partial_update) {
-            if (d.depends_on)
+            if (d.depends_on) {
                 conn.run("UPDATE tasks SET depends_on = ? WHERE id = ?", depends_value(*d.depends_on), task_id);
-            if (d.priority)
+                changed += conn.changes();
+            }
+            if (d.priority) {
                 conn.run("UPDATE tasks SET priority = ? WHERE id = ?", d.priority, task_id);
-            if (d.end_date)
+                changed += conn.changes();
+            }
+            if (d.end_date) {
                 conn.run("UPDATE tasks SET end_date = ? WHERE id = ?", d.end_date, task_id);
+                changed += conn.changes();
+            }
         } else {
             conn.run("UPDATE tasks SET title = ?, project = ?, keyword = ?, estimate_sec = ?, description = ?, "
                      "checklist = ?, tags = ?, start_date = ?, end_date = ?, depends_on = ?, priority = ? "
                      "WHERE id = ?",
                      d.title, d.project, d.keyword, d.estimate_sec, d.description, d.checklist, d.tags, d.start_date,
                      d.end_date, d.depends_on ? depends_value(*d.depends_on) : db::Value{}, d.priority, task_id);
+            changed = conn.changes();
         }
         tx.commit();
-        return true;
     } catch (const std::exception &e) {
         spdlog::error("Ошибка обновления задачи: {}", e.what());
         return false;
     }
+    if (changed > 0)
+        listeners_.notify(StorageChange::tasks_changed);
+    return true;
 }
 
 std::vector<TaskRecord> DataManager::get_all_tasks_with_time()

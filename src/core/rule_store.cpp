@@ -154,7 +154,7 @@ bool RuleStore::add_custom_rule(const QString &category, const QString &keywords
                 *error = QStringLiteral("Имя категории не может быть пустым");
             return false;
         }
-        std::lock_guard lock(write_mutex_);
+        std::unique_lock lock(write_mutex_);
         const std::shared_ptr<const RuleTable> current = table_.load();
         std::vector<RuleTable::Entry> entries = current->entries();
 
@@ -198,6 +198,8 @@ bool RuleStore::add_custom_rule(const QString &category, const QString &keywords
         if (!save_rules_to_disk(*next, error))
             return false;
         table_.store(std::move(next));
+        lock.unlock();
+        listeners_.notify();
         return true;
     } catch (const std::exception &e) {
         spdlog::error("Ошибка добавления/изменения правила: {}", e.what());
@@ -209,7 +211,7 @@ bool RuleStore::add_custom_rule(const QString &category, const QString &keywords
 
 bool RuleStore::delete_rule(const QString &category_name, QString *error)
 {
-    std::lock_guard lock(write_mutex_);
+    std::unique_lock lock(write_mutex_);
     const std::shared_ptr<const RuleTable> current = table_.load();
     if (!current->contains(category_name))
         return false;
@@ -219,6 +221,8 @@ bool RuleStore::delete_rule(const QString &category_name, QString *error)
     if (!save_rules_to_disk(*next, error))
         return false;
     table_.store(std::move(next));
+    lock.unlock();
+    listeners_.notify();
     return true;
 }
 
@@ -256,7 +260,7 @@ std::pair<bool, QString> RuleStore::import_rules(const QString &filepath, bool m
     }
     const qsizetype count = static_cast<qsizetype>(imported.size());
 
-    std::lock_guard lock(write_mutex_);
+    std::unique_lock lock(write_mutex_);
     std::vector<RuleTable::Entry> entries;
     QString message;
     if (merge) {
@@ -273,5 +277,7 @@ std::pair<bool, QString> RuleStore::import_rules(const QString &filepath, bool m
     if (!save_rules_to_disk(*next, &error))
         return {false, error};
     table_.store(std::move(next));
+    lock.unlock();
+    listeners_.notify();
     return {true, message};
 }

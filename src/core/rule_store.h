@@ -2,6 +2,7 @@
 
 #include "core/rule_table.h"
 #include "core/snapshot_slot.h"
+#include "utils/listeners.h"
 
 #include <QString>
 
@@ -22,6 +23,9 @@ public:
     std::shared_ptr<const RuleTable> table() const { return table_.load(); }
     const QString &rules_file() const { return rules_file_; }
 
+    using ChangeListeners = ListenerList<>;
+    ChangeListeners &change_listeners() { return listeners_; }
+
     // Adds or changes a rule; with `old_category_name` naming another rule it
     // renames that rule. False (nothing changed) for an empty name, a rejected
     // pattern or a failed write; `error` then says why.
@@ -41,4 +45,5 @@ private:
     QString rules_file_;
     std::mutex write_mutex_; // one writer at a time; readers never wait
     SnapshotSlot<RuleTable> table_;
+    ChangeListeners listeners_;
 };

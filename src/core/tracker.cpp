@@ -113,25 +113,44 @@ Tempovia::Tempovia(Wiring &&w)
 
 Tempovia::~Tempovia()
 {
+    // No settings change reaches the engine from here on.
+    settings_watch_.reset();
     // Waits for the listener's thread: no lock handler runs once we are gone.
     listener_.reset();
 }
 
 void Tempovia::set_config(TrackerSettings *settings)
 {
+    // The old watch goes first: a change of the old settings no longer counts.
+    settings_watch_.reset();
     config_.store(settings);
+    if (settings)
+        settings_watch_ = settings->watch([this] { _apply_followed_settings(); });
+    _apply_followed_settings();
 }
 
 void Tempovia::set_config(ConfigManager *config)
 {
     if (!config) {
-        config_.store(nullptr);
+        set_config(static_cast<TrackerSettings *>(nullptr));
         return;
     }
     auto adapter = std::make_unique<ConfigTrackerSettings>(*config);
-    config_.store(adapter.get());
-    std::lock_guard guard(lock_);
-    owned_settings_.push_back(std::move(adapter));
+    TrackerSettings *settings = adapter.get();
+    {
+        std::lock_guard guard(lock_);
+        owned_settings_.push_back(std::move(adapter));
+    }
+    set_config(settings);
+}
+
+void Tempovia::_apply_followed_settings()
+{
+    TrackerSettings *settings = config_.load();
+    if (!settings)
+        return;
+    if (const std::optional<int> minutes = settings->idle_threshold_min())
+        set_idle_threshold(*minutes);
 }
 
 void Tempovia::_start_listener()
@@ -162,6 +181,7 @@ bool Tempovia::start_tracking()
     }
     // A stop ended the listener; without it a locked screen would go on counting.
     _start_listener();
+    state_listeners_.notify();
     return true;
 }
 
@@ -183,6 +203,7 @@ bool Tempovia::stop_tracking()
     storage_->flush();
     listener_->stop();
     storage_->log_audit_event(QStringLiteral("TRACKER_STOPPED"), QStringLiteral("Tracking manually stopped"));
+    state_listeners_.notify();
     return true;
 }
 
@@ -200,16 +221,20 @@ bool Tempovia::pause_tracking(const QString &reason)
         last_window_id_.reset();
     }
     _save(record);
+    state_listeners_.notify();
     return true;
 }
 
 bool Tempovia::resume_tracking()
 {
-    std::lock_guard guard(lock_);
-    if (!is_tracking_.load() || !is_paused_.load())
-        return false;
-    is_paused_.store(false);
-    pause_reason_.clear();
+    {
+        std::lock_guard guard(lock_);
+        if (!is_tracking_.load() || !is_paused_.load())
+            return false;
+        is_paused_.store(false);
+        pause_reason_.clear();
+    }
+    state_listeners_.notify();
     return true;
 }
 
@@ -231,6 +256,7 @@ void Tempovia::_on_screen_lock()
         storage_->flush();
     }
     spdlog::info("⏸ Трекинг приостановлен (блокировка экрана)");
+    state_listeners_.notify();
 }
 
 void Tempovia::_on_screen_unlock()
@@ -243,6 +269,7 @@ void Tempovia::_on_screen_unlock()
         pause_reason_.clear();
     }
     spdlog::info("▶️ Трекинг возобновлён (экран разблокирован)");
+    state_listeners_.notify();
 }
 
 bool Tempovia::set_external_context(const std::optional<QString> & /*project*/,

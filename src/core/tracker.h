@@ -8,6 +8,7 @@
 #include "core/tracker_services.h"
 #include "platform/platform.h"
 #include "platform/window_info.h"
+#include "utils/listeners.h"
 #include "utils/local_time.h"
 
 #include <QDate>
@@ -74,8 +75,9 @@ public:
     MLCategoryClassifier *const classifier;
 
     // The settings the engine reads when a session starts (projects, the AI
-    // coach switch). Set by the start-up right after construction; until then
-    // no project is matched and no hint composed.
+    // coach switch) and follows (the idle threshold, taken at once and again
+    // at each change). Set by the start-up right after construction; until
+    // then no project is matched and no hint composed.
     void set_config(TrackerSettings *settings);
     void set_config(ConfigManager *config);
 
@@ -133,6 +135,15 @@ public:
     bool lock_listener_running() const;
     std::int64_t own_pid() const;
 
+    // Told after tracking started, stopped, paused or resumed (by hand, by the
+    // REST API or by the screen lock), on the thread that made the change,
+    // with the engine lock released.
+    using StateListeners = ListenerList<>;
+    StateListeners &state_listeners() { return state_listeners_; }
+
+    // The clock the engine reads (the system clock unless one was given).
+    TrackerClock &clock() const { return *clock_; }
+
     const std::shared_ptr<platform::PlatformServices> &platform_services() const { return platform_; }
     TrackerStorage *storage() const { return storage_; }
     const DataProtector &protector() const { return *protector_; }
@@ -160,6 +171,8 @@ private:
     void _start_listener();
 
     void _save(std::optional<SessionRecord> &record);
+    // Takes the followed settings (the idle threshold) from the settings in force.
+    void _apply_followed_settings();
 
     std::unique_ptr<TrackerStorage> owned_storage_;
     std::unique_ptr<TrackerClassifier> owned_classifier_;
@@ -175,6 +188,8 @@ private:
     // Adapters made by set_config(ConfigManager *); kept until the engine goes,
     // so a session start that still reads an older one never sees it freed.
     std::vector<std::unique_ptr<TrackerSettings>> owned_settings_;
+    std::shared_ptr<void> settings_watch_; // the watch of the settings in force
+    StateListeners state_listeners_;
 
     mutable std::mutex lock_;
 

@@ -14,6 +14,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <utility>
@@ -67,7 +69,9 @@ public:
     virtual bool uses_ml() = 0;
 };
 
-// What the engine reads of the settings when a session starts.
+// What the engine reads of the settings: the projects and the AI-coach switch
+// afresh when a session starts, the idle threshold when it is given and each
+// time it changes.
 class TrackerSettings
 {
 public:
@@ -75,6 +79,17 @@ public:
     // Projects in their stored order: name and keyword list.
     virtual std::vector<std::pair<QString, QStringList>> project_keywords() = 0;
     virtual bool ai_coach_enabled() = 0;
+    // Minutes without input after which the user is away; none leaves the
+    // engine's own threshold as it is.
+    virtual std::optional<int> idle_threshold_min() { return std::nullopt; }
+    // Calls `changed` after a setting the engine follows (the idle threshold)
+    // has changed, on the thread that changed it, for as long as the answered
+    // handle is kept. Settings that never change answer none.
+    virtual std::shared_ptr<void> watch(std::function<void()> changed)
+    {
+        (void)changed;
+        return nullptr;
+    }
 };
 
 // The engine's clock: local wall-clock time and real seconds since the epoch.

@@ -30,6 +30,21 @@ bool ConfigTrackerSettings::ai_coach_enabled()
     return config_.ai_coach_enabled();
 }
 
+std::optional<int> ConfigTrackerSettings::idle_threshold_min()
+{
+    return config_.idle_threshold_min();
+}
+
+std::shared_ptr<void> ConfigTrackerSettings::watch(std::function<void()> changed)
+{
+    using Subscription = ConfigManager::ChangeListeners::Subscription;
+    return std::make_shared<Subscription>(
+        config_.change_listeners().subscribe([changed = std::move(changed)](const std::string &key) {
+            if (key == "idle_threshold_min")
+                changed();
+        }));
+}
+
 WindowClassification ClassifierTrackerAdapter::classify(const WindowInfo &window)
 {
     ClassifierInput input;

@@ -39,13 +39,16 @@ private:
 };
 
 // Project keywords and the AI-coach switch, read afresh from the settings
-// each time a session starts.
+// each time a session starts; the idle threshold (`idle_threshold_min`),
+// followed through the settings' change listeners.
 class ConfigTrackerSettings final : public TrackerSettings
 {
 public:
     explicit ConfigTrackerSettings(ConfigManager &config) : config_(config) {}
     std::vector<std::pair<QString, QStringList>> project_keywords() override;
     bool ai_coach_enabled() override;
+    std::optional<int> idle_threshold_min() override;
+    std::shared_ptr<void> watch(std::function<void()> changed) override;
 
 private:
     ConfigManager &config_;

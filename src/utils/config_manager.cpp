@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -215,13 +216,24 @@ void ConfigManager::_store(const std::string &key, json value)
 {
     std::string bytes;
     std::uint64_t gen;
+    bool changed = false;
     {
         std::lock_guard lock(mutex_);
+        const auto it = table_.find(key);
+        changed = it == table_.end() || *it != value;
         table_[key] = std::move(value);
         warned_.erase(key);
         gen = _snapshot_bytes_locked(bytes);
     }
     _save(bytes, gen);
+    if (changed)
+        _announce({key});
+}
+
+void ConfigManager::_announce(const std::vector<std::string> &keys) const
+{
+    for (const std::string &key : keys)
+        listeners_.notify(key);
 }
 
 json ConfigManager::get(const std::string &key, const json &def) const
@@ -242,15 +254,21 @@ void ConfigManager::set_many(const json &updates)
         throw std::invalid_argument("set_many expects an object of settings");
     std::string bytes;
     std::uint64_t gen;
+    std::vector<std::string> changed;
     {
         std::lock_guard lock(mutex_);
         for (auto it = updates.begin(); it != updates.end(); ++it) {
+            const auto old = table_.find(it.key());
+            if ((old == table_.end() || *old != it.value())
+                && std::find(changed.begin(), changed.end(), it.key()) == changed.end())
+                changed.push_back(it.key());
             table_[it.key()] = it.value();
             warned_.erase(it.key());
         }
         gen = _snapshot_bytes_locked(bytes);
     }
     _save(bytes, gen);
+    _announce(changed);
 }
 
 json ConfigManager::snapshot() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/listeners.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QString>
@@ -8,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 // Every user setting of Tempovia: one ordered table in memory over a fixed table
 // of defaults, and its copy on disk, config.json in the data folder. Reads come
@@ -21,6 +24,12 @@
 // flags through to_truth, texts through to_text. A stored value of the wrong
 // type (null focus length, "projects": []) reads as the default; the first such
 // read of a key logs a warning. The stored value stays until a setter replaces it.
+//
+// Every change is announced to the change listeners with its key, once, after
+// the file was written (or its write failed: the value is in force all the
+// same), on the thread that made it and without the settings' locks held.
+// Storing the value a key already holds changes nothing and is not announced;
+// nor is the conversion of old-form projects that a read may write.
 class ConfigManager
 {
 public:
@@ -48,6 +57,10 @@ public:
     void set_many(const json &updates);
     // A copy of the whole table.
     json snapshot() const;
+
+    // Called with the key of each changed setting.
+    using ChangeListeners = ListenerList<std::string>;
+    ChangeListeners &change_listeners() const { return listeners_; }
 
     // Typed accessors, one per key of the defaults table.
     int idle_threshold_min() const;
@@ -115,6 +128,7 @@ private:
     std::uint64_t _snapshot_bytes_locked(std::string &bytes);
     void _save(const std::string &bytes, std::uint64_t generation);
     void _store(const std::string &key, json value);
+    void _announce(const std::vector<std::string> &keys) const;
 
     int _whole_number(const char *key) const;
     bool _flag(const char *key) const;
@@ -130,4 +144,6 @@ private:
 
     std::mutex save_mutex_;        // serializes writes of the file
     std::uint64_t saved_generation_ = 0;
+
+    mutable ChangeListeners listeners_;
 };

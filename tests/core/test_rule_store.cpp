@@ -33,6 +33,7 @@ private Q_SLOTS:
     void export_writes_the_rules_file_form();
     void failed_writes_change_nothing();
     void readers_see_whole_tables_while_rules_change();
+    void each_written_change_is_announced_once();
 };
 
 namespace {
@@ -487,6 +488,33 @@ void TestRuleStore::readers_see_whole_tables_while_rules_change()
     for (auto &r : readers)
         r.join();
     QCOMPARE(bad.load(), 0);
+}
+
+void TestRuleStore::each_written_change_is_announced_once()
+{
+    TempAppData env;
+    MLCategoryClassifier clf;
+    QStringList heard; // what the table held when each announcement came
+    auto subscription = clf.rule_listeners().subscribe([&] {
+        // The table is published and the write lock released: a listener may
+        // read the rules and even change them.
+        heard << QString::number(clf.category_patterns()->size());
+    });
+    QVERIFY(clf.add_custom_rule("новая", "a", "", true));
+    QVERIFY(clf.add_custom_rule("переименованная", "a", "", true, "новая"));
+    QVERIFY(clf.delete_rule("переименованная"));
+    QCOMPARE(heard, (QStringList{"16", "16", "15"}));
+
+    // Refused changes announce nothing.
+    QVERIFY(!clf.add_custom_rule("  ", "a", "", true));
+    QVERIFY(!clf.delete_rule("нет такого"));
+    QVERIFY(!clf.import_rules(QDir(env.root()).filePath("none.json")).first);
+    QCOMPARE(heard.size(), 3);
+
+    QVERIFY(write_bytes(QDir(env.root()).filePath("one.json"), R"({"одна": {"keywords": ["x"], "apps": []}})"));
+    QVERIFY(clf.import_rules(QDir(env.root()).filePath("one.json"), true).first);
+    QVERIFY(clf.import_rules(QDir(env.root()).filePath("one.json"), false).first);
+    QCOMPARE(heard.mid(3), (QStringList{"16", "1"}));
 }
 
 QTEST_GUILESS_MAIN(TestRuleStore)

@@ -3,8 +3,12 @@
 #include "support/engine_fakes.h"
 #include "support/engine_script.h"
 #include "support/log_capture.h"
+#include "support/temp_appdata.h"
+#include "utils/config_manager.h"
 
 #include <QtTest>
+
+#include <thread>
 
 class TestTrackerControl : public QObject
 {
@@ -18,6 +22,8 @@ private Q_SLOTS:
     void idle_threshold_boundary();
     void tasks_cache_and_habit_profile();
     void without_window_services();
+    void follows_the_idle_threshold_setting();
+    void announces_each_change_of_state();
 };
 
 void TestTrackerControl::start_and_stop_answers()
@@ -191,6 +197,67 @@ void TestTrackerControl::without_window_services()
     QCOMPARE(records[0].window_title, QStringLiteral("Unknown Window"));
     QVERIFY(records[0].window_id.startsWith("fallback_"));
     QCOMPARE(records[0].duration, 10);
+}
+
+void TestTrackerControl::follows_the_idle_threshold_setting()
+{
+    // No window involved: the engine takes the threshold from its settings
+    // and follows every change, from whichever thread makes it.
+    TempAppData env;
+    auto config = std::make_unique<ConfigManager>();
+    config->set_idle_threshold_min(3);
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    QCOMPARE(engine->idle_threshold(), 300.0); // the fakes' settings have none
+    engine->set_config(config.get());
+    QCOMPARE(engine->idle_threshold(), 180.0);
+
+    fakes.wait(200);
+    QVERIFY(!engine->_is_user_active());
+    config->set_idle_threshold_min(5);
+    QCOMPARE(engine->idle_threshold(), 300.0);
+    QVERIFY(engine->_is_user_active());
+    std::thread rest([&] { config->set_idle_threshold_min(2); });
+    rest.join();
+    QCOMPARE(engine->idle_threshold(), 120.0);
+    // Other settings leave it alone.
+    config->set_focus_duration_min(50);
+    QCOMPARE(engine->idle_threshold(), 120.0);
+
+    // Settings that are no longer the engine's move nothing.
+    engine->set_config(&fakes.settings);
+    config->set_idle_threshold_min(9);
+    QCOMPARE(engine->idle_threshold(), 120.0);
+    engine->set_config(config.get());
+    QCOMPARE(engine->idle_threshold(), 540.0);
+    // An engine that is gone hears nothing more.
+    engine.reset();
+    config->set_idle_threshold_min(4);
+}
+
+void TestTrackerControl::announces_each_change_of_state()
+{
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    QStringList heard;
+    auto subscription = engine->state_listeners().subscribe([&] {
+        // Called with the engine lock released: the state can be read.
+        heard << (engine->is_tracking() ? (engine->is_paused() ? "paused:" + engine->pause_reason() : "tracking")
+                                        : "stopped");
+    });
+    QVERIFY(engine->start_tracking());
+    QVERIFY(!engine->start_tracking());
+    QVERIFY(engine->pause_tracking(QStringLiteral("api")));
+    QVERIFY(!engine->pause_tracking());
+    QVERIFY(engine->resume_tracking());
+    QVERIFY(!engine->resume_tracking());
+    fakes.platform->lock_screen();
+    fakes.platform->unlock_screen();
+    QVERIFY(engine->stop_tracking());
+    QVERIFY(engine->stop_tracking()); // already stopped: no change
+    fakes.platform->lock_screen();    // not tracking: no change
+    QCOMPARE(heard, (QStringList{"tracking", "paused:api", "tracking", "paused:screen_lock", "tracking",
+                                 "stopped"}));
 }
 
 QTEST_GUILESS_MAIN(TestTrackerControl)

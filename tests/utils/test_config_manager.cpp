@@ -26,6 +26,9 @@ private Q_SLOTS:
     void get_set_and_set_many();
     void failed_save_keeps_value_in_memory();
     void concurrent_writers_leave_valid_file();
+    void each_change_is_announced_once_data();
+    void each_change_is_announced_once();
+    void announced_after_the_file_is_written();
 };
 
 void TestConfigManager::defaults_written_byte_for_byte()
@@ -263,6 +266,71 @@ void TestConfigManager::concurrent_writers_leave_valid_file()
     QCOMPARE(saved["current_streak"], json(rounds));
     QCOMPARE(saved, config.snapshot());
     QCOMPARE(QDir(env.data_dir()).entryList(QDir::Files), QStringList{"config.json"});
+}
+
+void TestConfigManager::each_change_is_announced_once_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("announced");
+    QTest::newRow("a typed setter") << "focus" << QStringList{"focus_duration_min"};
+    QTest::newRow("the value it already holds") << "focus same" << QStringList{};
+    QTest::newRow("set of a new key") << "new key" << QStringList{"zz_custom"};
+    QTest::newRow("set_many: the changed keys in order, once each")
+        << "many" << QStringList{"show_overlay", "kanban_wip_limit"};
+    QTest::newRow("old-form projects converted by a read") << "old projects" << QStringList{};
+}
+
+void TestConfigManager::each_change_is_announced_once()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, announced);
+    TempAppData env;
+    write_bytes(get_config_path("config.json"), R"({"projects": {"Old": ["kw"]}})");
+    ConfigManager config;
+    QStringList heard;
+    auto subscription =
+        config.change_listeners().subscribe([&](const std::string &key) { heard << QString::fromStdString(key); });
+
+    if (change == "focus")
+        config.set_focus_duration_min(40);
+    else if (change == "focus same")
+        config.set_focus_duration_min(config.focus_duration_min());
+    else if (change == "new key")
+        config.set("zz_custom", 1);
+    else if (change == "many")
+        config.set_many(json{{"show_overlay", true}, {"focus_duration_min", 25}, {"kanban_wip_limit", 5}});
+    else if (change == "old projects")
+        QCOMPARE(config.projects()["Old"]["keywords"], json::array({"kw"}));
+    QCOMPARE(heard, announced);
+}
+
+void TestConfigManager::announced_after_the_file_is_written()
+{
+    TempAppData env;
+    ConfigManager config;
+    // The listener may read the settings again: no lock of theirs is held,
+    // and the file already holds the new value.
+    json on_disk;
+    int read_back = 0;
+    auto subscription = config.change_listeners().subscribe([&](const std::string &key) {
+        on_disk = read_json(config.config_path())[key];
+        read_back = config.idle_threshold_min();
+    });
+    config.set_idle_threshold_min(7);
+    QCOMPARE(on_disk, json(7));
+    QCOMPARE(read_back, 7);
+
+    // Announced on the thread that made the change.
+    std::thread::id heard_on;
+    auto on_thread = config.change_listeners().subscribe(
+        [&](const std::string &) { heard_on = std::this_thread::get_id(); });
+    std::thread::id writer;
+    std::thread rest([&] {
+        writer = std::this_thread::get_id();
+        config.set_local_api_port(7272);
+    });
+    rest.join();
+    QCOMPARE(heard_on, writer);
 }
 
 QTEST_GUILESS_MAIN(TestConfigManager)
