@@ -1,0 +1,158 @@
+// The default prompter asks with Qt's own dialogs: what the user does in
+// them is what the caller gets back.
+#include "ui/prompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Runs `act` on the next modal widget (or popup menu) that opens.
+void on_next_modal(std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        QWidget *w = QApplication::activePopupWidget();
+        if (!w)
+            w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+class TestPrompter : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void message_boxes_answer_the_button_pressed_data();
+    void message_boxes_answer_the_button_pressed();
+    void inputs_answer_nothing_when_cancelled();
+    void menu_answers_the_chosen_entry();
+    void notify_does_not_wait();
+};
+
+void TestPrompter::message_boxes_answer_the_button_pressed_data()
+{
+    QTest::addColumn<int>("press"); // a button, or -1 for Escape
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << int(QMessageBox::Yes);
+    QTest::newRow("No") << int(QMessageBox::No) << int(QMessageBox::No);
+    QTest::newRow("Escape is Cancel") << -1 << int(QMessageBox::Cancel);
+}
+
+void TestPrompter::message_boxes_answer_the_button_pressed()
+{
+    QFETCH(int, press);
+    QFETCH(int, answer);
+    Prompter prompter;
+    QWidget window;
+    QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
+    on_next_modal([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        format = box->textFormat();
+        if (press < 0)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(QMessageBox::StandardButton(press))->click();
+    });
+    const auto got = prompter.question(&window, QStringLiteral("Закрытие"), QStringLiteral("<b>Свернуть</b> в трей?"),
+                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(int(got), answer);
+    QCOMPARE(title, QStringLiteral("Закрытие"));
+    // Outside names may stand in the text: it is shown as it is.
+    QCOMPARE(text, QStringLiteral("<b>Свернуть</b> в трей?"));
+    QCOMPARE(format, Qt::PlainText);
+}
+
+void TestPrompter::inputs_answer_nothing_when_cancelled()
+{
+    Prompter prompter;
+    on_next_modal([](QWidget *w) {
+        auto *dialog = qobject_cast<QInputDialog *>(w);
+        QVERIFY(dialog);
+        dialog->setTextValue(QStringLiteral("слово"));
+        dialog->accept();
+    });
+    QCOMPARE(prompter.text(nullptr, QStringLiteral("Автоматизация проекта"), QStringLiteral("Ключевое слово:"),
+                           QStringLiteral("заголовок")),
+             std::optional<QString>(QStringLiteral("слово")));
+
+    on_next_modal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    QCOMPARE(prompter.item(nullptr, QStringLiteral("Изменить"), QStringLiteral("Категория:"),
+                           {QStringLiteral("a"), QStringLiteral("b")}),
+             std::optional<QString>());
+
+    // The password field hides what is typed.
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    on_next_modal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QInputDialog *>(w);
+        echo = dialog->textEchoMode();
+        dialog->setTextValue(QStringLiteral("secret"));
+        dialog->accept();
+    });
+    QCOMPARE(prompter.password(nullptr, QStringLiteral("Пароль"), QStringLiteral("Пароль:")),
+             std::optional<QString>(QStringLiteral("secret")));
+    QCOMPARE(echo, QLineEdit::Password);
+}
+
+void TestPrompter::menu_answers_the_chosen_entry()
+{
+    Prompter prompter;
+    QWidget window;
+    const QStringList entries = {QStringLiteral("разработка"), QStringLiteral("видео"), QStringLiteral("игры")};
+    QStringList bold;
+    QString sheet;
+    on_next_modal([&](QWidget *w) {
+        auto *menu = qobject_cast<QMenu *>(w);
+        QVERIFY(menu);
+        sheet = menu->styleSheet();
+        for (QAction *a : menu->actions())
+            if (a->font().bold())
+                bold << a->text();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(2)).center());
+    });
+    QCOMPARE(prompter.menu(&window, QPoint(100, 100), entries, 1, QStringLiteral("QMenu { border: 1px; }")),
+             std::optional<int>(2));
+    QCOMPARE(bold, QStringList{QStringLiteral("видео")});
+    QCOMPARE(sheet, QStringLiteral("QMenu { border: 1px; }"));
+
+    on_next_modal([](QWidget *w) { w->close(); });
+    QCOMPARE(prompter.menu(&window, QPoint(100, 100), entries), std::optional<int>());
+}
+
+void TestPrompter::notify_does_not_wait()
+{
+    Prompter prompter;
+    QWidget window;
+    window.show();
+    prompter.notify(&window, QStringLiteral("Фокус завершен"), QStringLiteral("Отличная работа!"));
+    // Returned at once, with the box open over the window.
+    auto *box = window.findChild<QMessageBox *>();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->text(), QStringLiteral("Отличная работа!"));
+    QPointer<QMessageBox> guard(box);
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(guard.isNull()); // deleted once closed
+}
+
+QTEST_MAIN(TestPrompter)
+#include "test_prompter.moc"
