@@ -7,6 +7,7 @@
 #include "core/data_manager.h"
 #include "core/tracker.h"
 #include "platform/platform.h"
+#include "ui/app_context.h"
 #include "ui/dialogs/password_dialog.h"
 #include "ui/main_window.h"
 #include "utils/config_manager.h"
@@ -47,6 +48,7 @@ struct Startup::Objects
     std::unique_ptr<DataManager> data_manager;
     std::unique_ptr<MLCategoryClassifier> classifier;
     std::unique_ptr<Tempovia> tracker;
+    std::unique_ptr<AppContext> context;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -113,8 +115,9 @@ std::optional<int> Startup::build()
                                      config_values::to_text_list(o.config->deep_work_categories()),
                                      config_values::to_text_list(o.config->deep_work_projects()));
 
-    o.window = std::make_unique<MainWindow>(o.tracker.get(), o.classifier.get(), &app_, o.config.get(),
-                                            o.data_manager.get());
+    o.context = std::make_unique<AppContext>(
+        AppContext::Services{o.config.get(), o.tracker.get(), o.data_manager.get(), o.classifier.get(), &app_});
+    o.window = std::make_unique<MainWindow>(*o.context);
     return std::nullopt;
 }
 
@@ -167,5 +170,6 @@ int run_tempovia(int argc, char **argv)
 }
 
 MainWindow *Startup::window() const { return objects_->window.get(); }
+AppContext *Startup::context() const { return objects_->context.get(); }
 Tempovia *Startup::tracker() const { return objects_->tracker.get(); }
 DataManager *Startup::data_manager() const { return objects_->data_manager.get(); }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class AppContext;
 class ConfigManager;
 class DataManager;
 class MainWindow;
@@ -30,7 +31,7 @@ public:
 
 // The start-up of the program: builds the process-wide objects in their order
 // (single-instance guard, settings, master password, storage, classifier,
-// engine, retention clean-up, main window), shows the window unless started
+// engine, retention clean-up, application context, main window), shows the window unless started
 // minimised and runs the event loop. The objects live as long as this object;
 // they are destroyed in the reverse order of their construction.
 class Startup
@@ -59,6 +60,7 @@ public:
     ConfigManager *config() const;
     DataManager *data_manager() const;
     Tempovia *tracker() const;
+    AppContext *context() const;
     MainWindow *window() const;
 
 private:

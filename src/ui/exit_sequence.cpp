@@ -1,12 +1,10 @@
 #include "ui/exit_sequence.h"
 
 #include "core/tracker.h"
-#include "ui/focus_mode.h"
-#include "ui/main_window.h"
-#include "ui/worker.h"
+#include "ui/app_context.h"
+#include "ui/background_jobs.h"
 
 #include <QApplication>
-#include <QThread>
 
 #include <spdlog/spdlog.h>
 
@@ -30,7 +28,10 @@ void step(const char *what, F &&f)
 
 } // namespace
 
-ExitSequence::ExitSequence(MainWindow &window) : window_(window) {}
+ExitSequence::ExitSequence(AppContext &context, QObject *parent) : QObject(parent), context_(context)
+{
+    setObjectName(QStringLiteral("exit_sequence"));
+}
 
 void ExitSequence::run()
 {
@@ -38,26 +39,27 @@ void ExitSequence::run()
         return;
     running_ = true;
 
-    step("geometry", [&] { window_._save_geometry(); });
+    if (save_geometry)
+        step("geometry", save_geometry);
     if (unregister_hotkeys)
         step("hotkeys", unregister_hotkeys);
-    step("focus", [&] {
-        if (window_.focus_mode)
-            window_.focus_mode->end_quietly(NOTIFICATION_WAIT_MS);
-    });
+    if (end_focus)
+        step("focus", [&] { end_focus(NOTIFICATION_WAIT_MS); });
     step("tracking", [&] {
-        if (window_.tracker->is_tracking())
-            window_.tracker->stop_tracking();
+        Tempovia &tracker = context_.engine();
+        if (tracker.is_tracking())
+            tracker.stop_tracking();
     });
-    if (window_.worker)
-        window_.worker->stop();
-    if (window_.thread) {
-        window_.thread->quit();
-        if (!window_.thread->wait(THREAD_WAIT_MS)) {
-            thread_outlived_wait_ = true;
-            spdlog::warn("⚠️ Поток трекера не завершился за {} мс; выход дождётся его", THREAD_WAIT_MS);
-        }
+    if (stop_worker && !stop_worker(THREAD_WAIT_MS)) {
+        thread_outlived_wait_ = true;
+        spdlog::warn("⚠️ Поток трекера не завершился за {} мс; выход дождётся его", THREAD_WAIT_MS);
     }
+    step("jobs", [&] {
+        BackgroundJobs &jobs = context_.jobs();
+        jobs.cancel_all();
+        if (!jobs.wait_all(JOBS_WAIT_MS))
+            spdlog::warn("⚠️ Фоновые задачи не завершились за {} мс; выход дождётся их", JOBS_WAIT_MS);
+    });
     if (close_overlay)
         step("overlay", close_overlay);
     if (stop_local_api)
@@ -65,8 +67,9 @@ void ExitSequence::run()
 
     // Hidden first: the application's quit closes every shown window, and the
     // close question must not come up in the middle of the exit.
-    window_.hide();
+    if (hide_window)
+        hide_window();
     spdlog::info("👋 Выход из приложения");
-    if (window_.app)
-        window_.app->quit();
+    if (QApplication *app = context_.app())
+        app->quit();
 }

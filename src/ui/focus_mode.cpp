@@ -2,13 +2,13 @@
 
 #include "core/current_stats.h"
 #include "core/tracker.h"
-#include "ui/main_window.h"
+#include "ui/app_context.h"
 #include "ui/notification_switch.h"
+#include "ui/prompter.h"
+#include "ui/shell_actions.h"
 #include "utils/config_manager.h"
 
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -21,40 +21,43 @@ QString two_digits(long long value) { return QStringLiteral("%1").arg(value, 2, 
 
 } // namespace
 
-FocusMode::FocusMode(MainWindow &window) : QObject(&window), window_(window)
+FocusMode::FocusMode(AppContext &context, QWidget &window) : QObject(&window), context_(context), window_(window)
 {
-    notifications_ = new NotificationSwitch(this);
+    setObjectName(QStringLiteral("focus_mode"));
+    notifications_ = new NotificationSwitch(context_.jobs(), this);
     connect(notifications_, &NotificationSwitch::finished, this, &FocusMode::_on_notifications_changed);
-    show_finished_box = [this](const QString &title, const QString &text) {
-        auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, &window_);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-    };
-    window_.btn_focus->setText(idle_text());
 }
 
 FocusMode::~FocusMode() = default;
 
-bool FocusMode::active() const { return window_.tracker->is_focus_mode(); }
+bool FocusMode::active() const { return context_.engine().is_focus_mode(); }
 
 QString FocusMode::idle_text() const
 {
-    return QStringLiteral("🍅 Фокус ") + QString::number(window_.config->focus_duration_min()) + QStringLiteral(" мин");
+    return QStringLiteral("🍅 Фокус ") + QString::number(context_.config().focus_duration_min())
+           + QStringLiteral(" мин");
+}
+
+void FocusMode::_hide_banner()
+{
+    if (banner_)
+        banner_->hide();
 }
 
 void FocusMode::toggle()
 {
-    Tempovia &tracker = *window_.tracker;
+    Tempovia &tracker = context_.engine();
+    ShellActions &shell = context_.shell();
     if (!tracker.is_focus_mode()) {
         if (!tracker.is_tracking())
-            window_.start_tracking();
+            shell.start_tracking();
         tracker.set_focus_mode(true);
-        const int minutes = window_.config->focus_duration_min();
+        const int minutes = context_.config().focus_duration_min();
         focus_end_time = LocalDateTime::now().add_secs(minutes * 60.0);
         ++session_serial_;
-        window_.log_msg(QStringLiteral("🍅 Фокус-сессия на ") + QString::number(minutes)
-                        + QStringLiteral(" минут началась!"));
-        window_.btn_focus->setText(QStringLiteral("Остановить фокус"));
+        shell.log_msg(QStringLiteral("🍅 Фокус-сессия на ") + QString::number(minutes)
+                      + QStringLiteral(" минут началась!"));
+        Q_EMIT button_text_changed(QStringLiteral("Остановить фокус"));
         // The balloon follows once the system has confirmed the change.
         suppress_serial_ = session_serial_;
         notifications_->request(true);
@@ -62,19 +65,19 @@ void FocusMode::toggle()
     }
 
     tracker.set_focus_mode(false);
-    window_.btn_focus->setText(idle_text());
-    if (window_.focus_warning)
-        window_.focus_warning->hide();
-    window_.log_msg(QStringLiteral("Фокус-сессия прервана пользователем."));
+    Q_EMIT button_text_changed(idle_text());
+    _hide_banner();
+    shell.log_msg(QStringLiteral("Фокус-сессия прервана пользователем."));
     notifications_->request(false);
-    window_.show_tray_message(QStringLiteral("Фокус завершен"), QStringLiteral("Уведомления Windows снова включены"),
-                              QSystemTrayIcon::Information, 3000);
+    shell.show_tray_message(QStringLiteral("Фокус завершен"), QStringLiteral("Уведомления Windows снова включены"),
+                            QSystemTrayIcon::Information, 3000);
 }
 
 void FocusMode::end_quietly(int wait_ms)
 {
-    if (window_.tracker->is_focus_mode()) {
-        window_.tracker->set_focus_mode(false);
+    Tempovia &tracker = context_.engine();
+    if (tracker.is_focus_mode()) {
+        tracker.set_focus_mode(false);
         ++session_serial_;
         notifications_->request(false);
     }
@@ -84,30 +87,30 @@ void FocusMode::end_quietly(int wait_ms)
 
 void FocusMode::_on_notifications_changed(bool suppressed, bool ok)
 {
-    if (suppressed && ok && suppress_serial_ == session_serial_ && window_.tracker->is_focus_mode())
-        window_.show_tray_message(QStringLiteral("Режим Фокуса"),
-                                  QStringLiteral("Уведомления Windows отключены, чтобы вас не отвлекали."),
-                                  QSystemTrayIcon::Information, 3000);
+    if (suppressed && ok && suppress_serial_ == session_serial_ && context_.engine().is_focus_mode())
+        context_.shell().show_tray_message(QStringLiteral("Режим Фокуса"),
+                                           QStringLiteral("Уведомления Windows отключены, чтобы вас не отвлекали."),
+                                           QSystemTrayIcon::Information, 3000);
 }
 
 void FocusMode::_finish_naturally()
 {
-    window_.tracker->set_focus_mode(false);
+    context_.engine().set_focus_mode(false);
     ++session_serial_;
-    window_.btn_focus->setText(idle_text());
-    if (window_.focus_warning)
-        window_.focus_warning->hide();
-    window_.log_msg(QStringLiteral("🎉 Фокус-сессия успешно завершена!"));
+    Q_EMIT button_text_changed(idle_text());
+    _hide_banner();
+    context_.shell().log_msg(QStringLiteral("🎉 Фокус-сессия успешно завершена!"));
     notifications_->request(false);
-    if (show_finished_box)
-        show_finished_box(QStringLiteral("Фокус завершен"),
-                          QStringLiteral("Отличная работа! ") + QString::number(window_.config->focus_duration_min())
-                              + QStringLiteral(" минут фокуса прошли. Сделай перерыв."));
+    // Not waited for: the statistics keep coming while it shows.
+    context_.prompter().notify(&window_, QStringLiteral("Фокус завершен"),
+                               QStringLiteral("Отличная работа! ")
+                                   + QString::number(context_.config().focus_duration_min())
+                                   + QStringLiteral(" минут фокуса прошли. Сделай перерыв."));
 }
 
 void FocusMode::on_stats(const CurrentStats &stats)
 {
-    if (!window_.tracker->is_focus_mode())
+    if (!context_.engine().is_focus_mode())
         return;
     const LocalDateTime now = LocalDateTime::now();
     if (!focus_end_time || now.secs_to(*focus_end_time) <= 0) {
@@ -115,10 +118,10 @@ void FocusMode::on_stats(const CurrentStats &stats)
         return;
     }
     const auto left = static_cast<long long>(now.secs_to(*focus_end_time));
-    window_.btn_focus->setText(QStringLiteral("🍅 Фокус (") + two_digits(left / 60) + QStringLiteral(":")
+    Q_EMIT button_text_changed(QStringLiteral("🍅 Фокус (") + two_digits(left / 60) + QStringLiteral(":")
                                + two_digits(left % 60) + QStringLiteral(")"));
 
-    QWidget *banner = window_.focus_warning;
+    QWidget *banner = banner_;
     if (!banner)
         return;
     const bool wanted = stats.current_session && !stats.current_session->productive

@@ -3,24 +3,30 @@
 #include "utils/local_time.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
-class MainWindow;
+class AppContext;
 class NotificationSwitch;
+class QWidget;
 struct CurrentStats;
 
 // Focus mode of the main window: a countdown of `focus_duration_min` minutes
 // during which the system's notification toasts are suppressed. The engine
-// only carries the flag (`is_focus_mode`); the countdown, the header button's
-// text and the notification setting live here. GUI thread only.
+// only carries the flag (`is_focus_mode`); the countdown, the focus button's
+// text (told through button_text_changed), the focus warning banner and the
+// notification setting live here. It reaches tracking, the log pane and the
+// tray through the context's shell, and asks its box through the prompter.
+// GUI thread only.
 class FocusMode : public QObject
 {
     Q_OBJECT
 public:
-    explicit FocusMode(MainWindow &window);
+    // `window`: the parent of this object and of the box at the natural end,
+    // and the window whose screen places the banner.
+    FocusMode(AppContext &context, QWidget &window);
     ~FocusMode() override;
 
     // "🍅 Фокус 25 мин" with the setting in force.
@@ -38,20 +44,26 @@ public:
 
     bool active() const;
 
+    // The focus warning banner (none until it exists; not owned).
+    void set_warning_banner(QWidget *banner) { banner_ = banner; }
+
     // When the running session ends; set by every start, never cleared.
     std::optional<LocalDateTime> focus_end_time;
 
     NotificationSwitch *notifications() const { return notifications_; }
 
-    // Shows the "Фокус завершен" box at the natural end. The default opens a
-    // window-modal information box without waiting for it; tests replace it.
-    std::function<void(const QString &title, const QString &text)> show_finished_box;
+Q_SIGNALS:
+    // The focus button's text: the idle text, "Остановить фокус", the countdown.
+    void button_text_changed(const QString &text);
 
 private:
     void _on_notifications_changed(bool suppressed, bool ok);
     void _finish_naturally();
+    void _hide_banner();
 
-    MainWindow &window_;
+    AppContext &context_;
+    QWidget &window_;
+    QPointer<QWidget> banner_;
     NotificationSwitch *notifications_ = nullptr;
     // Counts focus sessions, so that a slow answer to an earlier session's
     // request shows no balloon for a later one.

@@ -3,14 +3,17 @@
 #include "core/data_manager.h"
 #include "core/session_record.h"
 #include "core/tracker.h"
+#include "ui/app_context.h"
 #include "ui/dialogs/idle_return_dialog.h"
-#include "ui/main_window.h"
+#include "ui/prompter.h"
+#include "ui/shell_actions.h"
 
 #include <spdlog/spdlog.h>
 
-IdleReturn::IdleReturn(MainWindow &window) : window_(window)
+IdleReturn::IdleReturn(AppContext &context, QWidget &window)
+    : QObject(&window), context_(context), window_(window)
 {
-    run_dialog = [](IdlePromptDialog &dialog) { return dialog.exec() == QDialog::Accepted; };
+    setObjectName(QStringLiteral("idle_return"));
 }
 
 void IdleReturn::handle(const SessionRecord &session_data)
@@ -23,7 +26,7 @@ void IdleReturn::handle(const SessionRecord &session_data)
     // From the tray the window comes back first; a minimised one stays so.
     if (window_.isHidden())
         window_.showNormal();
-    if (!run_dialog(dialog) || !dialog.selected_category)
+    if (context_.prompter().run_dialog(dialog) != QDialog::Accepted || !dialog.selected_category)
         return;
 
     const QString category = *dialog.selected_category;
@@ -31,7 +34,7 @@ void IdleReturn::handle(const SessionRecord &session_data)
     const long long break_sec = duration - work_sec;
 
     bool ok = false;
-    if (DataManager *storage = window_.data_manager) {
+    if (DataManager *storage = context_.storage()) {
         // The idle row may still wait in the write buffer.
         storage->flush();
         ok = storage->split_and_update_idle_session(session_data.session_id, category, dialog.is_productive,
@@ -40,12 +43,12 @@ void IdleReturn::handle(const SessionRecord &session_data)
     if (!ok) {
         // Nothing was changed: the period stays idle, and the user is told so.
         spdlog::error("❌ Простой не разделен: сессия {} осталась простоем", session_data.session_id.toStdString());
-        window_.log_msg(QStringLiteral("❌ Не удалось разделить простой: период остался простоем."));
+        context_.shell().log_msg(QStringLiteral("❌ Не удалось разделить простой: период остался простоем."));
         return;
     }
 
-    window_.tracker->_restore_today_history();
-    window_.log_msg(QStringLiteral("Простой разделен: ") + QString::number(dialog.work_mins)
+    context_.engine()._restore_today_history();
+    context_.shell().log_msg(QStringLiteral("Простой разделен: ") + QString::number(dialog.work_mins)
                     + QStringLiteral("м работа (") + category + QStringLiteral("), ")
                     + QString::number(break_sec / 60) + QStringLiteral("м отдых"));
 }

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "core/tracker.h"
+#include "ui/app_context.h"
 #include "ui/exit_sequence.h"
 #include "ui/idle_return.h"
 #include "ui/pages/analytics_page.h"
@@ -17,6 +18,7 @@
 #include "utils/config_manager.h"
 #include "utils/local_api/local_api_server.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFrame>
@@ -75,20 +77,19 @@ const QStringList &MainWindow::page_titles()
     return titles;
 }
 
-MainWindow::MainWindow(Tempovia *tracker_, MLCategoryClassifier *classifier_, QApplication *app_,
-                       ConfigManager *config_, DataManager *data_manager_)
-    : QMainWindow(nullptr), tracker(tracker_), classifier(classifier_), app(app_), config(config_),
-      data_manager(data_manager_)
+MainWindow::MainWindow(AppContext &context)
+    : QMainWindow(nullptr), context_(context), tracker(&context.engine()), classifier(context.classifier()),
+      app(context.app()), config(&context.config()), data_manager(context.storage())
 {
+    // Pages and helpers reach the frame through the context from here on.
+    context_.set_shell(this);
+
     app_icon = QIcon(pixmap_from_base64(APP_ICON_B64));
     setWindowIcon(app_icon);
 
-    tracker->set_idle_threshold(config->idle_threshold_min());
-
     // The look exists before anything is built: the sidebar, the header and
     // the boards read the colour table.
-    is_dark = config->is_dark_theme();
-    colors = &apply_theme(*app, is_dark);
+    context_.set_theme(config->is_dark_theme());
 
     setWindowTitle(QStringLiteral("Tempovia"));
     resize(1200, 850);
@@ -117,6 +118,8 @@ MainWindow::MainWindow(Tempovia *tracker_, MLCategoryClassifier *classifier_, QA
 
 MainWindow::~MainWindow()
 {
+    if (&context_.shell() == this)
+        context_.set_shell(nullptr);
     // The server calls the engine: it stops before the engine can go.
     _stop_local_api();
     stop_worker_thread();
@@ -194,26 +197,27 @@ void MainWindow::setup_ui()
     content_layout->addWidget(header_container);
 
     pages = new QStackedWidget(content_area);
+    pages->setObjectName(QStringLiteral("pages"));
 
     // Built in this order (the Kanban board loads its tasks as it is built);
     // stacked in index order below.
-    dashboard = new DashboardPage(*this);
+    dashboard = new DashboardPage(context_);
     page_dash = _create_scrollable_page(dashboard);
 
-    page_tasks = new TasksPage(*this);
+    page_tasks = new TasksPage(context_);
     connect(page_tasks, &TasksPage::task_play_state_changed, this, &MainWindow::_on_task_play_toggled);
-    page_matrix = new MatrixPage(*this);
+    page_matrix = new MatrixPage(context_);
     connect(page_matrix, &MatrixPage::task_play_state_changed, this, &MainWindow::_on_task_play_toggled);
-    page_gantt = new GanttPage(*this);
+    page_gantt = new GanttPage(context_);
     connect(page_gantt, &GanttPage::task_play_requested, this, &MainWindow::_on_task_play_toggled);
 
-    analytics = new AnalyticsPage(*this);
+    analytics = new AnalyticsPage(context_);
     page_analytics = _create_scrollable_page(analytics);
-    goals = new GoalsPage(*this);
+    goals = new GoalsPage(context_);
     page_goals = _create_scrollable_page(goals);
-    rules = new RulesPage(*this);
+    rules = new RulesPage(context_);
     page_rules = _create_scrollable_page(rules);
-    projects = new ProjectsPage(*this);
+    projects = new ProjectsPage(context_);
     page_projects = _create_scrollable_page(projects);
 
     for (QWidget *page : std::initializer_list<QWidget *>{page_dash, page_analytics, page_goals,
@@ -227,7 +231,7 @@ void MainWindow::setup_ui()
 
     // The custom-painted charts are created dark; give them the look in force.
     for (int i = 0; i < PAGE_COUNT; ++i)
-        page_at(i)->set_dark_charts(is_dark);
+        page_at(i)->set_dark_charts(context_.is_dark());
 }
 
 Page *MainWindow::page_at(int index) const
@@ -265,7 +269,7 @@ QFrame *MainWindow::_create_sidebar()
         "font-family: 'Inter', 'Segoe UI', sans-serif; font-size: 18px; font-weight: 800; "
         "letter-spacing: -0.5px; padding-left: 10px;"));
     logo_label->setTextFormat(Qt::RichText);
-    logo_label->setText(logo_html(*colors));
+    logo_label->setText(logo_html(context_.colors()));
 
     lbl_rank = new QLabel(QStringLiteral("ЗАГРУЗКА..."), frame);
     lbl_rank->setObjectName(QStringLiteral("app_subtitle"));
@@ -276,6 +280,7 @@ QFrame *MainWindow::_create_sidebar()
     layout->addSpacing(30);
 
     menu_group = new QButtonGroup(this);
+    menu_group->setObjectName(QStringLiteral("menu_group"));
     menu_group->setExclusive(true);
     connect(menu_group, &QButtonGroup::idClicked, this, &MainWindow::on_menu_click);
 
@@ -293,7 +298,7 @@ QFrame *MainWindow::_create_sidebar()
 
     auto *separator = new QFrame(frame);
     separator->setFrameShape(QFrame::HLine);
-    separator->setStyleSheet(QStringLiteral("color: ") + colors->border
+    separator->setStyleSheet(QStringLiteral("color: ") + context_.colors().border
                              + QStringLiteral("; margin: 10px 15px;"));
     layout->addWidget(separator);
 
@@ -318,16 +323,18 @@ void MainWindow::_setup_header_content(QHBoxLayout *layout)
     layout->addStretch();
 
     btn_theme = new QPushButton(parent);
+    btn_theme->setObjectName(QStringLiteral("btn_theme"));
     btn_theme->setFixedSize(32, 32);
     btn_theme->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     btn_theme->setCursor(Qt::PointingHandCursor);
-    btn_theme->setStyleSheet(QStringLiteral("background:transparent;border:1px solid ") + colors->border
+    btn_theme->setStyleSheet(QStringLiteral("background:transparent;border:1px solid ") + context_.colors().border
                              + QStringLiteral(";border-radius:16px;"));
     connect(btn_theme, &QPushButton::clicked, this, &MainWindow::toggle_theme);
     layout->addWidget(btn_theme);
     layout->addSpacing(15);
 
     btn_report = new QPushButton(QStringLiteral(" Отчёт"), parent);
+    btn_report->setObjectName(QStringLiteral("btn_report"));
     btn_report->setCursor(Qt::PointingHandCursor);
     btn_report->setIcon(QIcon(pixmap_from_base64(REPORT_ICON_B64)));
     btn_report->setIconSize(QSize(16, 16));
@@ -336,15 +343,17 @@ void MainWindow::_setup_header_content(QHBoxLayout *layout)
     layout->addSpacing(8);
 
     btn_weekly_report = new QPushButton(QStringLiteral("📅 Отчёт недели"), parent);
+    btn_weekly_report->setObjectName(QStringLiteral("btn_weekly_report"));
     btn_weekly_report->setCursor(Qt::PointingHandCursor);
     connect(btn_weekly_report, &QPushButton::clicked, this, &MainWindow::show_weekly_report);
     layout->addWidget(btn_weekly_report);
     layout->addSpacing(8);
 
-    // Focus mode writes its text (FocusMode::idle_text and the countdown).
+    // Its text follows focus mode (FocusMode::button_text_changed).
     btn_focus = new QPushButton(parent);
+    btn_focus->setObjectName(QStringLiteral("btn_focus"));
     btn_focus->setCursor(Qt::PointingHandCursor);
-    btn_focus->setStyleSheet(QStringLiteral("background-color: ") + colors->error
+    btn_focus->setStyleSheet(QStringLiteral("background-color: ") + context_.colors().error
                              + QStringLiteral("; color: white; font-weight: bold; border: none; "
                                               "padding: 6px 15px; border-radius: 6px;"));
     connect(btn_focus, &QPushButton::clicked, this, &MainWindow::toggle_focus_mode);
@@ -396,6 +405,17 @@ void MainWindow::on_menu_click(int index)
     page->on_page_selected();
 }
 
+void MainWindow::show_page(int index)
+{
+    if (!page_at(index))
+        return;
+    pages->setCurrentIndex(index);
+    lbl_page_title->setText(page_titles().at(index));
+    // Checking the button from code runs no navigation.
+    if (QAbstractButton *button = menu_group->button(index))
+        button->setChecked(true);
+}
+
 void MainWindow::start_tracking()
 {
     if (tracker->start_tracking()) {
@@ -428,6 +448,7 @@ void MainWindow::log_msg(const QString &text)
 void MainWindow::start_worker_thread()
 {
     thread = new QThread(this);
+    thread->setObjectName(QStringLiteral("tracker_thread"));
     worker = new TrackerWorker(tracker);
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &TrackerWorker::run);

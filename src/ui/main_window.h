@@ -7,10 +7,13 @@
 
 #include <QSystemTrayIcon>
 
+#include "ui/shell_actions.h"
+
 #include <functional>
 #include <memory>
 
 class AnalyticsPage;
+class AppContext;
 class ConfigManager;
 class DataManager;
 class ExitSequence;
@@ -47,11 +50,15 @@ struct SessionRecord;
 
 // The one main window: a frame of a fixed-width sidebar, a header strip and a
 // stack of eight pages, and the wiring of the tracker thread. Each page is a
-// class of its own (src/ui/pages/); the window holds them by pointer.
+// class of its own (src/ui/pages/) built on the application context; the
+// window holds them by pointer.
 //
-// Widgets that several parts of the program touch are public members with
-// fixed names; their object names select the rules of the global style sheet.
-class MainWindow : public QMainWindow
+// The window's widgets and services are its own: pages, dialogs and the shell
+// helpers reach the frame through AppContext::shell() (ShellActions, which the
+// window provides) and the services through the context. Widgets carry object
+// names (the selectors of the global style sheet, or their role), by which
+// tests find them.
+class MainWindow : public QMainWindow, public ShellActions
 {
     Q_OBJECT
 public:
@@ -69,12 +76,10 @@ public:
         PAGE_COUNT = 8
     };
 
-    // None of the four is owned by the window; all must outlive it. The
-    // constructor returns with the window hidden and the tracker thread running.
-    // `data_manager`: the storage behind the engine, for what the window asks
-    // of it directly (the idle split); may be null in tests that need none.
-    MainWindow(Tempovia *tracker, MLCategoryClassifier *classifier, QApplication *app,
-               ConfigManager *config, DataManager *data_manager = nullptr);
+    // The context must outlive the window. The constructor returns with the
+    // window hidden and the tracker thread running; it registers the window
+    // as the context's shell until it goes.
+    explicit MainWindow(AppContext &context);
     ~MainWindow() override;
 
     // The header title of each page, by index.
@@ -88,6 +93,71 @@ public:
     // The logo's rich text with the accent colour of `colors`.
     static QString logo_html(const ColorTable &colors);
 
+    AppContext &context() const { return context_; }
+
+    // The log pane keeps this many of the newest lines.
+    static constexpr int LOG_PANE_MAX_LINES = 500;
+
+    // The page at `index` as the frame sees it (nullptr out of range).
+    Page *page_at(int index) const;
+
+    // A balloon on the tray icon (nothing is seen where there is no tray).
+    void show_tray_message(const QString &title, const QString &text,
+                           QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::Information,
+                           int msecs = 10000) override;
+    // Stores the window's position and size (without the frame) as `window_geometry`.
+    void _save_geometry();
+
+    // Starts the server on `local_api_port` unless one runs; logs the outcome.
+    void _start_local_api();
+    // Stops the server and forgets it; nothing when there is none.
+    void _stop_local_api();
+    // The local REST server of the last start; none before the first start
+    // and after a stop.
+    const LocalAPIServer *local_api() const { return _local_api.get(); }
+
+    // ShellActions: a page switch from code and the dialogs' parent.
+    void show_page(int index) override;
+    QWidget *window_widget() override { return this; }
+
+public Q_SLOTS:
+    // Shows that page, sets the header title and reloads the page's data.
+    void on_menu_click(int index);
+    void start_tracking() override;
+    void stop_tracking() override;
+    // "[HH:MM] text" in the log pane of the analytics page.
+    void log_msg(const QString &text) override;
+    // Each pass of the tracker thread: focus mode first, then the pages
+    // through the context's statsUpdated.
+    void update_dashboard(const CurrentStats &stats);
+    void handle_idle_ended(const SessionRecord &session);
+    void toggle_theme();
+    void toggle_focus_mode();
+    void show_support_dialog();
+    void show_day_report();
+    void show_weekly_report();
+    void _on_task_play_toggled(int task_id, const QString &keyword, const QString &title,
+                               const QString &project, bool is_playing);
+    // The exit sequence: "Выход", the answer No to the close question, the
+    // termination signals and the end of the desktop session.
+    void on_tray_exit();
+
+protected:
+    // Asks "Свернуть в трей?": Yes hides the window, No exits, anything else
+    // keeps it. During the exit it closes without asking.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setup_ui();
+    QFrame *_create_sidebar();
+    void _setup_header_content(QHBoxLayout *layout);
+    void _apply_stored_geometry();
+    void start_worker_thread();
+    void stop_worker_thread();
+    // Builds the tray, focus mode, the return from idle and the exit sequence.
+    void _setup_shell();
+
+    AppContext &context_;
     Tempovia *const tracker;
     MLCategoryClassifier *const classifier;
     QApplication *const app;
@@ -95,8 +165,6 @@ public:
     DataManager *const data_manager;
 
     QIcon app_icon;
-    bool is_dark = true;
-    const ColorTable *colors = nullptr; // ThemeColors::DARK or ThemeColors::LIGHT
 
     // Sidebar.
     QFrame *sidebar = nullptr;
@@ -136,69 +204,13 @@ public:
     QThread *thread = nullptr;
     TrackerWorker *worker = nullptr;
 
-    // The page at `index` as the frame sees it (nullptr out of range).
-    Page *page_at(int index) const;
-
     // Tray, focus mode, the return from idle and the exit (src/ui/tray_manager,
     // focus_mode, idle_return, exit_sequence).
     TrayManager *tray_manager = nullptr;
-    QSystemTrayIcon *tray = nullptr;
-    QAction *tray_stat_action = nullptr; // the menu's first line: today's figures
     FocusMode *focus_mode = nullptr;
-    QWidget *focus_warning = nullptr; // the focus warning banner, once it exists
-    std::unique_ptr<IdleReturn> idle_return;
-    std::unique_ptr<ExitSequence> exit_sequence;
+    IdleReturn *idle_return = nullptr;
+    ExitSequence *exit_sequence = nullptr;
 
-    // The log pane keeps this many of the newest lines.
-    static constexpr int LOG_PANE_MAX_LINES = 500;
-
-    // A balloon on the tray icon (nothing is seen where there is no tray).
-    void show_tray_message(const QString &title, const QString &text,
-                           QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::Information,
-                           int msecs = 10000);
-    // Stores the window's position and size (without the frame) as `window_geometry`.
-    void _save_geometry();
-
-    // The local REST server of the last start; none before the first start
-    // and after a stop.
+    // The local REST server of the last start.
     std::unique_ptr<LocalAPIServer> _local_api;
-    // Starts the server on `local_api_port` unless one runs; logs the outcome.
-    void _start_local_api();
-    // Stops the server and forgets it; nothing when there is none.
-    void _stop_local_api();
-
-public Q_SLOTS:
-    // Shows that page, sets the header title and reloads the page's data.
-    void on_menu_click(int index);
-    void start_tracking();
-    void stop_tracking();
-    // "[HH:MM] text" in the log pane of the analytics page.
-    void log_msg(const QString &text);
-    void update_dashboard(const CurrentStats &stats);
-    void handle_idle_ended(const SessionRecord &session);
-    void toggle_theme();
-    void toggle_focus_mode();
-    void show_support_dialog();
-    void show_day_report();
-    void show_weekly_report();
-    void _on_task_play_toggled(int task_id, const QString &keyword, const QString &title,
-                               const QString &project, bool is_playing);
-    // The exit sequence: "Выход", the answer No to the close question, the
-    // termination signals and the end of the desktop session.
-    void on_tray_exit();
-
-protected:
-    // Asks "Свернуть в трей?": Yes hides the window, No exits, anything else
-    // keeps it. During the exit it closes without asking.
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    void setup_ui();
-    QFrame *_create_sidebar();
-    void _setup_header_content(QHBoxLayout *layout);
-    void _apply_stored_geometry();
-    void start_worker_thread();
-    void stop_worker_thread();
-    // Builds the tray, focus mode, the return from idle and the exit sequence.
-    void _setup_shell();
 };

@@ -5,13 +5,14 @@
 
 #include "core/current_stats.h"
 #include "core/session_record.h"
+#include "ui/app_context.h"
 #include "ui/focus_mode.h"
-#include "ui/pages/dashboard_page.h"
 
 void MainWindow::update_dashboard(const CurrentStats &stats)
 {
+    // Focus mode comes first; the pages follow the context's signal.
     focus_mode->on_stats(stats);
-    dashboard->update_dashboard(stats);
+    context_.publish_stats(stats);
 }
 
 void MainWindow::toggle_theme() {}

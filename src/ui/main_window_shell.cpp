@@ -6,30 +6,49 @@
 
 #include "core/session_record.h"
 #include "core/tracker.h"
+#include "ui/app_context.h"
 #include "ui/exit_sequence.h"
 #include "ui/focus_mode.h"
 #include "ui/idle_return.h"
 #include "ui/pages/analytics_page.h"
+#include "ui/prompter.h"
 #include "ui/tray_manager.h"
+#include "ui/worker.h"
 #include "utils/config_manager.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 
 void MainWindow::_setup_shell()
 {
     // The pane would otherwise grow for as long as the program runs.
     analytics->log_text->document()->setMaximumBlockCount(LOG_PANE_MAX_LINES);
 
-    tray_manager = new TrayManager(*this);
-    tray = tray_manager->tray();
-    tray_stat_action = tray_manager->stat_action();
+    tray_manager = new TrayManager(*this, app_icon);
+    connect(tray_manager, &TrayManager::exit_requested, this, &MainWindow::on_tray_exit);
 
-    focus_mode = new FocusMode(*this);
-    idle_return = std::make_unique<IdleReturn>(*this);
-    exit_sequence = std::make_unique<ExitSequence>(*this);
+    focus_mode = new FocusMode(context_, *this);
+    connect(focus_mode, &FocusMode::button_text_changed, btn_focus, &QPushButton::setText);
+    btn_focus->setText(focus_mode->idle_text());
+
+    idle_return = new IdleReturn(context_, *this);
+
+    exit_sequence = new ExitSequence(context_, this);
+    exit_sequence->save_geometry = [this] { _save_geometry(); };
+    exit_sequence->end_focus = [this](int wait_ms) { focus_mode->end_quietly(wait_ms); };
+    exit_sequence->stop_worker = [this](int wait_ms) {
+        if (worker)
+            worker->stop();
+        if (!thread)
+            return true;
+        thread->quit();
+        return thread->wait(wait_ms);
+    };
+    exit_sequence->hide_window = [this] { hide(); };
 }
 
 void MainWindow::show_tray_message(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
@@ -80,9 +99,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    const auto answer = QMessageBox::question(this, QStringLiteral("Закрытие"), QStringLiteral("Свернуть в трей?"),
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                              QMessageBox::NoButton);
+    const auto answer = context_.prompter().question(this, QStringLiteral("Закрытие"),
+                                                     QStringLiteral("Свернуть в трей?"),
+                                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                                     QMessageBox::NoButton);
     if (answer == QMessageBox::Yes) {
         event->ignore();
         hide();

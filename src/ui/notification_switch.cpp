@@ -1,5 +1,6 @@
 #include "ui/notification_switch.h"
 
+#include "ui/background_jobs.h"
 #include "utils/os_integration.h"
 
 #include <QMetaObject>
@@ -8,20 +9,19 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 struct NotificationSwitch::State
 {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<bool> queue;
-    bool thread_alive = false;
+    bool serving = false; // a job serves the queue
     NotificationSwitch *owner = nullptr; // cleared when the owner goes
     Change change;
 };
 
-NotificationSwitch::NotificationSwitch(QObject *parent, Change change)
-    : QObject(parent), state_(std::make_shared<State>())
+NotificationSwitch::NotificationSwitch(BackgroundJobs &jobs, QObject *parent, Change change)
+    : QObject(parent), jobs_(jobs), state_(std::make_shared<State>())
 {
     state_->owner = this;
     state_->change = change ? std::move(change) : Change(&WindowsFocusManager::set_focus_mode);
@@ -39,25 +39,25 @@ void NotificationSwitch::request(bool suppressed)
 {
     std::lock_guard lock(state_->mutex);
     state_->queue.push_back(suppressed);
-    if (!state_->thread_alive) {
-        // One short-lived thread serves the queue until it is empty; it holds
-        // the state, not this object.
-        state_->thread_alive = true;
-        std::thread(&NotificationSwitch::serve, state_).detach();
+    if (!state_->serving) {
+        // One job serves the queue until it is empty; it holds the state, not
+        // this object. The setting must be given back: it is never cancelled.
+        state_->serving = true;
+        jobs_.run([state = state_](const JobControl &) { serve(state); }, BackgroundJobs::Cancel::never);
     }
 }
 
 bool NotificationSwitch::busy() const
 {
     std::lock_guard lock(state_->mutex);
-    return state_->thread_alive;
+    return state_->serving;
 }
 
 bool NotificationSwitch::wait_until_done(int timeout_ms)
 {
     std::unique_lock lock(state_->mutex);
     return state_->changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                                    [this] { return !state_->thread_alive; });
+                                    [this] { return !state_->serving; });
 }
 
 void NotificationSwitch::serve(std::shared_ptr<State> state)
@@ -79,6 +79,6 @@ void NotificationSwitch::serve(std::shared_ptr<State> state)
             QMetaObject::invokeMethod(
                 owner, [owner, suppressed, ok] { Q_EMIT owner->finished(suppressed, ok); }, Qt::QueuedConnection);
     }
-    state->thread_alive = false;
+    state->serving = false;
     state->changed.notify_all();
 }

@@ -5,10 +5,13 @@
 #include <functional>
 #include <memory>
 
-// Changes the system's notification setting for focus mode on a thread of its
-// own, so that a slow change (a helper process on Windows) never holds up the
-// GUI thread. Requests run one at a time in the order they were made; each
-// answer comes back as `finished` on the thread that owns this object.
+class BackgroundJobs;
+
+// Changes the system's notification setting for focus mode in the
+// background (a job of the context's BackgroundJobs, never cancelled), so
+// that a slow change never holds up the GUI thread. Requests run one at a
+// time in the order they were made; each answer comes back as `finished` on
+// the thread that owns this object.
 class NotificationSwitch : public QObject
 {
     Q_OBJECT
@@ -17,7 +20,7 @@ public:
     // WindowsFocusManager::set_focus_mode.
     using Change = std::function<bool(bool suppressed)>;
 
-    explicit NotificationSwitch(QObject *parent = nullptr, Change change = {});
+    explicit NotificationSwitch(BackgroundJobs &jobs, QObject *parent = nullptr, Change change = {});
     // Waits a little for a change under way; one that takes longer finishes
     // on its own without reporting back.
     ~NotificationSwitch() override;
@@ -35,5 +38,6 @@ Q_SIGNALS:
 private:
     struct State;
     static void serve(std::shared_ptr<State> state);
+    BackgroundJobs &jobs_;
     std::shared_ptr<State> state_;
 };

@@ -1,20 +1,22 @@
 #include "ui/tray_manager.h"
 
-#include "ui/main_window.h"
 #include "utils/pymath.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
+#include <QWidget>
 
 #include <spdlog/spdlog.h>
 
 #include <atomic>
 #include <cmath>
 
-TrayManager::TrayManager(MainWindow &window) : QObject(&window), window_(window)
+TrayManager::TrayManager(QWidget &window, const QIcon &icon) : QObject(&window), window_(window)
 {
+    setObjectName(QStringLiteral("tray_manager"));
     tray_ = new QSystemTrayIcon(&window);
-    tray_->setIcon(window.app_icon);
+    tray_->setIcon(icon);
 
     menu_ = std::make_unique<QMenu>();
     stat_action_ = new QAction(QStringLiteral("Сбор данных..."), &window);
@@ -24,7 +26,7 @@ TrayManager::TrayManager(MainWindow &window) : QObject(&window), window_(window)
     open_action_ = menu_->addAction(QStringLiteral("Открыть"));
     exit_action_ = menu_->addAction(QStringLiteral("Выход"));
     connect(open_action_, &QAction::triggered, &window, &QWidget::showNormal);
-    connect(exit_action_, &QAction::triggered, &window, &MainWindow::on_tray_exit);
+    connect(exit_action_, &QAction::triggered, this, &TrayManager::exit_requested);
 
     tray_->setContextMenu(menu_.get());
     tray_->show();

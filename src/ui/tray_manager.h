@@ -6,19 +6,21 @@
 
 #include <memory>
 
-class MainWindow;
 class QAction;
+class QIcon;
 class QMenu;
+class QWidget;
 
 // The tray icon of the main window and its menu: the day's figures (a line
-// that cannot be clicked), "Открыть" and "Выход". A double click on the icon
-// shows the window. Where the desktop has no tray the program works all the
-// same: the icon and its balloons are simply not seen (logged once).
+// that cannot be clicked), "Открыть" and "Выход". "Открыть" and a double click
+// on the icon show the window; "Выход" asks for the exit (exit_requested).
+// Where the desktop has no tray the program works all the same: the icon and
+// its balloons are simply not seen (logged once).
 class TrayManager : public QObject
 {
     Q_OBJECT
 public:
-    explicit TrayManager(MainWindow &window);
+    TrayManager(QWidget &window, const QIcon &icon);
     ~TrayManager() override;
 
     QSystemTrayIcon *tray() const { return tray_; }
@@ -36,13 +38,15 @@ public:
                       int msecs = 10000);
 
 Q_SIGNALS:
+    // "Выход" was chosen.
+    void exit_requested();
     // Every balloon asked for, whether or not a tray shows it.
     void message_shown(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon, int msecs);
 
 private:
     void _on_activated(QSystemTrayIcon::ActivationReason reason);
 
-    MainWindow &window_;
+    QWidget &window_;
     QSystemTrayIcon *tray_ = nullptr;
     std::unique_ptr<QMenu> menu_; // a menu without parent, as context menus of tray icons are
     QAction *stat_action_ = nullptr;

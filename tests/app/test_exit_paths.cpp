@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -92,9 +93,9 @@ void TestExitPaths::every_end_of_the_loop_writes_the_session()
         poll.start(50);
         QTimer::singleShot(20000, [] { QCoreApplication::exit(99); }); // a safety net only
         QCOMPARE(startup.run(), 0);
-        QVERIFY(startup.window()->exit_sequence->running());
+        QVERIFY(startup.window()->findChild<ExitSequence *>()->running());
         QVERIFY(!startup.tracker()->is_tracking());
-        QVERIFY(startup.window()->thread->isFinished());
+        QVERIFY(startup.window()->findChild<QThread *>(QStringLiteral("tracker_thread"))->isFinished());
     }
     platform::install_services(nullptr);
 

@@ -3,6 +3,7 @@
 #include "core/data_manager.h"
 #include "core/tracker.h"
 #include "support/test_files.h"
+#include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "platform/fake/fake_platform.h"
 #include "support/temp_appdata.h"
@@ -180,10 +181,15 @@ void TestStartup::storage_refusal_ends_start_up()
         QVERIFY(startup.tracker());
         QVERIFY(!startup.tracker()->is_tracking());
         QVERIFY(startup.window());
-        QCOMPARE(startup.window()->tracker, startup.tracker());
-        // The engine is the program's own: over this storage and the window's classifier.
+        // The window stands on the context over the program's own services.
+        QCOMPARE(&startup.window()->context(), startup.context());
+        QCOMPARE(&startup.context()->engine(), startup.tracker());
+        QCOMPARE(startup.context()->storage(), startup.data_manager());
+        QCOMPARE(&startup.context()->config(), startup.config());
+        // The engine is the program's own: over this storage and the context's classifier.
         QCOMPARE(startup.tracker()->data_manager, startup.data_manager());
-        QCOMPARE(startup.tracker()->classifier, startup.window()->classifier);
+        QVERIFY(startup.context()->classifier());
+        QCOMPARE(startup.tracker()->classifier, startup.context()->classifier());
     }
     QCOMPARE(ui.events, expected_events);
 }

@@ -4,8 +4,8 @@
 #include "support/http_client.h"
 #include "support/temp_appdata.h"
 
+#include "ui/app_context.h"
 #include "ui/main_window.h"
-#include "ui/pages/analytics_page.h"
 #include "utils/config_manager.h"
 #include "utils/local_api/local_api_server.h"
 
@@ -28,20 +28,23 @@ struct WindowFixture
         config->set_local_api_enabled(enabled);
         config->set_local_api_port(port);
         engine = fakes.make_engine();
-        window = std::make_unique<MainWindow>(engine.get(), nullptr,
-                                              qobject_cast<QApplication *>(QCoreApplication::instance()), config.get());
+        context = std::make_unique<AppContext>(AppContext::Services{
+            config.get(), engine.get(), nullptr, nullptr, qobject_cast<QApplication *>(QCoreApplication::instance())});
+        window = std::make_unique<MainWindow>(*context);
     }
     ~WindowFixture()
     {
         window.reset();
+        context.reset();
         engine.reset();
     }
-    QString log_text() const { return window->analytics->log_text->toPlainText(); }
+    QString log_text() const { return window->findChild<QTextEdit *>(QStringLiteral("log_text"))->toPlainText(); }
 
     TempAppData env;
     std::unique_ptr<ConfigManager> config;
     EngineFakes fakes;
     std::unique_ptr<Tempovia> engine;
+    std::unique_ptr<AppContext> context;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -60,8 +63,8 @@ void TestApiWindow::starts_when_enabled()
 {
     const int port = free_loopback_port();
     auto f = std::make_unique<WindowFixture>(true, port);
-    QVERIFY(f->window->_local_api);
-    QVERIFY(f->window->_local_api->is_running());
+    QVERIFY(f->window->local_api());
+    QVERIFY(f->window->local_api()->is_running());
     QVERIFY(f->log_text().contains(QStringLiteral("🌐 LocalAPI запущен: http://127.0.0.1:%1").arg(port)));
     // The server made the token and stored it.
     const QString token = f->config->api_token();
@@ -70,7 +73,7 @@ void TestApiWindow::starts_when_enabled()
     QCOMPARE(http_exchange(port, http_request("GET", "/status", token.toStdString())).status, 200);
 
     f->window->_stop_local_api();
-    QVERIFY(!f->window->_local_api);
+    QVERIFY(!f->window->local_api());
     QVERIFY(f->log_text().contains(QStringLiteral("🌐 LocalAPI остановлен")));
     QVERIFY(!http_exchange(port, http_request("GET", "/health")).answered);
     f->window->_start_local_api();
@@ -83,7 +86,7 @@ void TestApiWindow::starts_when_enabled()
 void TestApiWindow::stays_off_when_disabled()
 {
     WindowFixture f(false, free_loopback_port());
-    QVERIFY(!f.window->_local_api);
+    QVERIFY(!f.window->local_api());
     QVERIFY(!f.log_text().contains(QStringLiteral("LocalAPI")));
     QCOMPARE(f.config->api_token(), QString());
 }
@@ -104,8 +107,8 @@ void TestApiWindow::taken_port_is_logged()
 
     WindowFixture f(true, port);
     QVERIFY(f.log_text().contains(QStringLiteral("❌ LocalAPI: не удалось запустить (порт занят?)")));
-    QVERIFY(f.window->_local_api);
-    QVERIFY(!f.window->_local_api->is_running());
+    QVERIFY(f.window->local_api());
+    QVERIFY(!f.window->local_api()->is_running());
     ::close(fd);
 }
 

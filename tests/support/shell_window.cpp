@@ -2,13 +2,19 @@
 
 #include "core/tracker_wiring.h"
 #include "core/data_manager.h"
+#include "support/scripted_prompter.h"
+#include "ui/app_context.h"
+#include "ui/exit_sequence.h"
+#include "ui/focus_mode.h"
 #include "ui/main_window.h"
-#include "ui/pages/analytics_page.h"
 #include "ui/tray_manager.h"
 #include "utils/config_manager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QThread>
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QTextEdit>
@@ -29,10 +35,12 @@ ShellWindow::ShellWindow(const Options &options)
         fakes.storage_in_use = adapter.get();
     }
     engine = fakes.make_engine();
-    window = std::make_unique<MainWindow>(engine.get(), nullptr,
-                                          qobject_cast<QApplication *>(QCoreApplication::instance()), config.get(),
-                                          storage.get());
-    QObject::connect(window->tray_manager, &TrayManager::message_shown, window.get(),
+    // As start-up does: the engine reads and follows the real settings.
+    engine->set_config(config.get());
+    context = std::make_unique<AppContext>(AppContext::Services{
+        config.get(), engine.get(), storage.get(), nullptr, qobject_cast<QApplication *>(QCoreApplication::instance())});
+    window = std::make_unique<MainWindow>(*context);
+    QObject::connect(tray_manager(), &TrayManager::message_shown, window.get(),
                      [this](const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
                             int msecs) { balloons.push_back({title, text, icon, msecs}); });
 }
@@ -40,13 +48,46 @@ ShellWindow::ShellWindow(const Options &options)
 ShellWindow::~ShellWindow()
 {
     window.reset();
+    context.reset();
     engine.reset();
     adapter.reset();
     storage.reset();
     platform::install_services(nullptr);
 }
 
-QString ShellWindow::log_text() const { return window->analytics->log_text->toPlainText(); }
+QString ShellWindow::log_text() const
+{
+    return window->findChild<QTextEdit *>(QStringLiteral("log_text"))->toPlainText();
+}
+
+ScriptedPrompter &ShellWindow::script()
+{
+    if (!script_) {
+        auto prompter = std::make_unique<ScriptedPrompter>();
+        script_ = prompter.get();
+        context->set_prompter(std::move(prompter));
+    }
+    return *script_;
+}
+
+QPushButton *ShellWindow::header_button(const QString &object_name) const
+{
+    auto *header = window->findChild<QWidget *>(QStringLiteral("header_container"));
+    return header->findChild<QPushButton *>(object_name);
+}
+
+QButtonGroup *ShellWindow::menu_group() const
+{
+    return window->findChild<QButtonGroup *>(QStringLiteral("menu_group"));
+}
+
+TrayManager *ShellWindow::tray_manager() const { return window->findChild<TrayManager *>(); }
+FocusMode *ShellWindow::focus_mode() const { return window->findChild<FocusMode *>(); }
+ExitSequence *ShellWindow::exit_sequence() const { return window->findChild<ExitSequence *>(); }
+QThread *ShellWindow::tracker_thread() const
+{
+    return window->findChild<QThread *>(QStringLiteral("tracker_thread"));
+}
 
 QStringList ShellWindow::log_lines() const
 {

@@ -11,15 +11,25 @@
 #include <memory>
 #include <vector>
 
+class AppContext;
 class ConfigManager;
 class DataManager;
+class ExitSequence;
+class FocusMode;
 class MainWindow;
+class QButtonGroup;
 class QMessageBox;
+class QPushButton;
+class QThread;
+class ScriptedPrompter;
+class TrayManager;
 class DataManagerTrackerStorage;
 
 // A main window over the engine fakes and real settings in a temporary data
-// folder, optionally with real storage behind the engine and the window. The
-// fake platform backend is installed as the process's services while it lives.
+// folder, optionally with real storage behind the engine and the window, as
+// start-up builds it: the engine follows the settings, the application
+// context stands between the services and the window. The fake platform
+// backend is installed as the process's services while it lives.
 struct ShellWindow
 {
     struct Options
@@ -36,6 +46,18 @@ struct ShellWindow
     // The log pane's lines, without their "[HH:MM] " stamp.
     QStringList log_lines() const;
 
+    // Installs a scripted prompter in the context (on the first call) and
+    // answers it; until then the window asks with Qt's real dialogs.
+    ScriptedPrompter &script();
+
+    // The window's parts, found as a user's eye would: by object name or text.
+    QPushButton *header_button(const QString &object_name) const; // "btn_focus", "btn_primary" (Старт), ...
+    QButtonGroup *menu_group() const;
+    TrayManager *tray_manager() const;
+    FocusMode *focus_mode() const;
+    ExitSequence *exit_sequence() const;
+    QThread *tracker_thread() const;
+
     struct Balloon
     {
         QString title;
@@ -51,7 +73,11 @@ struct ShellWindow
     std::unique_ptr<DataManager> storage;
     std::unique_ptr<DataManagerTrackerStorage> adapter;
     std::unique_ptr<Tempovia> engine;
+    std::unique_ptr<AppContext> context;
     std::unique_ptr<MainWindow> window;
+
+private:
+    ScriptedPrompter *script_ = nullptr;
 };
 
 // Answers the next message box that opens (within `timeout_ms`) with `button`

@@ -1,7 +1,9 @@
 #include "core/current_stats.h"
 #include "core/tracker.h"
 #include "support/log_capture.h"
+#include "support/scripted_prompter.h"
 #include "support/shell_window.h"
+#include "ui/app_context.h"
 #include "ui/focus_mode.h"
 #include "ui/main_window.h"
 #include "ui/notification_switch.h"
@@ -17,7 +19,7 @@ namespace {
 
 bool wait_switch(ShellWindow &w)
 {
-    const bool done = w.window->focus_mode->notifications()->wait_until_done(5000);
+    const bool done = w.focus_mode()->notifications()->wait_until_done(5000);
     // The answer reaches the window through its event queue.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -62,20 +64,20 @@ private Q_SLOTS:
 void TestFocusMode::focus_on_starts_tracking_first()
 {
     ShellWindow w;
-    MainWindow &win = *w.window;
+    QPushButton *focus = w.header_button("btn_focus");
     QVERIFY(!w.engine->is_tracking());
-    QCOMPARE(win.btn_focus->text(), QStringLiteral("🍅 Фокус 25 мин"));
+    QCOMPARE(focus->text(), QStringLiteral("🍅 Фокус 25 мин"));
 
     const LocalDateTime before = LocalDateTime::now();
-    win.btn_focus->click();
+    focus->click();
     QVERIFY(w.engine->is_tracking());
     QVERIFY(w.engine->is_focus_mode());
-    QVERIFY(!win.btn_start->isEnabled());
+    QVERIFY(!w.header_button("btn_primary")->isEnabled());
     QCOMPARE(w.log_lines(), (QStringList{QStringLiteral("Трекинг запущен."),
                                         QStringLiteral("🍅 Фокус-сессия на 25 минут началась!")}));
-    QCOMPARE(win.btn_focus->text(), QStringLiteral("Остановить фокус"));
-    QVERIFY(win.focus_mode->focus_end_time);
-    const double ahead = before.secs_to(*win.focus_mode->focus_end_time);
+    QCOMPARE(focus->text(), QStringLiteral("Остановить фокус"));
+    QVERIFY(w.focus_mode()->focus_end_time);
+    const double ahead = before.secs_to(*w.focus_mode()->focus_end_time);
     QVERIFY2(ahead >= 25 * 60 && ahead < 25 * 60 + 5, qPrintable(QString::number(ahead)));
 
     QVERIFY(wait_switch(w));
@@ -95,13 +97,13 @@ void TestFocusMode::stop_during_focus_gives_notifications_back()
     QVERIFY(wait_switch(w));
     w.balloons.clear();
 
-    win.btn_stop->click();
+    w.header_button("btn_danger")->click();
     QVERIFY(!w.engine->is_focus_mode());
     QVERIFY(!w.engine->is_tracking());
     const QStringList lines = w.log_lines();
     QCOMPARE(lines.mid(lines.size() - 2), (QStringList{QStringLiteral("Фокус-сессия прервана пользователем."),
                                                       QStringLiteral("Трекинг остановлен.")}));
-    QCOMPARE(win.btn_focus->text(), QStringLiteral("🍅 Фокус 25 мин"));
+    QCOMPARE(w.header_button("btn_focus")->text(), QStringLiteral("🍅 Фокус 25 мин"));
     QCOMPARE(balloon_titles(w), QStringList{QStringLiteral("Фокус завершен")});
     QCOMPARE(w.balloons[0].text, QStringLiteral("Уведомления Windows снова включены"));
     QVERIFY(wait_switch(w));
@@ -129,7 +131,7 @@ void TestFocusMode::failed_or_missing_suppression()
     MainWindow &win = *w.window;
 
     win.toggle_focus_mode();
-    QCOMPARE(win.btn_focus->text(), QStringLiteral("Остановить фокус"));
+    QCOMPARE(w.header_button("btn_focus")->text(), QStringLiteral("Остановить фокус"));
     QVERIFY(wait_switch(w));
     // Focus mode runs all the same, without the balloon.
     QVERIFY(w.engine->is_focus_mode());
@@ -178,7 +180,7 @@ void TestFocusMode::slow_notification_change_does_not_block()
     ShellWindow w;
     MainWindow &win = *w.window;
     auto gate = std::make_shared<Gate>();
-    auto *slow = new NotificationSwitch(win.focus_mode, [gate](bool suppressed) {
+    auto *slow = new NotificationSwitch(w.context->jobs(), w.focus_mode(), [gate](bool suppressed) {
         gate->pass();
         return suppressed;
     });
@@ -199,7 +201,7 @@ void TestFocusMode::slow_notification_change_does_not_block()
     // run, in order, once it lets go.
     auto gate2 = std::make_shared<Gate>();
     auto order = std::make_shared<std::vector<bool>>();
-    auto *blocking = new NotificationSwitch(&win, [gate2, order](bool suppressed) {
+    auto *blocking = new NotificationSwitch(w.context->jobs(), &win, [gate2, order](bool suppressed) {
         gate2->pass();
         order->push_back(suppressed);
         return true;
@@ -217,29 +219,33 @@ void TestFocusMode::countdown_and_natural_end()
 {
     ShellWindow w;
     MainWindow &win = *w.window;
-    QStringList box;
-    win.focus_mode->show_finished_box = [&](const QString &title, const QString &text) { box << title << text; };
+    ScriptedPrompter &prompter = w.script();
+    QPushButton *focus = w.header_button("btn_focus");
     win.toggle_focus_mode();
     QVERIFY(wait_switch(w));
 
-    win.focus_mode->focus_end_time = LocalDateTime::now().add_secs(125.5);
+    w.focus_mode()->focus_end_time = LocalDateTime::now().add_secs(125.5);
     win.update_dashboard(CurrentStats{});
-    QCOMPARE(win.btn_focus->text(), QStringLiteral("🍅 Фокус (02:05)"));
-    QVERIFY(box.isEmpty());
+    QCOMPARE(focus->text(), QStringLiteral("🍅 Фокус (02:05)"));
+    QVERIFY(prompter.asked.empty());
 
-    win.focus_mode->focus_end_time = LocalDateTime::now().add_secs(-1);
+    w.focus_mode()->focus_end_time = LocalDateTime::now().add_secs(-1);
     win.update_dashboard(CurrentStats{});
     QVERIFY(!w.engine->is_focus_mode());
-    QCOMPARE(win.btn_focus->text(), QStringLiteral("🍅 Фокус 25 мин"));
+    QCOMPARE(focus->text(), QStringLiteral("🍅 Фокус 25 мин"));
     QCOMPARE(w.log_lines().last(), QStringLiteral("🎉 Фокус-сессия успешно завершена!"));
-    QCOMPARE(box, (QStringList{QStringLiteral("Фокус завершен"),
-                               QStringLiteral("Отличная работа! 25 минут фокуса прошли. Сделай перерыв.")}));
+    // The box does not wait: the statistics go on meanwhile.
+    QCOMPARE(prompter.asked.size(), std::size_t(1));
+    QCOMPARE(prompter.asked[0].kind, QStringLiteral("notify"));
+    QCOMPARE(prompter.asked[0].parent, static_cast<QWidget *>(&win));
+    QCOMPARE(prompter.asked[0].title, QStringLiteral("Фокус завершен"));
+    QCOMPARE(prompter.asked[0].text, QStringLiteral("Отличная работа! 25 минут фокуса прошли. Сделай перерыв."));
     QVERIFY(wait_switch(w));
     QVERIFY(!w.fakes.platform->notifications_suppressed());
     // Tracking goes on; a later update changes nothing more.
     QVERIFY(w.engine->is_tracking());
     win.update_dashboard(CurrentStats{});
-    QCOMPARE(box.size(), 2);
+    QCOMPARE(prompter.asked.size(), std::size_t(1));
 }
 
 void TestFocusMode::changed_duration_moves_nothing()
@@ -247,12 +253,12 @@ void TestFocusMode::changed_duration_moves_nothing()
     ShellWindow w;
     MainWindow &win = *w.window;
     win.toggle_focus_mode();
-    const LocalDateTime end = *win.focus_mode->focus_end_time;
+    const LocalDateTime end = *w.focus_mode()->focus_end_time;
     w.config->set_focus_duration_min(50);
     win.update_dashboard(CurrentStats{});
-    QCOMPARE(win.focus_mode->focus_end_time->to_iso(), end.to_iso());
+    QCOMPARE(w.focus_mode()->focus_end_time->to_iso(), end.to_iso());
     win.toggle_focus_mode();
-    QCOMPARE(win.btn_focus->text(), QStringLiteral("🍅 Фокус 50 мин"));
+    QCOMPARE(w.header_button("btn_focus")->text(), QStringLiteral("🍅 Фокус 50 мин"));
     win.toggle_focus_mode();
     QCOMPARE(w.log_lines().last(), QStringLiteral("🍅 Фокус-сессия на 50 минут началась!"));
     QVERIFY(wait_switch(w));
@@ -264,7 +270,7 @@ void TestFocusMode::banner_follows_the_window_in_front()
     MainWindow &win = *w.window;
     QWidget banner;
     banner.resize(400, 60);
-    win.focus_warning = &banner;
+    w.focus_mode()->set_warning_banner(&banner);
 
     // Focus mode off: the banner is left alone.
     win.update_dashboard(stats_with_session(QStringLiteral("видео"), false));
@@ -288,7 +294,7 @@ void TestFocusMode::banner_follows_the_window_in_front()
     win.toggle_focus_mode();
     QVERIFY(!banner.isVisible());
     QVERIFY(wait_switch(w));
-    win.focus_warning = nullptr;
+    w.focus_mode()->set_warning_banner(nullptr);
 }
 
 void TestFocusMode::task_play_and_stop()

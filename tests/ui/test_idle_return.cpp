@@ -1,5 +1,6 @@
 #include "core/data_manager.h"
 #include "core/session_record.h"
+#include "support/scripted_prompter.h"
 #include "support/shell_window.h"
 #include "support/storage_support.h"
 #include "ui/dialogs/idle_return_dialog.h"
@@ -38,6 +39,20 @@ void choose(IdlePromptDialog &d, int slider, int choice)
         b->click();
     else
         d.close();
+}
+
+// The user's answer to the return-from-idle dialog that the window asks next.
+void answer_idle_dialog(ShellWindow &w, int slider, int choice, int *asked = nullptr)
+{
+    w.script().answer_dialog([=](QDialog &dialog) -> std::optional<int> {
+        auto *d = qobject_cast<IdlePromptDialog *>(&dialog);
+        if (!d)
+            return QDialog::Rejected;
+        if (asked)
+            ++*asked;
+        choose(*d, slider, choice);
+        return d->result();
+    });
 }
 
 struct Row
@@ -208,11 +223,7 @@ void TestIdleReturn::split_in_storage()
     w.storage->add_session_data(make_session_record(IDLE_END, idle_sec, QStringLiteral("бездействие"),
                                                     QStringLiteral("sess_idle")));
     int asked = 0;
-    win.idle_return->run_dialog = [&](IdlePromptDialog &d) {
-        ++asked;
-        choose(d, slider, choice);
-        return d.result() == QDialog::Accepted;
-    };
+    answer_idle_dialog(w, slider, choice, &asked);
     SessionRecord idle;
     idle.session_id = QStringLiteral("sess_idle");
     idle.duration = idle_sec;
@@ -260,15 +271,13 @@ void TestIdleReturn::asked_only_for_five_minutes_to_four_hours()
     QFETCH(bool, asked);
     ShellWindow w({true, {}});
     int times = 0;
-    w.window->idle_return->run_dialog = [&](IdlePromptDialog &) {
-        ++times;
-        return false;
-    };
+    answer_idle_dialog(w, -1, KEEP_IDLE, &times);
     SessionRecord idle;
     idle.session_id = QStringLiteral("sess_x");
     idle.duration = idle_sec;
     w.window->handle_idle_ended(idle);
     QCOMPARE(times, asked ? 1 : 0);
+    QCOMPARE(w.script().asked_of(QStringLiteral("dialog")).size(), std::size_t(asked ? 1 : 0));
 }
 
 void TestIdleReturn::failed_split_is_not_reported_as_done()
@@ -276,10 +285,7 @@ void TestIdleReturn::failed_split_is_not_reported_as_done()
     ShellWindow w({true, {}});
     w.storage->add_session_data(make_session_record(IDLE_END, 1830, QStringLiteral("бездействие"),
                                                     QStringLiteral("sess_idle")));
-    w.window->idle_return->run_dialog = [&](IdlePromptDialog &d) {
-        choose(d, -1, OFFLINE);
-        return true;
-    };
+    answer_idle_dialog(w, -1, OFFLINE);
     // A session id that storage does not know: nothing is changed.
     SessionRecord idle;
     idle.session_id = QStringLiteral("sess_gone");

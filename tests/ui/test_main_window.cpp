@@ -1,9 +1,13 @@
 #include "support/shell_window.h"
+#include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/pages/analytics_page.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/gantt_page.h"
+#include "ui/pages/goals_page.h"
 #include "ui/pages/matrix_page.h"
+#include "ui/pages/projects_page.h"
+#include "ui/pages/rules_page.h"
 #include "ui/pages/tasks_page.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
@@ -26,14 +30,36 @@
 
 namespace {
 
-// The shell's window, with the sidebar's navigation buttons at hand.
+// The shell's window, with its parts found by object name.
 struct Fixture : ShellWindow
 {
     explicit Fixture(std::function<void(ConfigManager &)> configure = {})
         : ShellWindow(Options{false, std::move(configure)})
     {
     }
-    QList<QAbstractButton *> nav_buttons() const { return window->menu_group->buttons(); }
+    template <typename T = QWidget>
+    T *named(const char *name) const
+    {
+        T *found = window->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no widget named %s", name);
+        return found;
+    }
+    QList<QAbstractButton *> nav_buttons() const { return menu_group()->buttons(); }
+    QFrame *sidebar() const { return named<QFrame>("sidebar"); }
+    QWidget *header() const { return named("header_container"); }
+    QStackedWidget *pages() const { return named<QStackedWidget>("pages"); }
+    QLabel *title() const { return named<QLabel>("page_title"); }
+    QLabel *logo() const { return named<QLabel>("app_logo"); }
+    QPushButton *support_button() const
+    {
+        for (QPushButton *b : sidebar()->findChildren<QPushButton *>(QStringLiteral("nav_btn")))
+            if (b->text() == QStringLiteral("Поддержка"))
+                return b;
+        qFatal("no support button");
+    }
+    QPushButton *start() const { return header_button(QStringLiteral("btn_primary")); }
+    QPushButton *stop() const { return header_button(QStringLiteral("btn_danger")); }
 };
 
 QImage icon_image(const QIcon &icon) { return icon.pixmap(16, 16).toImage(); }
@@ -67,30 +93,38 @@ void TestMainWindow::frame_and_page_stack()
     QCOMPARE(w.windowTitle(), QStringLiteral("Tempovia"));
     QVERIFY(!w.isVisible()); // start-up shows it
     QCOMPARE(w.size(), QSize(1200, 850));
-    QCOMPARE(w.sidebar->objectName(), QStringLiteral("sidebar"));
-    QCOMPARE(w.sidebar->minimumWidth(), 240);
-    QCOMPARE(w.sidebar->maximumWidth(), 240);
-    QCOMPARE(w.header_container->objectName(), QStringLiteral("header_container"));
-    QCOMPARE(w.header_container->height(), 60);
-    QCOMPARE(w.header_container->parentWidget()->objectName(), QStringLiteral("content_area"));
+    QCOMPARE(f.sidebar()->minimumWidth(), 240);
+    QCOMPARE(f.sidebar()->maximumWidth(), 240);
+    QCOMPARE(f.header()->height(), 60);
+    QCOMPARE(f.header()->parentWidget()->objectName(), QStringLiteral("content_area"));
 
-    QCOMPARE(w.pages->count(), 8);
-    QCOMPARE(w.pages->currentIndex(), 0);
-    const QList<QWidget *> expected = {w.page_dash,  w.page_analytics, w.page_goals, w.page_rules,
-                                       w.page_projects, w.page_tasks,  w.page_matrix, w.page_gantt};
+    QStackedWidget *pages = f.pages();
+    QCOMPARE(pages->count(), 8);
+    QCOMPARE(pages->currentIndex(), 0);
+    // The page classes in index order; the first five scroll.
+    auto content = [&](int i) {
+        auto *scroll = qobject_cast<QScrollArea *>(pages->widget(i));
+        return scroll ? scroll->widget() : pages->widget(i);
+    };
+    QVERIFY(qobject_cast<DashboardPage *>(content(0)));
+    QVERIFY(qobject_cast<AnalyticsPage *>(content(1)));
+    QVERIFY(qobject_cast<GoalsPage *>(content(2)));
+    QVERIFY(qobject_cast<RulesPage *>(content(3)));
+    QVERIFY(qobject_cast<ProjectsPage *>(content(4)));
+    QVERIFY(qobject_cast<TasksPage *>(content(5)));
+    QVERIFY(qobject_cast<MatrixPage *>(content(6)));
+    QVERIFY(qobject_cast<GanttPage *>(content(7)));
     for (int i = 0; i < 8; ++i) {
-        QCOMPARE(w.pages->widget(i), expected[i]);
-        const bool scrolls = qobject_cast<QScrollArea *>(w.pages->widget(i)) != nullptr;
+        const bool scrolls = qobject_cast<QScrollArea *>(pages->widget(i)) != nullptr;
         QCOMPARE(scrolls, i < 5);
+        QCOMPARE(static_cast<QWidget *>(w.page_at(i)), content(i));
     }
-    QCOMPARE(w.page_dash->widget(), static_cast<QWidget *>(w.dashboard));
-    QCOMPARE(w.page_analytics->widget(), static_cast<QWidget *>(w.analytics));
-    QCOMPARE(w.page_tasks->layout()->contentsMargins(), QMargins(25, 25, 25, 25));
-    QCOMPARE(w.page_matrix->layout()->contentsMargins(), QMargins(25, 25, 25, 25));
-    QCOMPARE(w.page_gantt->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(pages->widget(5)->layout()->contentsMargins(), QMargins(25, 25, 25, 25));
+    QCOMPARE(pages->widget(6)->layout()->contentsMargins(), QMargins(25, 25, 25, 25));
+    QCOMPARE(pages->widget(7)->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
 
     // The tracker thread runs whether tracking does or not.
-    QVERIFY(w.thread && w.thread->isRunning());
+    QVERIFY(f.tracker_thread() && f.tracker_thread()->isRunning());
     QVERIFY(!f.engine->is_tracking());
 }
 
@@ -98,13 +132,15 @@ void TestMainWindow::sidebar_as_built()
 {
     Fixture f;
     MainWindow &w = *f.window;
-    QCOMPARE(w.logo_label->objectName(), QStringLiteral("app_logo"));
-    QCOMPARE(w.logo_label->textFormat(), Qt::RichText);
-    QCOMPARE(w.logo_label->text(), QStringLiteral("Kel<span style=\"color:#6366f1;\">varn</span>"));
-    QVERIFY(w.logo_label->styleSheet().contains("font-size: 18px; font-weight: 800;"));
-    QCOMPARE(w.lbl_rank->objectName(), QStringLiteral("app_subtitle"));
-    QCOMPARE(w.lbl_rank->text(), QStringLiteral("ЗАГРУЗКА..."));
-    QCOMPARE(w.lbl_rank->toolTip(), QStringLiteral("Ваш ранг зависит от часов Глубокой работы за всё время."));
+    QLabel *logo = f.logo();
+    QCOMPARE(logo->parentWidget(), f.sidebar());
+    QCOMPARE(logo->textFormat(), Qt::RichText);
+    QCOMPARE(logo->text(), QStringLiteral("Kel<span style=\"color:#6366f1;\">varn</span>"));
+    QVERIFY(logo->styleSheet().contains("font-size: 18px; font-weight: 800;"));
+    QLabel *rank = f.named<QLabel>("app_subtitle");
+    QCOMPARE(rank->parentWidget(), f.sidebar());
+    QCOMPARE(rank->text(), QStringLiteral("ЗАГРУЗКА..."));
+    QCOMPARE(rank->toolTip(), QStringLiteral("Ваш ранг зависит от часов Глубокой работы за всё время."));
 
     const QStringList texts = {"Дашборд", "Аналитика", "Цели", "Правила",
                                "Проекты", "Задачи",    "Матрица", "Гант"};
@@ -114,11 +150,12 @@ void TestMainWindow::sidebar_as_built()
         QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogDetailedView};
     const auto buttons = f.nav_buttons();
     QCOMPARE(buttons.size(), 8);
-    QVERIFY(w.menu_group->exclusive());
-    QCOMPARE(w.menu_group->parent(), &w);
+    QButtonGroup *group = f.menu_group();
+    QVERIFY(group->exclusive());
+    QCOMPARE(group->parent(), &w);
     for (int id = 0; id < 8; ++id) {
         QAbstractButton *b = buttons[id];
-        QCOMPARE(w.menu_group->id(b), id);
+        QCOMPARE(group->id(b), id);
         QCOMPARE(b->text(), texts[id]);
         QCOMPARE(b->objectName(), QStringLiteral("nav_btn"));
         QVERIFY(b->isCheckable());
@@ -126,10 +163,9 @@ void TestMainWindow::sidebar_as_built()
         QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(icon_image(b->icon()), icon_image(w.style()->standardIcon(icons[id])));
     }
-    QCOMPARE(w.btn_support->text(), QStringLiteral("Поддержка"));
-    QCOMPARE(w.btn_support->objectName(), QStringLiteral("nav_btn"));
-    QVERIFY(!w.btn_support->isCheckable());
-    QCOMPARE(w.menu_group->id(w.btn_support), -1);
+    QPushButton *support = f.support_button();
+    QVERIFY(!support->isCheckable());
+    QCOMPARE(group->id(support), -1);
 }
 
 void TestMainWindow::navigation_data()
@@ -157,19 +193,19 @@ void TestMainWindow::navigation()
     // Start elsewhere so that the dashboard row also shows a switch.
     w.on_menu_click(id == 3 ? 4 : 3);
 
-    QSignalSpy clicked(w.menu_group, &QButtonGroup::idClicked);
+    QSignalSpy clicked(f.menu_group(), &QButtonGroup::idClicked);
     QTest::mouseClick(f.nav_buttons()[id], Qt::LeftButton);
     QCOMPARE(clicked.size(), 1);
     QCOMPARE(clicked[0][0].toInt(), id);
-    QCOMPARE(w.pages->currentIndex(), id);
-    QCOMPARE(w.pages->currentWidget(), w.pages->widget(id));
-    QCOMPARE(w.lbl_page_title->text(), title);
+    QCOMPARE(f.pages()->currentIndex(), id);
+    QCOMPARE(f.pages()->currentWidget(), f.pages()->widget(id));
+    QCOMPARE(f.title()->text(), title);
     QVERIFY(f.nav_buttons()[id]->isChecked());
 
     // The page already shown: clicked again, it is chosen (and reloaded) again.
     QTest::mouseClick(f.nav_buttons()[id], Qt::LeftButton);
     QCOMPARE(clicked.size(), 2);
-    QCOMPARE(w.pages->currentIndex(), id);
+    QCOMPARE(f.pages()->currentIndex(), id);
 }
 
 void TestMainWindow::navigation_is_exclusive_and_support_stays_apart()
@@ -182,52 +218,51 @@ void TestMainWindow::navigation_is_exclusive_and_support_stays_apart()
         QList<int> ids;
         for (QAbstractButton *b : f.nav_buttons())
             if (b->isChecked())
-                ids << w.menu_group->id(b);
+                ids << f.menu_group()->id(b);
         return ids;
     };
     QCOMPARE(checked_ids(), QList<int>{0});
     QTest::mouseClick(f.nav_buttons()[5], Qt::LeftButton);
     QCOMPARE(checked_ids(), QList<int>{5});
-    QTest::mouseClick(w.btn_support, Qt::LeftButton);
-    QVERIFY(!w.btn_support->isChecked());
+    QTest::mouseClick(f.support_button(), Qt::LeftButton);
+    QVERIFY(!f.support_button()->isChecked());
     QCOMPARE(checked_ids(), QList<int>{5});
-    QCOMPARE(w.pages->currentIndex(), 5);
+    QCOMPARE(f.pages()->currentIndex(), 5);
     // Out of range ids change nothing.
     w.on_menu_click(8);
     w.on_menu_click(-1);
-    QCOMPARE(w.pages->currentIndex(), 5);
-    QCOMPARE(w.lbl_page_title->text(), QStringLiteral("Задачи"));
+    QCOMPARE(f.pages()->currentIndex(), 5);
+    QCOMPARE(f.title()->text(), QStringLiteral("Задачи"));
 }
 
 void TestMainWindow::header_as_built()
 {
     Fixture f([](ConfigManager &c) { c.set_focus_duration_min(40); });
-    MainWindow &w = *f.window;
-    QCOMPARE(w.lbl_page_title->text(), QStringLiteral("Обзор"));
-    QCOMPARE(w.lbl_page_title->objectName(), QStringLiteral("page_title"));
-    QCOMPARE(w.btn_theme->size(), QSize(32, 32));
-    QVERIFY(w.btn_theme->text().isEmpty());
-    QCOMPARE(w.btn_report->text(), QStringLiteral(" Отчёт"));
-    QCOMPARE(w.btn_report->iconSize(), QSize(16, 16));
-    QVERIFY(!w.btn_report->icon().isNull());
-    QCOMPARE(w.btn_weekly_report->text(), QStringLiteral("📅 Отчёт недели"));
-    QCOMPARE(w.btn_focus->text(), QStringLiteral("🍅 Фокус 40 мин"));
-    QCOMPARE(w.btn_start->text(), QStringLiteral("Старт"));
-    QCOMPARE(w.btn_start->objectName(), QStringLiteral("btn_primary"));
-    QCOMPARE(w.btn_stop->text(), QStringLiteral("Стоп"));
-    QCOMPARE(w.btn_stop->objectName(), QStringLiteral("btn_danger"));
-    QVERIFY(w.btn_start->isEnabled());
-    QVERIFY(!w.btn_stop->isEnabled());
+    QPushButton *theme = f.header_button("btn_theme");
+    QPushButton *report = f.header_button("btn_report");
+    QCOMPARE(f.title()->text(), QStringLiteral("Обзор"));
+    QCOMPARE(theme->size(), QSize(32, 32));
+    QVERIFY(theme->text().isEmpty());
+    QCOMPARE(report->text(), QStringLiteral(" Отчёт"));
+    QCOMPARE(report->iconSize(), QSize(16, 16));
+    QVERIFY(!report->icon().isNull());
+    QCOMPARE(f.header_button("btn_weekly_report")->text(), QStringLiteral("📅 Отчёт недели"));
+    QCOMPARE(f.header_button("btn_focus")->text(), QStringLiteral("🍅 Фокус 40 мин"));
+    // Start and stop carry the style sheet's primary and danger names.
+    QCOMPARE(f.start()->text(), QStringLiteral("Старт"));
+    QCOMPARE(f.stop()->text(), QStringLiteral("Стоп"));
+    QVERIFY(f.start()->isEnabled());
+    QVERIFY(!f.stop()->isEnabled());
 
     // Left to right: title, stretch, theme, report, week report, focus, start, stop.
-    QLayout *layout = w.header_container->layout();
+    QLayout *layout = f.header()->layout();
     QCOMPARE(layout->contentsMargins(), QMargins(20, 0, 20, 0));
     QList<QWidget *> order;
     for (int i = 0; i < layout->count(); ++i)
         if (QWidget *widget = layout->itemAt(i)->widget())
             order << widget;
-    QCOMPARE(order, (QList<QWidget *>{w.lbl_page_title, w.btn_theme, w.btn_report, w.btn_weekly_report,
-                                      w.btn_focus, w.btn_start, w.btn_stop}));
+    QCOMPARE(order, (QList<QWidget *>{f.title(), theme, report, f.header_button("btn_weekly_report"),
+                                      f.header_button("btn_focus"), f.start(), f.stop()}));
 }
 
 void TestMainWindow::start_and_stop_swap_the_header_buttons()
@@ -238,43 +273,42 @@ void TestMainWindow::start_and_stop_swap_the_header_buttons()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 
     // Before tracking starts, "Стоп" cannot be clicked.
-    QTest::mouseClick(w.btn_stop, Qt::LeftButton);
+    QTest::mouseClick(f.stop(), Qt::LeftButton);
     QVERIFY(!f.log_text().contains("Трекинг остановлен."));
 
-    QTest::mouseClick(w.btn_start, Qt::LeftButton);
+    QTest::mouseClick(f.start(), Qt::LeftButton);
     QVERIFY(f.engine->is_tracking());
-    QVERIFY(!w.btn_start->isEnabled());
-    QVERIFY(w.btn_stop->isEnabled());
+    QVERIFY(!f.start()->isEnabled());
+    QVERIFY(f.stop()->isEnabled());
     QVERIFY(f.log_text().contains(QRegularExpression(R"(^\[\d\d:\d\d\] Трекинг запущен\.$)",
                                                      QRegularExpression::MultilineOption)));
 
-    QTest::mouseClick(w.btn_stop, Qt::LeftButton);
+    QTest::mouseClick(f.stop(), Qt::LeftButton);
     QVERIFY(!f.engine->is_tracking());
-    QVERIFY(w.btn_start->isEnabled());
-    QVERIFY(!w.btn_stop->isEnabled());
+    QVERIFY(f.start()->isEnabled());
+    QVERIFY(!f.stop()->isEnabled());
     QVERIFY(f.log_text().contains(QRegularExpression(R"(^\[\d\d:\d\d\] Трекинг остановлен\.$)",
                                                      QRegularExpression::MultilineOption)));
 
     // A start the engine refuses changes nothing.
     QVERIFY(f.engine->start_tracking());
     w.start_tracking();
-    QVERIFY(w.btn_start->isEnabled());
+    QVERIFY(f.start()->isEnabled());
     QCOMPARE(f.log_text().count("Трекинг запущен."), 1);
 }
 
 void TestMainWindow::auto_start_starts_tracking_once()
 {
     Fixture f([](ConfigManager &c) { c.set_auto_start_enabled(true); });
-    MainWindow &w = *f.window;
     QVERIFY(f.engine->is_tracking());
-    QVERIFY(!w.btn_start->isEnabled());
-    QVERIFY(w.btn_stop->isEnabled());
+    QVERIFY(!f.start()->isEnabled());
+    QVERIFY(f.stop()->isEnabled());
     QCOMPARE(f.log_text().count("Трекинг запущен."), 1);
     const auto audit = f.fakes.storage.audit();
     QCOMPARE(std::count_if(audit.begin(), audit.end(),
                            [](const QString &a) { return a.startsWith("TRACKER_STARTED"); }),
              1);
-    QVERIFY(w.thread->isRunning());
+    QVERIFY(f.tracker_thread()->isRunning());
 }
 
 void TestMainWindow::colours_follow_the_stored_look_data()
@@ -288,19 +322,18 @@ void TestMainWindow::colours_follow_the_stored_look()
 {
     QFETCH(bool, dark);
     Fixture f([dark](ConfigManager &c) { c.set_is_dark_theme(dark); });
-    MainWindow &w = *f.window;
     const ColorTable &table = dark ? ThemeColors::DARK : ThemeColors::LIGHT;
-    QCOMPARE(w.is_dark, dark);
-    QCOMPARE(w.colors, &table);
+    QCOMPARE(f.context->is_dark(), dark);
+    QCOMPARE(&f.context->colors(), &table);
     QCOMPARE(qApp->styleSheet(), build_style_sheet(table));
-    QVERIFY(w.logo_label->text().contains("color:" + table.accent));
-    QCOMPARE(w.btn_theme->styleSheet(),
+    QVERIFY(f.logo()->text().contains("color:" + table.accent));
+    QCOMPARE(f.header_button("btn_theme")->styleSheet(),
              "background:transparent;border:1px solid " + table.border + ";border-radius:16px;");
-    QCOMPARE(w.btn_focus->styleSheet(),
+    QCOMPARE(f.header_button("btn_focus")->styleSheet(),
              "background-color: " + table.error
                  + "; color: white; font-weight: bold; border: none; padding: 6px 15px; border-radius: 6px;");
     bool separator_found = false;
-    for (QFrame *frame : w.sidebar->findChildren<QFrame *>()) {
+    for (QFrame *frame : f.sidebar()->findChildren<QFrame *>()) {
         if (frame->frameShape() == QFrame::HLine) {
             QCOMPARE(frame->styleSheet(), "color: " + table.border + "; margin: 10px 15px;");
             separator_found = true;

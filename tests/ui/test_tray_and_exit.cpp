@@ -1,5 +1,7 @@
 #include "core/tracker.h"
 #include "support/shell_window.h"
+#include "ui/app_context.h"
+#include "ui/background_jobs.h"
 #include "ui/exit_sequence.h"
 #include "ui/focus_mode.h"
 #include "ui/main_window.h"
@@ -17,6 +19,10 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -47,21 +53,22 @@ private Q_SLOTS:
     void exit_during_focus_gives_notifications_back_quietly();
     void exit_runs_once_and_closes_without_asking();
     void exit_saves_the_geometry();
+    void exit_waits_for_background_jobs();
     void log_pane_keeps_the_newest_lines();
 };
 
 void TestTrayAndExit::tray_menu_as_built()
 {
     ShellWindow w;
-    MainWindow &win = *w.window;
-    QVERIFY(win.tray);
-    QCOMPARE(win.tray->contextMenu(), win.tray_manager->menu());
-    QVERIFY(win.tray->contextMenu()->parent() == nullptr);
-    QVERIFY(!win.tray->icon().isNull());
-    QVERIFY(win.tray->toolTip().isEmpty());
-    const QList<QAction *> actions = win.tray->contextMenu()->actions();
+    QSystemTrayIcon *tray = w.tray_manager()->tray();
+    QVERIFY(tray);
+    QCOMPARE(tray->contextMenu(), w.tray_manager()->menu());
+    QVERIFY(tray->contextMenu()->parent() == nullptr);
+    QVERIFY(!tray->icon().isNull());
+    QVERIFY(tray->toolTip().isEmpty());
+    const QList<QAction *> actions = tray->contextMenu()->actions();
     QCOMPARE(actions.size(), 4);
-    QCOMPARE(actions[0], win.tray_stat_action);
+    QCOMPARE(actions[0], w.tray_manager()->stat_action());
     QCOMPARE(actions[0]->text(), QStringLiteral("Сбор данных..."));
     QVERIFY(!actions[0]->isEnabled());
     QVERIFY(actions[1]->isSeparator());
@@ -73,7 +80,7 @@ void TestTrayAndExit::tray_menu_actions()
 {
     ShellWindow w;
     MainWindow &win = *w.window;
-    TrayManager &tray = *win.tray_manager;
+    TrayManager &tray = *w.tray_manager();
 
     // "Открыть" and a double click show the window normal; other clicks do nothing.
     win.showMaximized();
@@ -85,17 +92,17 @@ void TestTrayAndExit::tray_menu_actions()
 
     win.hide();
     for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Context})
-        Q_EMIT win.tray->activated(reason);
+        Q_EMIT tray.tray()->activated(reason);
     QVERIFY(win.isHidden());
-    Q_EMIT win.tray->activated(QSystemTrayIcon::DoubleClick);
+    Q_EMIT tray.tray()->activated(QSystemTrayIcon::DoubleClick);
     QVERIFY(win.isVisible());
 
     // "Выход" runs the exit sequence.
     win.start_tracking();
     tray.exit_action()->trigger();
-    QVERIFY(win.exit_sequence->running());
+    QVERIFY(w.exit_sequence()->running());
     QVERIFY(!w.engine->is_tracking());
-    QVERIFY(win.thread->isFinished());
+    QVERIFY(w.tracker_thread()->isFinished());
     QVERIFY(win.isHidden());
 }
 
@@ -116,9 +123,9 @@ void TestTrayAndExit::tray_stats_line()
     QFETCH(QString, line);
     QCOMPARE(TrayManager::stats_line(productive, efficiency), line);
     ShellWindow w;
-    w.window->tray_manager->set_stats_line(line);
-    QCOMPARE(w.window->tray_stat_action->text(), line);
-    QCOMPARE(w.window->tray->toolTip(), QStringLiteral("Tempovia\n") + line);
+    w.tray_manager()->set_stats_line(line);
+    QCOMPARE(w.tray_manager()->stat_action()->text(), line);
+    QCOMPARE(w.tray_manager()->tray()->toolTip(), QStringLiteral("Tempovia\n") + line);
 }
 
 void TestTrayAndExit::close_question_data()
@@ -152,7 +159,7 @@ void TestTrayAndExit::close_question()
         QVERIFY(!closed);
         QVERIFY(win.isHidden());
         QVERIFY(w.engine->is_tracking());
-        QVERIFY(win.thread->isRunning());
+        QVERIFY(w.tracker_thread()->isRunning());
         QCOMPARE(w.balloons.size(), std::size_t(1));
         QCOMPARE(w.balloons[0].title, QStringLiteral("Tempovia"));
         QCOMPARE(w.balloons[0].text, QStringLiteral("Работает в фоне"));
@@ -160,15 +167,15 @@ void TestTrayAndExit::close_question()
         QVERIFY(w.fakes.storage.records().empty());
     } else if (button == QMessageBox::No) {
         QVERIFY(closed);
-        QVERIFY(win.exit_sequence->running());
+        QVERIFY(w.exit_sequence()->running());
         QVERIFY(!w.engine->is_tracking());
-        QVERIFY(win.thread->isFinished());
+        QVERIFY(w.tracker_thread()->isFinished());
         QCOMPARE(w.fakes.storage.records().size(), std::size_t(1));
     } else {
         QVERIFY(!closed);
         QVERIFY(win.isVisible());
         QVERIFY(w.engine->is_tracking());
-        QVERIFY(!win.exit_sequence->running());
+        QVERIFY(!w.exit_sequence()->running());
         QVERIFY(w.balloons.empty());
     }
 }
@@ -178,7 +185,7 @@ void TestTrayAndExit::exit_writes_the_running_session_and_stops_the_thread()
     ShellWindow w;
     MainWindow &win = *w.window;
     track_a_window(w);
-    QVERIFY(win.thread->isRunning());
+    QVERIFY(w.tracker_thread()->isRunning());
     const int flushes = w.fakes.storage.flushes();
 
     win.on_tray_exit();
@@ -189,11 +196,11 @@ void TestTrayAndExit::exit_writes_the_running_session_and_stops_the_thread()
     QCOMPARE(records[0].window_title, QStringLiteral("main.cpp - editor"));
     QVERIFY(records[0].duration >= 30);
     QVERIFY(w.fakes.storage.flushes() > flushes);
-    QVERIFY(!win.worker->is_running());
-    QVERIFY(win.thread->isFinished());
-    QVERIFY(!win.exit_sequence->thread_outlived_wait());
+    // The worker's loop has ended with its thread.
+    QVERIFY(w.tracker_thread()->isFinished());
+    QVERIFY(!w.exit_sequence()->thread_outlived_wait());
     // The engine's own stop: the header and the log pane are left as they were.
-    QVERIFY(!win.btn_start->isEnabled());
+    QVERIFY(!w.header_button("btn_primary")->isEnabled());
     QVERIFY(!w.log_text().contains(QStringLiteral("Трекинг остановлен.")));
 }
 
@@ -202,7 +209,7 @@ void TestTrayAndExit::exit_during_focus_gives_notifications_back_quietly()
     ShellWindow w;
     MainWindow &win = *w.window;
     win.toggle_focus_mode();
-    QVERIFY(win.focus_mode->notifications()->wait_until_done(5000));
+    QVERIFY(w.focus_mode()->notifications()->wait_until_done(5000));
     QCoreApplication::processEvents();
     QVERIFY(w.fakes.platform->notifications_suppressed());
     w.balloons.clear();
@@ -225,15 +232,16 @@ void TestTrayAndExit::exit_runs_once_and_closes_without_asking()
     MainWindow &win = *w.window;
     int hotkeys = 0, overlay = 0, api = 0;
     QStringList order;
-    win.exit_sequence->unregister_hotkeys = [&] {
+    ExitSequence &exit = *w.exit_sequence();
+    exit.unregister_hotkeys = [&] {
         ++hotkeys;
         order << (w.engine->is_tracking() ? "hotkeys while tracking" : "hotkeys after tracking");
     };
-    win.exit_sequence->close_overlay = [&] {
+    exit.close_overlay = [&] {
         ++overlay;
-        order << (win.thread->isFinished() ? "overlay after the thread" : "overlay before the thread");
+        order << (w.tracker_thread()->isFinished() ? "overlay after the thread" : "overlay before the thread");
     };
-    win.exit_sequence->stop_local_api = [&] {
+    exit.stop_local_api = [&] {
         ++api;
         throw std::runtime_error("port gone"); // a failing step keeps nothing else from running
     };
@@ -272,6 +280,28 @@ void TestTrayAndExit::exit_saves_the_geometry()
     // The next window comes back there.
     ShellWindow next({false, [&](ConfigManager &c) { c.set_window_geometry(saved); }});
     QCOMPARE(next.window->geometry(), QRect(40, 60, 1000, 700));
+}
+
+void TestTrayAndExit::exit_waits_for_background_jobs()
+{
+    ShellWindow w;
+    BackgroundJobs &jobs = w.context->jobs();
+    std::atomic<bool> report_stopped{false}, write_finished{false};
+    // A report that runs until it is told to stop, and a write that must end.
+    jobs.run([&](const JobControl &control) {
+        while (!control.cancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        report_stopped = true;
+    });
+    jobs.run(
+        [&](const JobControl &) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            write_finished = true;
+        },
+        BackgroundJobs::Cancel::never);
+    w.window->on_tray_exit();
+    QVERIFY(report_stopped);
+    QVERIFY(write_finished);
 }
 
 void TestTrayAndExit::log_pane_keeps_the_newest_lines()

@@ -10,7 +10,7 @@ class AnalyticsPage : public Page
 {
     Q_OBJECT
 public:
-    explicit AnalyticsPage(MainWindow &window, QWidget *parent = nullptr);
+    explicit AnalyticsPage(AppContext &context, QWidget *parent = nullptr);
 
     void on_page_selected() override { load_journal(); }
 

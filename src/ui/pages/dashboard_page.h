@@ -10,9 +10,10 @@ class DashboardPage : public Page
 {
     Q_OBJECT
 public:
-    explicit DashboardPage(MainWindow &window, QWidget *parent = nullptr);
+    explicit DashboardPage(AppContext &context, QWidget *parent = nullptr);
 
-    // Today's statistics from the tracker thread, about once a second while tracking.
+    // Today's statistics from the tracker thread, about once a second while
+    // tracking (connected to AppContext::statsUpdated).
     virtual void update_dashboard(const CurrentStats &stats) { Q_UNUSED(stats); }
     // The rank line of the sidebar, from the all-time deep-work time.
     virtual void update_user_rank() {}

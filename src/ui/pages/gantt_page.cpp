@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-GanttPage::GanttPage(MainWindow &window, QWidget *parent) : Page(window, parent)
+GanttPage::GanttPage(AppContext &context, QWidget *parent) : Page(context, parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,7 +9,7 @@ class GanttPage : public Page
 {
     Q_OBJECT
 public:
-    explicit GanttPage(MainWindow &window, QWidget *parent = nullptr);
+    explicit GanttPage(AppContext &context, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     // Tracking of a task started from a bar's menu: task id, keyword, title, project, playing.

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-GoalsPage::GoalsPage(MainWindow &window, QWidget *parent) : Page(window, parent)
+GoalsPage::GoalsPage(AppContext &context, QWidget *parent) : Page(context, parent)
 {
     new QVBoxLayout(this);
 }

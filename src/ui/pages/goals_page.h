@@ -7,5 +7,5 @@ class GoalsPage : public Page
 {
     Q_OBJECT
 public:
-    explicit GoalsPage(MainWindow &window, QWidget *parent = nullptr);
+    explicit GoalsPage(AppContext &context, QWidget *parent = nullptr);
 };

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-MatrixPage::MatrixPage(MainWindow &window, QWidget *parent) : Page(window, parent)
+MatrixPage::MatrixPage(AppContext &context, QWidget *parent) : Page(context, parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(25, 25, 25, 25);

@@ -9,7 +9,7 @@ class MatrixPage : public Page
 {
     Q_OBJECT
 public:
-    explicit MatrixPage(MainWindow &window, QWidget *parent = nullptr);
+    explicit MatrixPage(AppContext &context, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     // Play or stop of a task's card: task id, keyword, title, project, playing.

@@ -1,3 +1,3 @@
 #include "ui/pages/page.h"
 
-Page::Page(MainWindow &window, QWidget *parent) : QWidget(parent), window_(window) {}
+Page::Page(AppContext &context, QWidget *parent) : QWidget(parent), context_(context) {}

@@ -2,17 +2,19 @@
 
 #include <QWidget>
 
-class MainWindow;
+class AppContext;
 struct ColorTable;
 
 // One page of the main window's page stack. The window builds each page once,
 // holds it by pointer and talks to it only through these hooks and the few
-// operations of the concrete page classes.
+// operations of the concrete page classes. A page reaches the services, the
+// frame (context().shell()) and the change signals through its context, and
+// never the window itself; see docs/architecture.md.
 class Page : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Page(MainWindow &window, QWidget *parent = nullptr);
+    explicit Page(AppContext &context, QWidget *parent = nullptr);
 
     // The page was chosen in the sidebar (also when it already shows): reload
     // what it shows.
@@ -22,6 +24,8 @@ public:
     // The look changed: restyle what the page styles itself from the table.
     virtual void update_colors(const ColorTable &colors) { Q_UNUSED(colors); }
 
+    AppContext &context() const { return context_; }
+
 protected:
-    MainWindow &window_;
+    AppContext &context_;
 };

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-ProjectsPage::ProjectsPage(MainWindow &window, QWidget *parent) : Page(window, parent)
+ProjectsPage::ProjectsPage(AppContext &context, QWidget *parent) : Page(context, parent)
 {
     new QVBoxLayout(this);
 }

@@ -7,5 +7,5 @@ class ProjectsPage : public Page
 {
     Q_OBJECT
 public:
-    explicit ProjectsPage(MainWindow &window, QWidget *parent = nullptr);
+    explicit ProjectsPage(AppContext &context, QWidget *parent = nullptr);
 };

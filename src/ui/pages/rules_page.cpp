@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-RulesPage::RulesPage(MainWindow &window, QWidget *parent) : Page(window, parent)
+RulesPage::RulesPage(AppContext &context, QWidget *parent) : Page(context, parent)
 {
     new QVBoxLayout(this);
 }

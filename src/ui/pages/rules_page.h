@@ -7,5 +7,5 @@ class RulesPage : public Page
 {
     Q_OBJECT
 public:
-    explicit RulesPage(MainWindow &window, QWidget *parent = nullptr);
+    explicit RulesPage(AppContext &context, QWidget *parent = nullptr);
 };

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-TasksPage::TasksPage(MainWindow &window, QWidget *parent) : Page(window, parent)
+TasksPage::TasksPage(AppContext &context, QWidget *parent) : Page(context, parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(25, 25, 25, 25);

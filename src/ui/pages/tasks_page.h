@@ -9,7 +9,7 @@ class TasksPage : public Page
 {
     Q_OBJECT
 public:
-    explicit TasksPage(MainWindow &window, QWidget *parent = nullptr);
+    explicit TasksPage(AppContext &context, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     // Play or stop of a task's card: task id, keyword, title, project, playing.

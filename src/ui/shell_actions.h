@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QSystemTrayIcon>
+
+class QWidget;
+
+// What pages, boards, dialogs and the shell helpers may ask of the window
+// frame, through AppContext::shell(). The main window provides it; a context
+// without a window (a page tested on its own) has one that does nothing.
+// GUI thread only.
+class ShellActions
+{
+public:
+    virtual ~ShellActions() = default;
+
+    // "[HH:MM] text" in the log pane.
+    virtual void log_msg(const QString &text) = 0;
+    // A balloon on the tray icon (nothing is seen where there is no tray).
+    virtual void show_tray_message(const QString &title, const QString &text,
+                                   QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::Information,
+                                   int msecs = 10000) = 0;
+    // Tracking as the header's Start and Stop do it (their buttons and log line).
+    virtual void start_tracking() = 0;
+    virtual void stop_tracking() = 0;
+    // Shows page `index` from code: the page stack, the title and the checked
+    // sidebar button; the page's data is not reloaded (the caller does that).
+    virtual void show_page(int index) = 0;
+    // The window that dialogs and message boxes belong to (null without one).
+    virtual QWidget *window_widget() = 0;
+};
+
+// The frame of a context that has no window.
+class NoShell final : public ShellActions
+{
+public:
+    void log_msg(const QString &) override {}
+    void show_tray_message(const QString &, const QString &, QSystemTrayIcon::MessageIcon, int) override {}
+    void start_tracking() override {}
+    void stop_tracking() override {}
+    void show_page(int) override {}
+    QWidget *window_widget() override { return nullptr; }
+};
