@@ -12,6 +12,7 @@
 #include "ui/pages/projects_page.h"
 #include "ui/pages/rules_page.h"
 #include "ui/pages/tasks_page.h"
+#include "ui/pixmaps.h"
 #include "ui/theme.h"
 #include "ui/worker.h"
 #include "utils/assets_b64.h"
@@ -25,7 +26,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -40,13 +40,6 @@ namespace {
 const char REPORT_ICON_B64[] =
     "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/9hAAAAMklEQVR42mNgGDng6zzu/yBMOwOS0z7+B+FRAxAGCOxs/"
     "A/CowYQacCUxTv+k4OpkkcAgSWqXzRTHVYAAAAASUVORK5CYII=";
-
-QPixmap pixmap_from_base64(const char *b64)
-{
-    QPixmap pixmap;
-    pixmap.loadFromData(QByteArray::fromBase64(QByteArray(b64)), "PNG");
-    return pixmap;
-}
 
 struct NavEntry
 {
@@ -84,7 +77,7 @@ MainWindow::MainWindow(AppContext &context)
     // Pages and helpers reach the frame through the context from here on.
     context_.set_shell(this);
 
-    app_icon = QIcon(pixmap_from_base64(APP_ICON_B64));
+    app_icon = QIcon(embedded_pixmap(APP_ICON_B64));
     setWindowIcon(app_icon);
 
     // The look exists before anything is built: the sidebar, the header and
@@ -336,7 +329,7 @@ void MainWindow::_setup_header_content(QHBoxLayout *layout)
     btn_report = new QPushButton(QStringLiteral(" Отчёт"), parent);
     btn_report->setObjectName(QStringLiteral("btn_report"));
     btn_report->setCursor(Qt::PointingHandCursor);
-    btn_report->setIcon(QIcon(pixmap_from_base64(REPORT_ICON_B64)));
+    btn_report->setIcon(QIcon(embedded_pixmap(REPORT_ICON_B64)));
     btn_report->setIconSize(QSize(16, 16));
     connect(btn_report, &QPushButton::clicked, this, &MainWindow::show_day_report);
     layout->addWidget(btn_report);

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QPixmap>
-#include <QSize>
-
 // The images Tempovia carries inside itself: PNG files (8-bit RGBA, transparent
-// around the motif) as padded standard Base64 text without line breaks.
+// around the motif) as padded standard Base64 text without line breaks. The
+// UI turns them into pixmaps (ui/pixmaps.h).
 extern const char APP_ICON_B64[];   // 150 x 148, the application and tray icon
 extern const char EARLY_BIRD_B64[]; // 133 x 133, badge of early_bird
 extern const char NIGHT_OWL_B64[];  // 111 x 114, badge of night_owl
@@ -14,8 +12,3 @@ extern const char IRON_WILL_B64[];  // 189 x 193, badge of iron_will
 extern const char STREAK_B64[];     // 142 x 145, badge of the daily-goal streak
 extern const char TG_ICON_B64[];    // 24 x 24, messenger contact
 extern const char EMAIL_ICON_B64[]; // 150 x 152, e-mail contact
-
-// Decodes one of the images above; with a valid `fit`, scales it smoothly to fit
-// inside that size keeping its aspect ratio (badges use 25 x 25, the support
-// dialog's icons 20 x 20). Needs a QGuiApplication.
-QPixmap embedded_pixmap(const char *b64, QSize fit = QSize());

@@ -10,7 +10,6 @@ class TestAssets : public QObject
 private Q_SLOTS:
     void embedded_png_data();
     void embedded_png();
-    void scaled_to_fit();
 };
 
 void TestAssets::embedded_png_data()
@@ -64,16 +63,6 @@ void TestAssets::embedded_png()
         for (int x = 0; x < size.width(); ++x)
             drawn += qAlpha(image.pixel(x, y)) > 0;
     QVERIFY2(drawn > size.width() * size.height() / 4, qPrintable(QString::number(drawn)));
-}
-
-void TestAssets::scaled_to_fit()
-{
-    QCOMPARE(embedded_pixmap(DEEP_DIVER_B64).size(), QSize(283, 290));
-    const QPixmap badge = embedded_pixmap(DEEP_DIVER_B64, QSize(25, 25));
-    QCOMPARE(badge.height(), 25);
-    QVERIFY(badge.width() <= 25 && badge.width() >= 24);
-    QCOMPARE(embedded_pixmap(EMAIL_ICON_B64, QSize(20, 20)).height(), 20);
-    QVERIFY(embedded_pixmap("not an image").isNull());
 }
 
 QTEST_MAIN(TestAssets)

@@ -1,4 +1,4 @@
-#include "utils/assets_b64.h"
+#include "ui/pixmaps.h"
 
 #include <QByteArray>
 
