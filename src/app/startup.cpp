@@ -6,6 +6,7 @@
 #include "core/classifier.h"
 #include "core/data_manager.h"
 #include "core/tracker.h"
+#include "platform/app_identity.h"
 #include "platform/platform.h"
 #include "ui/app_context.h"
 #include "ui/dialogs/password_dialog.h"
@@ -18,8 +19,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-const char *const Startup::INSTANCE_GUARD_NAME = "Tempovia_Unique_Mutex_v3_Production";
-const char *const Startup::APP_USER_MODEL_ID = "Kelvarn.Tempovia";
+const char *const Startup::INSTANCE_GUARD_NAME = platform::kInstanceGuardName;
+const char *const Startup::APP_USER_MODEL_ID = platform::kAppUserModelId;
 
 void StartupUi::show_already_running()
 {

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/app_identity.h"
+
 namespace win32 {
 
-inline constexpr char kAppUserModelId[] = "Kelvarn.Tempovia";
+inline constexpr const auto &kAppUserModelId = platform::kAppUserModelId;
 
 // SetCurrentProcessExplicitAppUserModelID, looked up at run time; false (and
 // nothing else happens) when shell32 lacks it or it fails.

@@ -4,9 +4,11 @@
 // blocks the next start.
 #include <string>
 
+#include "platform/app_identity.h"
+
 namespace win32 {
 
-inline constexpr char kInstanceMutexName[] = "Tempovia_Unique_Mutex_v3_Production";
+inline constexpr const auto &kInstanceMutexName = platform::kInstanceGuardName;
 
 class Win32InstanceMutex {
 public:
