@@ -8,20 +8,8 @@
 std::vector<std::pair<QString, QStringList>> ConfigTrackerSettings::project_keywords()
 {
     std::vector<std::pair<QString, QStringList>> out;
-    const auto projects = config_.projects();
-    if (!projects.is_object())
-        return out;
-    for (const auto &[name, value] : projects.items()) {
-        // A project record holds its keywords; an older value is the bare list.
-        QStringList keywords;
-        if (value.is_object()) {
-            if (const auto it = value.find("keywords"); it != value.end())
-                keywords = config_values::to_text_list(*it);
-        } else {
-            keywords = config_values::to_text_list(value);
-        }
-        out.emplace_back(QString::fromStdString(name), keywords);
-    }
+    for (const config_values::ProjectEntry &project : config_values::project_entries(config_.projects()))
+        out.emplace_back(QString::fromStdString(project.name), config_values::to_text_list(project.keywords));
     return out;
 }
 

@@ -134,6 +134,22 @@ QStringList to_text_list(const nlohmann::ordered_json &value)
     return texts;
 }
 
+std::vector<ProjectEntry> project_entries(const nlohmann::ordered_json &projects)
+{
+    std::vector<ProjectEntry> entries;
+    if (!projects.is_object())
+        return entries;
+    for (auto it = projects.begin(); it != projects.end(); ++it) {
+        const nlohmann::ordered_json &value = it.value();
+        if (value.is_object())
+            entries.push_back({it.key(), value.value("keywords", nlohmann::ordered_json::array()),
+                               value.value("budget", nlohmann::ordered_json(0))});
+        else
+            entries.push_back({it.key(), value, 0});
+    }
+    return entries;
+}
+
 std::string float_repr(double x)
 {
     if (std::isnan(x))

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void setters_store_converted_values();
     void old_projects_migrated_once();
     void odd_project_entries_left_alone();
+    void project_entries_of_every_stored_form();
 };
 
 void TestConfigAccessors::whole_number_conversion_data()
@@ -345,6 +346,21 @@ void TestConfigAccessors::odd_project_entries_left_alone()
     write_bytes(path, "marker");
     QCOMPARE(config.projects(), json::object());
     QCOMPARE(read_bytes(path), QByteArray("marker"));
+}
+
+void TestConfigAccessors::project_entries_of_every_stored_form()
+{
+    // What the engine's project matching and the REST API both read.
+    const json projects = json::parse(R"({"Rec": {"keywords": ["a", 1, "b"], "budget": 5}, "Bare": ["x"],
+                                          "Empty": {}, "Odd": "text"})");
+    const auto entries = config_values::project_entries(projects);
+    QCOMPARE(entries.size(), std::size_t(4));
+    QStringList seen;
+    for (const auto &e : entries)
+        seen << QString::fromStdString(e.name + " " + e.keywords.dump() + " " + e.budget.dump());
+    QCOMPARE(seen, (QStringList{R"(Rec ["a",1,"b"] 5)", R"(Bare ["x"] 0)", "Empty [] 0", R"(Odd "text" 0)"}));
+    QCOMPARE(config_values::to_text_list(entries[0].keywords), (QStringList{"a", "b"}));
+    QVERIFY(config_values::project_entries(json::array({1})).empty());
 }
 
 QTEST_GUILESS_MAIN(TestConfigAccessors)

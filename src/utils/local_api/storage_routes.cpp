@@ -6,6 +6,7 @@
 #include "core/data_manager.h"
 #include "core/storage_stats.h"
 #include "utils/config_manager.h"
+#include "utils/config_values.h"
 #include "utils/local_time.h"
 #include "utils/pymath.h"
 
@@ -105,28 +106,16 @@ void RequestHandler::_handle_projects()
         const QString first = now.add_days(-6).date_str();
         const PeriodStats stats = storage->get_period_stats(first, last);
         // The settings object converts old-form projects under its own lock.
-        const json projects = config->projects();
         json list = json::array();
-        if (projects.is_object()) {
-            for (auto it = projects.begin(); it != projects.end(); ++it) {
-                const json &value = it.value();
-                json keywords = json::array();
-                json budget = 0;
-                if (value.is_object()) {
-                    keywords = value.value("keywords", json::array());
-                    budget = value.value("budget", json(0));
-                } else {
-                    keywords = value;
-                }
-                const std::int64_t spent = seconds_of(stats.project_stats, QString::fromStdString(it.key()));
-                json item = json::object();
-                item["name"] = it.key();
-                item["keywords"] = std::move(keywords);
-                item["budget_hours"] = std::move(budget);
-                item["spent_sec_7d"] = spent;
-                item["spent_hours_7d"] = pymath::round(static_cast<double>(spent) / 3600.0, 2);
-                list.push_back(std::move(item));
-            }
+        for (config_values::ProjectEntry &project : config_values::project_entries(config->projects())) {
+            const std::int64_t spent = seconds_of(stats.project_stats, QString::fromStdString(project.name));
+            json item = json::object();
+            item["name"] = project.name;
+            item["keywords"] = std::move(project.keywords);
+            item["budget_hours"] = std::move(project.budget);
+            item["spent_sec_7d"] = spent;
+            item["spent_hours_7d"] = pymath::round(static_cast<double>(spent) / 3600.0, 2);
+            list.push_back(std::move(item));
         }
         json data = json::object();
         data["projects"] = std::move(list);
