@@ -3,12 +3,13 @@
 
 #include "core/audit_user.h"
 #include "core/idle_category.h"
+#include "core/stored_texts.h"
 
 #include <spdlog/spdlog.h>
 
 namespace {
 
-const QString kManualCorrection = QStringLiteral("Ручная коррекция");
+using stored_text::kManualCorrection;
 const QString kOfflineActivity = QStringLiteral("Офлайн активность");
 const QString kBreakTitle = QStringLiteral("Перерыв / Обед");
 
@@ -18,9 +19,9 @@ struct NoSuchRow : std::runtime_error
 };
 
 // The productive mark as stored.
-QString productive_text(bool productive)
+const QString &productive_text(bool productive)
 {
-    return productive ? QStringLiteral("Да") : QStringLiteral("Нет");
+    return stored_text::productive_mark(productive);
 }
 
 std::string no_record(std::int64_t id)
@@ -188,7 +189,7 @@ bool DataManager::split_and_update_idle_session(const QString &session_id, const
                  LocalDateTime::now().to_iso(), idle_date, idle_time, QStringLiteral("System Idle"), kBreakTitle,
                  QStringLiteral(""), break_sec, kIdleCategory, productive_text(false),
                  work_end.to_iso(), idle_end->to_iso(), session_id + QStringLiteral("_split"),
-                 QStringLiteral("idle_session"), QStringLiteral("1.0"), QStringLiteral("Система"),
+                 QStringLiteral("idle_session"), QStringLiteral("1.0"), stored_text::kSystem,
                  QStringLiteral(""));
         tx.commit();
     } catch (const std::exception &e) {

@@ -12,6 +12,7 @@
 #include "core/idle_category.h"
 #include "utils/app_mapper.h"
 #include "utils/pymath.h"
+#include "core/stored_texts.h"
 
 #include <spdlog/spdlog.h>
 
@@ -169,7 +170,7 @@ std::pair<bool, QString> DataManager::export_timesheet_excel(const QString &star
             db::Connection conn = _connect();
             db::Statement st = conn.prepare(
                 "SELECT date_str, project, MIN(time_str), MAX(time_str), COALESCE(SUM(duration), 0), "
-                "COALESCE(SUM(CASE WHEN productive = 'Да' THEN duration ELSE 0 END), 0) FROM activities WHERE "
+                "COALESCE(SUM(CASE WHEN productive = '" TEMPOVIA_TEXT_YES "' THEN duration ELSE 0 END), 0) FROM activities WHERE "
                 + selection + " GROUP BY date_str, project ORDER BY date_str, project");
             bind_selection(st);
             while (st.step()) {

@@ -3,6 +3,7 @@
 #include "core/data_manager.h"
 
 #include "core/idle_category.h"
+#include "core/stored_texts.h"
 
 #include <spdlog/spdlog.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-const QString kProductive = QStringLiteral("Да");
+const QString &kProductive = stored_text::kYes;
 
 constexpr std::int64_t kIdleBreakSec = 300;        // a longer idle row ends both streaks
 constexpr std::int64_t kSwitchNoiseSec = 10;       // shorter unproductive rows are noise
@@ -153,14 +154,14 @@ HabitProfile DataManager::get_habit_profile(int days)
 {
     HabitProfile profile;
     try {
-        const QString first = _today().addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString first = _today().addDays(-days).toString(kDateFormat);
         db::Connection conn = _connect();
         // "+productive" keeps the two-valued mark out of the index choice:
         // without statistics the planner would take idx_prod and read the
         // whole history instead of the window's dates.
         db::Statement st = conn.prepare(
             "SELECT strftime('%H', start_time) AS hour, category, SUM(duration) AS total FROM activities "
-            "WHERE date_str >= ? AND +productive = 'Да' GROUP BY hour, category ORDER BY hour ASC, total DESC");
+            "WHERE date_str >= ? AND +productive = '" TEMPOVIA_TEXT_YES "' GROUP BY hour, category ORDER BY hour ASC, total DESC");
         st.bind(1, first);
         while (st.step()) {
             // Sessions whose start cannot be read have no hour; they are left
@@ -187,7 +188,7 @@ std::vector<TaskStatsRow> DataManager::get_task_stats_for_period(const QString &
         db::Statement st = conn.prepare(
             "SELECT t.title, t.status, t.estimate_sec, t.project, SUM(a.duration) AS period_spent_sec "
             "FROM activities a JOIN tasks t ON t.id = a.task_id "
-            "WHERE a.date_str >= ? AND a.date_str <= ? AND +a.productive = 'Да' "
+            "WHERE a.date_str >= ? AND a.date_str <= ? AND +a.productive = '" TEMPOVIA_TEXT_YES "' "
             "GROUP BY t.id ORDER BY period_spent_sec DESC, t.id ASC");
         st.bind_all(start_date_str, end_date_str);
         while (st.step()) {

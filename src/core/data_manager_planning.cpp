@@ -3,6 +3,7 @@
 #include "core/data_manager.h"
 
 #include "utils/pymath.h"
+#include "core/stored_texts.h"
 
 #include <spdlog/spdlog.h>
 
@@ -19,7 +20,7 @@ namespace {
 // over `t`; planned on the hint index ("+" keeps the two-valued idx_prod out
 // of the choice, which would read every productive session once per task).
 constexpr const char *kSpentByHint =
-    "(SELECT COALESCE(SUM(a.duration), 0) FROM activities a WHERE +a.productive = 'Да' AND a.task_hint = "
+    "(SELECT COALESCE(SUM(a.duration), 0) FROM activities a WHERE +a.productive = '" TEMPOVIA_TEXT_YES "' AND a.task_hint = "
     TEMPOVIA_HINT_OF_TASK ")";
 
 // The finished task of more than an hour of such sessions that was completed
@@ -27,7 +28,7 @@ constexpr const char *kSpentByHint =
 // sum tested in WHERE and selected too would be run twice).
 constexpr const char *kLeadTimeTask =
     "SELECT t.title, t.created_at, t.completed_at, SUM(a.duration) AS spent FROM tasks t "
-    "JOIN activities a ON a.task_hint = " TEMPOVIA_HINT_OF_TASK " AND +a.productive = 'Да' "
+    "JOIN activities a ON a.task_hint = " TEMPOVIA_HINT_OF_TASK " AND +a.productive = '" TEMPOVIA_TEXT_YES "' "
     "WHERE t.status = 'done' AND t.completed_at IS NOT NULL "
     "GROUP BY t.id HAVING spent > 3600 ORDER BY t.completed_at DESC, t.id DESC LIMIT 1";
 

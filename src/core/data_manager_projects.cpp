@@ -1,6 +1,7 @@
 // DataManager: the details of a project, the all-time deep-work total and the
 // training data of the learnt classifier.
 #include "core/data_manager.h"
+#include "core/stored_texts.h"
 
 #include <spdlog/spdlog.h>
 
@@ -8,7 +9,7 @@ ProjectDetails DataManager::get_project_details(const QString &project_name, int
 {
     ProjectDetails details;
     try {
-        const QString first = _today().addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString first = _today().addDays(-days).toString(kDateFormat);
         db::Connection conn = _connect();
         details.total_sec = conn.query_int("SELECT SUM(duration) FROM activities WHERE project = ? AND date_str >= ?",
                                            project_name, first)
@@ -55,7 +56,7 @@ std::vector<MLTrainingRow> DataManager::get_all_data_for_ml(std::int64_t limit)
         db::Connection conn = _connect();
         db::Statement st = conn.prepare(
             "SELECT timestamp, app_name, window_title, category FROM activities "
-            "WHERE category IS NOT NULL AND category != '' AND classifier_type IN ('Правила', 'Ручная коррекция') "
+            "WHERE category IS NOT NULL AND category != '' AND classifier_type IN ('" TEMPOVIA_TEXT_BY_RULES "', '" TEMPOVIA_TEXT_MANUAL_CORRECTION "') "
             "ORDER BY timestamp DESC LIMIT ?");
         st.bind(1, limit);
         while (st.step()) {
@@ -77,11 +78,11 @@ std::int64_t DataManager::get_new_corrections_count(const QString &since_timesta
     try {
         db::Connection conn = _connect();
         if (!since_timestamp.isEmpty())
-            return conn.query_int("SELECT COUNT(*) FROM activities WHERE classifier_type = 'Ручная коррекция' "
+            return conn.query_int("SELECT COUNT(*) FROM activities WHERE classifier_type = '" TEMPOVIA_TEXT_MANUAL_CORRECTION "' "
                                   "AND timestamp > ?",
                                   since_timestamp)
                 .value_or(0);
-        return conn.query_int("SELECT COUNT(*) FROM activities WHERE classifier_type = 'Ручная коррекция'").value_or(0);
+        return conn.query_int("SELECT COUNT(*) FROM activities WHERE classifier_type = '" TEMPOVIA_TEXT_MANUAL_CORRECTION "'").value_or(0);
     } catch (const std::exception &e) {
         spdlog::error("Ошибка подсчета новых правок: {}", e.what());
         return 0;

@@ -44,7 +44,7 @@ void DataManager::cleanup_old_data(int days, const QStringList &deep_cats, const
 {
     if (days <= 0)
         return;
-    const QString cutoff = _today().addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString cutoff = _today().addDays(-days).toString(kDateFormat);
     std::int64_t removed = 0;
     std::int64_t archived = 0;
     try {

@@ -1,5 +1,6 @@
 // DataManager: the session write buffer and the sessions of a day.
 #include "core/data_manager.h"
+#include "core/stored_texts.h"
 
 #include <spdlog/spdlog.h>
 
@@ -195,7 +196,7 @@ std::vector<TimelineEntry> DataManager::_sessions_for_date(const QString &date_s
             TimelineEntry e;
             e.start_time = *start;
             e.end_time = *end;
-            e.productive = st.text(2) == QStringLiteral("Да");
+            e.productive = st.text(2) == stored_text::kYes;
             e.category = st.text(3);
             e.duration = static_cast<double>(st.int64(4));
             e.project = st.opt_text(5);

@@ -4,6 +4,7 @@
 
 #include "core/stats_queries.h"
 #include "utils/pymath.h"
+#include "core/stored_texts.h"
 
 #include <spdlog/spdlog.h>
 
@@ -11,14 +12,14 @@
 
 namespace {
 
-const QString kProductive = QStringLiteral("Да");
+const QString &kProductive = stored_text::kYes;
 
 const QString kDayNames[7] = {QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"), QStringLiteral("Чт"),
                               QStringLiteral("Пт"), QStringLiteral("Сб"), QStringLiteral("Вс")};
 
 QString date_text(const QDate &d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return d.toString(kDateFormat);
 }
 
 NamedTotals read_totals(db::Statement &st)
@@ -190,7 +191,7 @@ PunchCardMatrix DataManager::get_punch_card_data(const QString &start_date_str, 
             const QString day_text = st.text(0);
             if (day_text != last_day_text) {
                 last_day_text = day_text;
-                const QDate day = QDate::fromString(day_text, QStringLiteral("yyyy-MM-dd"));
+                const QDate day = QDate::fromString(day_text, kDateFormat);
                 weekday = day.isValid() ? day.dayOfWeek() - 1 : -1;
             }
             bool ok = false;

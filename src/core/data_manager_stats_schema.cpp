@@ -13,6 +13,7 @@
 // here), all of them are dropped, made anew and refilled from `activities`
 // inside the schema transaction.
 #include "core/data_manager.h"
+#include "core/stored_texts.h"
 
 #include <spdlog/spdlog.h>
 
@@ -35,7 +36,7 @@ struct Summary
 // A productive session whose start the punch card can read: a date,
 // optionally followed by the time of day.
 const std::string kProductiveReadableStart =
-    "{r}.productive = 'Да' AND ({r}.start_time GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' OR "
+    "{r}.productive = '" TEMPOVIA_TEXT_YES "' AND ({r}.start_time GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' OR "
     "{r}.start_time GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9][T ][0-2][0-9]:[0-5][0-9]*')";
 
 const std::vector<Summary> &summaries()

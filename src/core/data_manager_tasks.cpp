@@ -3,12 +3,13 @@
 #include "core/data_manager.h"
 
 #include "utils/local_time.h"
+#include "core/stored_texts.h"
 
 #include <spdlog/spdlog.h>
 
 namespace {
 
-const QString kProductive = QStringLiteral("Да");
+const QString &kProductive = stored_text::kYes;
 
 db::Value depends_value(const TaskDependsOn &depends_on)
 {
@@ -52,7 +53,7 @@ QString clamp_end_date(const QString &start, const QString &end, bool end_defaul
     if (!before)
         return end;
     if (end_defaulted)
-        return s->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+        return s->date().addDays(1).toString(kDateFormat);
     return start;
 }
 

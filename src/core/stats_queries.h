@@ -3,6 +3,9 @@
 // The statements of the journal and the period statistics, in one place so
 // that the benchmark can hand the very same text to the sqlite shell.
 // Parameters: "?N" by number, "?" in order.
+
+#include "core/stored_texts.h"
+
 namespace stats_sql {
 
 // ?1, ?2 the period; ?3 the row limit. The newest rows are chosen from the
@@ -18,8 +21,8 @@ inline constexpr const char *kJournal =
 // The period's totals, categories, top applications and projects; each
 // takes the first and the last date.
 inline constexpr const char *kPeriodTotals =
-    "SELECT SUM(CASE WHEN productive = 'Да' THEN total_sec ELSE 0 END), "
-    "SUM(CASE WHEN productive != 'Да' THEN total_sec ELSE 0 END), SUM(total_sec) "
+    "SELECT SUM(CASE WHEN productive = '" TEMPOVIA_TEXT_YES "' THEN total_sec ELSE 0 END), "
+    "SUM(CASE WHEN productive != '" TEMPOVIA_TEXT_YES "' THEN total_sec ELSE 0 END), SUM(total_sec) "
     "FROM stats_day_category WHERE date_str >= ? AND date_str <= ?";
 inline constexpr const char *kPeriodCategories =
     "SELECT category, SUM(total_sec) AS total FROM stats_day_category "
@@ -35,13 +38,13 @@ inline constexpr const char *kPeriodProjects =
 
 // Productive and all seconds per date from the first date on.
 inline constexpr const char *kDailyStats =
-    "SELECT date_str, SUM(CASE WHEN productive = 'Да' THEN total_sec ELSE 0 END), SUM(total_sec) "
+    "SELECT date_str, SUM(CASE WHEN productive = '" TEMPOVIA_TEXT_YES "' THEN total_sec ELSE 0 END), SUM(total_sec) "
     "FROM stats_day_category WHERE date_str >= ? GROUP BY date_str";
 
 // Productive and unproductive seconds per date of the week.
 inline constexpr const char *kWeeklyTrend =
-    "SELECT date_str, SUM(CASE WHEN productive = 'Да' THEN total_sec ELSE 0 END), "
-    "SUM(CASE WHEN productive != 'Да' THEN total_sec ELSE 0 END) "
+    "SELECT date_str, SUM(CASE WHEN productive = '" TEMPOVIA_TEXT_YES "' THEN total_sec ELSE 0 END), "
+    "SUM(CASE WHEN productive != '" TEMPOVIA_TEXT_YES "' THEN total_sec ELSE 0 END) "
     "FROM stats_day_category WHERE date_str >= ? AND date_str <= ? GROUP BY date_str";
 
 // Productive seconds by the day and hour in which the sessions began.

@@ -13,7 +13,7 @@ void Tempovia::_restore_locked()
 {
     try {
         const QDate today = clock_->now().date();
-        const QString yesterday = today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString yesterday = today.addDays(-1).toString(kDateFormat);
         yesterday_productive_sec_ = storage_->get_period_productive_sec(yesterday, yesterday);
 
         std::vector<TimelineEntry> entries = storage_->get_today_data();

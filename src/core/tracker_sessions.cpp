@@ -4,6 +4,7 @@
 #include "core/tracker.h"
 
 #include "utils/security.h"
+#include "core/stored_texts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -62,9 +63,9 @@ void Tempovia::_start_new_session_internal(const WindowInfo &window_info)
     // "ML" only when the learnt model itself decided: a confident rule match
     // while the model is unsure stays "Правила" and keeps serving as training data.
     else if (classifier_->uses_ml() && result.learnt && result.confidence > 0.6)
-        classifier_type = QStringLiteral("ML");
+        classifier_type = stored_text::kByModel;
     else
-        classifier_type = QStringLiteral("Правила");
+        classifier_type = stored_text::kByRules;
 
     std::optional<QString> project_name;
     const QString title_lower = QString::fromStdString(window_info.window_title).toLower();
@@ -176,7 +177,7 @@ void Tempovia::_start_idle_session(std::optional<LocalDateTime> custom_start_tim
     session.category = kIdleCategory;
     session.productive = false;
     session.confidence = 1.0;
-    session.classifier = QStringLiteral("Система");
+    session.classifier = stored_text::kSystem;
     session.duration = 0;
     session.is_idle_period = true;
     current_session_ = std::move(session);
@@ -224,7 +225,7 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
     record.window_title = safe_title.left(150);
     record.app_path = safe_path;
     record.category = s.category;
-    record.productive = s.productive ? QStringLiteral("Да") : QStringLiteral("Нет");
+    record.productive = stored_text::productive_mark(s.productive);
     record.confidence = confidence_text(s.confidence);
     record.classifier_type = s.classifier;
     if (s.is_idle_period) {

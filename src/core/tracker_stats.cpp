@@ -1,6 +1,7 @@
 // Today's statistics (the once-a-second snapshot) and the manual correction
 // of the running session.
 #include "core/tracker.h"
+#include "core/stored_texts.h"
 
 #include <array>
 
@@ -153,6 +154,6 @@ bool Tempovia::update_current_category(const QString &new_category, bool is_prod
         return false;
     current_session_->category = new_category;
     current_session_->productive = is_productive;
-    current_session_->classifier = QStringLiteral("Ручная коррекция");
+    current_session_->classifier = stored_text::kManualCorrection;
     return true;
 }

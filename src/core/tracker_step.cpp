@@ -3,6 +3,7 @@
 #include "core/tracker.h"
 
 #include "platform/window_probe.h"
+#include "core/stored_texts.h"
 
 #include <spdlog/spdlog.h>
 
@@ -19,7 +20,7 @@ bool Tempovia::check_day_rollover()
     _reset_today_locked();
     last_reset_date_ = today;
     habit_profile_ = storage_->get_habit_profile(14);
-    spdlog::info("🔄 Новый день: сброс статистики ({})", today.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+    spdlog::info("🔄 Новый день: сброс статистики ({})", today.toString(kDateFormat).toStdString());
     return true;
 }
 
@@ -48,7 +49,7 @@ void Tempovia::_apply_browser_title_locked(WindowInfo &window, const std::string
         const std::string title = current_api_title_.value_or(std::string());
         window.window_title = title;
         window.window_id = api_window_id(title);
-        window.classifier_override = std::string("Local API");
+        window.classifier_override = std::string(TEMPOVIA_TEXT_LOCAL_API);
     } else {
         // The browser's own title changed: the binding ends.
         current_api_anchor_.reset();
@@ -128,12 +129,12 @@ bool Tempovia::check_window_change()
             }
             // A page title that arrives just after the browser session began
             // relabels that session instead of leaving a fragment.
-            if (current_session_ && current_window.classifier_override == std::optional<std::string>("Local API")
+            if (current_session_ && current_window.classifier_override == std::optional<std::string>(TEMPOVIA_TEXT_LOCAL_API)
                 && current_session_->window_info.app_name == current_window.app_name
                 && current_session_->start_time.secs_to(clock_->now()) < 3.0) {
                 const WindowClassification result = classifier_->classify(current_window);
                 current_session_->window_info = current_window;
-                current_session_->classifier = QStringLiteral("Local API");
+                current_session_->classifier = stored_text::kLocalApi;
                 current_session_->category = result.category;
                 current_session_->productive = result.productive;
                 last_window_id_ = current_id;

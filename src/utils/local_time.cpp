@@ -93,12 +93,12 @@ QString LocalDateTime::to_iso() const
 
 QString LocalDateTime::date_str() const
 {
-    return date().toString(QStringLiteral("yyyy-MM-dd"));
+    return date().toString(kDateFormat);
 }
 
 QString LocalDateTime::time_str() const
 {
-    return time().toString(QStringLiteral("HH:mm:ss"));
+    return time().toString(kTimeFormat);
 }
 
 QString LocalDateTime::format(const QString &qt_format) const

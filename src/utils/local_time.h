@@ -48,4 +48,9 @@ private:
     bool valid_ = false;
 };
 
+// The stored forms of a date ("%Y-%m-%d") and of a time of day ("%H:%M:%S"),
+// as Qt formats.
+inline const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+inline const QString kTimeFormat = QStringLiteral("HH:mm:ss");
+
 QString today_str(); // local date as "%Y-%m-%d"
