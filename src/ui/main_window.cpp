@@ -71,8 +71,7 @@ const QStringList &MainWindow::page_titles()
 }
 
 MainWindow::MainWindow(AppContext &context)
-    : QMainWindow(nullptr), context_(context), tracker(&context.engine()), classifier(context.classifier()),
-      app(context.app()), config(&context.config()), data_manager(context.storage())
+    : QMainWindow(nullptr), context_(context), tracker(&context.engine()), config(&context.config())
 {
     // Pages and helpers reach the frame through the context from here on.
     context_.set_shell(this);

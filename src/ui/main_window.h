@@ -9,28 +9,23 @@
 
 #include "ui/shell_actions.h"
 
-#include <functional>
 #include <memory>
 
 class AnalyticsPage;
 class AppContext;
 class ConfigManager;
-class DataManager;
 class ExitSequence;
 class FocusMode;
 class IdleReturn;
-class QAction;
 class QCloseEvent;
 class TrayManager;
 class DashboardPage;
 class GanttPage;
 class GoalsPage;
 class LocalAPIServer;
-class MLCategoryClassifier;
 class MatrixPage;
 class Page;
 class ProjectsPage;
-class QApplication;
 class QButtonGroup;
 class QFrame;
 class QGraphicsDropShadowEffect;
@@ -158,11 +153,8 @@ private:
     void _setup_shell();
 
     AppContext &context_;
-    Tempovia *const tracker;
-    MLCategoryClassifier *const classifier;
-    QApplication *const app;
-    ConfigManager *const config;
-    DataManager *const data_manager;
+    Tempovia *const tracker;     // the context's engine
+    ConfigManager *const config; // the context's settings
 
     QIcon app_icon;
 
