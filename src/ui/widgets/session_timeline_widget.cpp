@@ -1,0 +1,174 @@
+#include "ui/widgets/session_timeline_widget.h"
+
+#include "ui/widgets/bar_geometry.h"
+#include "ui/widgets/chart_tooltip.h"
+#include "ui/widgets/entry_span.h"
+
+#include <QFont>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int kRightMargin = 20;
+constexpr int kTopMargin = 30; // hour labels
+constexpr int kRowHeight = 30;
+constexpr double kBarInset = 8.0;
+constexpr double kBarHeight = kRowHeight - 16;
+constexpr double kBarRadius = 4.0;
+constexpr double kMinBarWidth = 2.0;
+constexpr double kMinutesPerDay = 1440.0;
+
+int height_for_rows(qsizetype rows)
+{
+    return static_cast<int>(std::max<qsizetype>(80, kRowHeight * rows + 40));
+}
+
+} // namespace
+
+SessionTimelineWidget::SessionTimelineWidget(Twin twin, QWidget *parent)
+    : QWidget(parent)
+    , twin_(std::move(twin))
+{
+    setFixedHeight(150);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    update_colors(true);
+}
+
+void SessionTimelineWidget::update_colors(bool is_dark)
+{
+    text_color_ = QColor(is_dark ? "#94a3b8" : "#64748b");
+    grid_color_ = QColor(is_dark ? "#334155" : "#cbd5e1");
+    update();
+}
+
+void SessionTimelineWidget::set_sessions(std::vector<TimelineEntry> sessions)
+{
+    sessions_ = std::move(sessions);
+
+    // Distinct keys first (each entry's key is worked out once), then their
+    // order by code points: QString compares UTF-16 units, which puts a
+    // character beyond U+FFFF before U+E000..U+FFFF.
+    QHash<QString, int> first_seen;
+    std::vector<int> entry_key(sessions_.size(), -1);
+    for (std::size_t i = 0; i < sessions_.size(); ++i) {
+        const QString key = twin_.row_key(sessions_[i]);
+        if (key.isEmpty())
+            continue;
+        const auto it = first_seen.constFind(key);
+        entry_key[i] = it != first_seen.cend() ? *it : *first_seen.insert(key, int(first_seen.size()));
+    }
+    std::vector<std::pair<QList<uint>, int>> keys; // code points, key id
+    keys.reserve(first_seen.size());
+    for (auto it = first_seen.cbegin(); it != first_seen.cend(); ++it)
+        keys.emplace_back(it.key().toUcs4(), it.value());
+    std::sort(keys.begin(), keys.end());
+
+    std::vector<int> row_of_key(first_seen.size());
+    for (std::size_t row = 0; row < keys.size(); ++row)
+        row_of_key[keys[row].second] = int(row);
+    rows_ = QStringList(qsizetype(keys.size()));
+    for (auto it = first_seen.cbegin(); it != first_seen.cend(); ++it)
+        rows_[row_of_key[it.value()]] = it.key();
+    row_labels_.clear();
+    for (const QString &key : rows_)
+        row_labels_ << twin_.row_label(key);
+
+    row_entries_.assign(rows_.size(), {});
+    for (std::size_t i = 0; i < sessions_.size(); ++i)
+        if (entry_key[i] >= 0)
+            row_entries_[row_of_key[entry_key[i]]].push_back(i);
+
+    setFixedHeight(height_for_rows(rows_.size()));
+    update();
+}
+
+double SessionTimelineWidget::scale() const
+{
+    const double drawing_width = width() - twin_.left_margin - kRightMargin;
+    if (drawing_width <= 0 && twin_.no_scale_without_room)
+        return 0.0;
+    return drawing_width / kMinutesPerDay;
+}
+
+void SessionTimelineWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(QFont(QStringLiteral("Segoe UI"), 8));
+    const double left = twin_.left_margin;
+    const double scale = this->scale();
+
+    const QPen grid_pen(grid_color_, 1, Qt::DashLine);
+    for (int hour = 0; hour <= 24; hour += 2) {
+        const double x = left + hour * 60 * scale;
+        painter.setPen(grid_pen);
+        painter.drawLine(static_cast<int>(x), kTopMargin, static_cast<int>(x), height());
+        painter.setPen(text_color_);
+        painter.drawText(QRectF(x - 15, 5, 30, 20), Qt::AlignCenter,
+                         QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')));
+    }
+
+    if (rows_.isEmpty()) {
+        painter.setPen(text_color_);
+        painter.drawText(QRectF(0, 0, width(), height()), Qt::AlignCenter, twin_.empty_text);
+        return;
+    }
+
+    for (qsizetype row = 0; row < rows_.size(); ++row) {
+        const double y = kTopMargin + kRowHeight * double(row);
+        painter.setPen(text_color_);
+        painter.drawText(QRectF(5, y, left - 10, kRowHeight), Qt::AlignRight | Qt::AlignVCenter, row_labels_[row]);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(twin_.bar_color);
+        for (const std::size_t i : row_entries_[row]) {
+            const TimelineEntry &e = sessions_[i];
+            if (!e.start_time.is_valid())
+                continue;
+            std::optional<double> minutes = entry_length_minutes(e);
+            if (!minutes) {
+                // No length at all (or not a number): only one twin still marks the start.
+                if (!twin_.draws_entry_without_length)
+                    continue;
+                minutes = 0.0;
+            }
+            const double x = left + start_minute_of_day(e) * scale;
+            const double w = visible_bar_width(x, std::max(kMinBarWidth, *minutes * scale), width());
+            if (w <= 0)
+                continue;
+            painter.drawRoundedRect(QRectF(x, y + kBarInset, w, kBarHeight), kBarRadius, kBarRadius);
+        }
+    }
+}
+
+void SessionTimelineWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int left = twin_.left_margin;
+    const int track_w = width() - left - kRightMargin;
+    if (track_w <= 0 || pos.x() < left || pos.x() > width() - kRightMargin || pos.y() < kTopMargin) {
+        hide_chart_tooltip();
+        return;
+    }
+    const double hover_min = double(pos.x() - left) / track_w * kMinutesPerDay;
+    const int row = (pos.y() - kTopMargin) / kRowHeight;
+    if (row < rows_.size()) {
+        for (const std::size_t i : row_entries_[row]) {
+            const TimelineEntry &e = sessions_[i];
+            const std::optional<double> minutes = entry_length_minutes(e);
+            if (!minutes)
+                continue;
+            const double start = start_minute_of_day(e);
+            if (start <= hover_min && hover_min <= start + *minutes) {
+                show_chart_tooltip(this, event->globalPosition().toPoint(), session_tooltip_text(e, *minutes));
+                return;
+            }
+        }
+    }
+    hide_chart_tooltip();
+}
