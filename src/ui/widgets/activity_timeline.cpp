@@ -1,7 +1,7 @@
 #include "ui/widgets/activity_timeline.h"
 
 #include "core/idle_category.h"
-#include "ui/widgets/bar_geometry.h"
+#include "ui/widgets/bar_painter.h"
 #include "ui/widgets/chart_tooltip.h"
 #include "ui/widgets/entry_span.h"
 
@@ -18,8 +18,8 @@ constexpr double kMarginX = 10.0;
 constexpr double kMinutesPerDay = 1440.0;
 constexpr double kTrackTop = 25.0;
 constexpr double kTrackHeight = 25.0;
-constexpr double kBlockTop = 29.0;
-constexpr double kBlockHeight = 17.0;
+constexpr int kBlockTop = 29;
+constexpr int kBlockHeight = 17;
 constexpr double kMinBlockWidth = 2.0;
 
 double track_width(int widget_width)
@@ -89,15 +89,9 @@ void ActivityTimeline::paintEvent(QPaintEvent *)
     }
 
     if (!blocks_.empty() && pixels_per_min > 0) {
-        painter.setPen(Qt::NoPen);
-        for (const Block &b : blocks_) {
-            const double x = kMarginX + b.start * pixels_per_min;
-            const double w = visible_bar_width(x, std::max(kMinBlockWidth, b.minutes * pixels_per_min), width());
-            if (w <= 0)
-                continue;
-            painter.setBrush(*b.color);
-            painter.drawRoundedRect(QRectF(x, kBlockTop, w, kBlockHeight), 3, 3);
-        }
+        BarPainter bars(painter, kBlockTop, kBlockHeight, 3, width());
+        for (const Block &b : blocks_)
+            bars.add(kMarginX + b.start * pixels_per_min, std::max(kMinBlockWidth, b.minutes * pixels_per_min), *b.color);
     }
     painter.end();
 }

@@ -85,6 +85,7 @@ void CircularProgress::paintEvent(QPaintEvent *)
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     const QRectF title_rect(rect.left(), rect.center().y() + 20, rect.width(), 30);
-    painter.drawText(title_rect, Qt::AlignCenter | Qt::AlignTop, title_);
+    // A caption a little wider than the ring (a wide fallback font) still shows whole.
+    painter.drawText(title_rect, Qt::AlignCenter | Qt::AlignTop | Qt::TextDontClip, title_);
     painter.end();
 }

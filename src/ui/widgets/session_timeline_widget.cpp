@@ -1,10 +1,11 @@
 #include "ui/widgets/session_timeline_widget.h"
 
-#include "ui/widgets/bar_geometry.h"
+#include "ui/widgets/bar_painter.h"
 #include "ui/widgets/chart_tooltip.h"
 #include "ui/widgets/entry_span.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,8 +18,8 @@ namespace {
 constexpr int kRightMargin = 20;
 constexpr int kTopMargin = 30; // hour labels
 constexpr int kRowHeight = 30;
-constexpr double kBarInset = 8.0;
-constexpr double kBarHeight = kRowHeight - 16;
+constexpr int kBarInset = 8;
+constexpr int kBarHeight = kRowHeight - 16;
 constexpr double kBarRadius = 4.0;
 constexpr double kMinBarWidth = 2.0;
 constexpr double kMinutesPerDay = 1440.0;
@@ -79,10 +80,12 @@ void SessionTimelineWidget::set_sessions(std::vector<TimelineEntry> sessions)
     for (const QString &key : rows_)
         row_labels_ << twin_.row_label(key);
 
+    // An entry without a usable start has no place on the axis.
     row_entries_.assign(rows_.size(), {});
     for (std::size_t i = 0; i < sessions_.size(); ++i)
-        if (entry_key[i] >= 0)
-            row_entries_[row_of_key[entry_key[i]]].push_back(i);
+        if (entry_key[i] >= 0 && sessions_[i].start_time.is_valid())
+            row_entries_[row_of_key[entry_key[i]]].push_back(
+                Span{i, double(start_minute_of_day(sessions_[i])), entry_length_minutes(sessions_[i])});
 
     setFixedHeight(height_for_rows(rows_.size()));
     update();
@@ -120,28 +123,25 @@ void SessionTimelineWidget::paintEvent(QPaintEvent *)
         return;
     }
 
+    const QFontMetricsF metrics(painter.font());
+    const double name_width = left - 10;
     for (qsizetype row = 0; row < rows_.size(); ++row) {
-        const double y = kTopMargin + kRowHeight * double(row);
+        const int y = kTopMargin + kRowHeight * int(row);
         painter.setPen(text_color_);
-        painter.drawText(QRectF(5, y, left - 10, kRowHeight), Qt::AlignRight | Qt::AlignVCenter, row_labels_[row]);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(twin_.bar_color);
-        for (const std::size_t i : row_entries_[row]) {
-            const TimelineEntry &e = sessions_[i];
-            if (!e.start_time.is_valid())
+        // A name that is still wider than its box in the font at hand ends in
+        // an ellipsis instead of losing its first letters at the box's edge.
+        const QString &name = row_labels_[row];
+        painter.drawText(QRectF(5, y, name_width, kRowHeight), Qt::AlignRight | Qt::AlignVCenter,
+                         metrics.horizontalAdvance(name) > name_width
+                             ? metrics.elidedText(name, Qt::ElideRight, name_width)
+                             : name);
+        BarPainter bars(painter, y + kBarInset, kBarHeight, kBarRadius, width());
+        for (const Span &span : row_entries_[row]) {
+            // No length at all (or not a number): only one twin still marks the start.
+            if (!span.minutes && !twin_.draws_entry_without_length)
                 continue;
-            std::optional<double> minutes = entry_length_minutes(e);
-            if (!minutes) {
-                // No length at all (or not a number): only one twin still marks the start.
-                if (!twin_.draws_entry_without_length)
-                    continue;
-                minutes = 0.0;
-            }
-            const double x = left + start_minute_of_day(e) * scale;
-            const double w = visible_bar_width(x, std::max(kMinBarWidth, *minutes * scale), width());
-            if (w <= 0)
-                continue;
-            painter.drawRoundedRect(QRectF(x, y + kBarInset, w, kBarHeight), kBarRadius, kBarRadius);
+            bars.add(left + span.start * scale, std::max(kMinBarWidth, span.minutes.value_or(0.0) * scale),
+                     twin_.bar_color);
         }
     }
 }
@@ -158,14 +158,10 @@ void SessionTimelineWidget::mouseMoveEvent(QMouseEvent *event)
     const double hover_min = double(pos.x() - left) / track_w * kMinutesPerDay;
     const int row = (pos.y() - kTopMargin) / kRowHeight;
     if (row < rows_.size()) {
-        for (const std::size_t i : row_entries_[row]) {
-            const TimelineEntry &e = sessions_[i];
-            const std::optional<double> minutes = entry_length_minutes(e);
-            if (!minutes)
-                continue;
-            const double start = start_minute_of_day(e);
-            if (start <= hover_min && hover_min <= start + *minutes) {
-                show_chart_tooltip(this, event->globalPosition().toPoint(), session_tooltip_text(e, *minutes));
+        for (const Span &span : row_entries_[row]) {
+            if (span.minutes && span.start <= hover_min && hover_min <= span.start + *span.minutes) {
+                show_chart_tooltip(this, event->globalPosition().toPoint(),
+                                   session_tooltip_text(sessions_[span.entry], *span.minutes));
                 return;
             }
         }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 // A day's sessions on a 24-hour axis, one row per key (a project, a task): the
@@ -60,7 +61,15 @@ private:
     std::vector<TimelineEntry> sessions_;
     QStringList rows_;
     QStringList row_labels_;
-    std::vector<std::vector<std::size_t>> row_entries_; // per row, its entries in list order
+    // Where an entry with a usable start lies on the axis.
+    struct Span
+    {
+        std::size_t entry = 0;        // index into sessions_
+        double start = 0.0;           // minute of the day
+        std::optional<double> minutes; // none: neither duration nor end
+    };
+
+    std::vector<std::vector<Span>> row_entries_; // per row, its entries in list order
     QColor text_color_;
     QColor grid_color_;
 };
