@@ -16,7 +16,9 @@
 
 // A shown parent window without a background of its own; the chart is placed
 // in it at (0, 0) at the given size, so grab() leaves every pixel the chart
-// does not paint fully transparent.
+// does not paint fully transparent. Placing the chart again resizes it (after
+// set_data changed its height). Offscreen, a hover reaches the window on top:
+// keep one host on screen at a time.
 class ChartHost
 {
 public:
