@@ -13,14 +13,14 @@ namespace {
 constexpr double kOverhang = 16.0; // past the widget's edge; more than twice any corner radius
 constexpr double kJoinOverlap = 1.0;
 
-bool maps_one_to_one(const QPainter &painter)
+} // namespace
+
+bool paints_one_to_one(const QPainter &painter)
 {
     const QTransform t = painter.deviceTransform();
     return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) &&
            painter.device() && painter.device()->devicePixelRatioF() == 1.0;
 }
-
-} // namespace
 
 BarPainter::BarPainter(QPainter &painter, int top, int height, double radius, int widget_width)
     : painter_(painter)
@@ -28,7 +28,7 @@ BarPainter::BarPainter(QPainter &painter, int top, int height, double radius, in
     , height_(height)
     , radius_(radius)
     , limit_(widget_width + kOverhang)
-    , one_to_one_(maps_one_to_one(painter))
+    , one_to_one_(paints_one_to_one(painter))
 {
     painter_.setPen(Qt::NoPen);
 }

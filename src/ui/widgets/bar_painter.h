@@ -4,6 +4,11 @@
 
 class QPainter;
 
+// True when `painter` maps the widget's pixels one to one onto its device (no
+// scaling, whole-pixel offsets, a device pixel ratio of 1): a picture made
+// beforehand then lands exactly where painting it directly would.
+bool paints_one_to_one(const QPainter &painter);
+
 // Paints the rounded session bars of one line (the strip's blocks, a
 // timeline row's bars) in list order.
 //

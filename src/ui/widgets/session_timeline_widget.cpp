@@ -79,6 +79,7 @@ void SessionTimelineWidget::set_sessions(std::vector<TimelineEntry> sessions)
     row_labels_.clear();
     for (const QString &key : rows_)
         row_labels_ << twin_.row_label(key);
+    shown_names_font_.clear();
 
     // An entry without a usable start has no place on the axis.
     row_entries_.assign(rows_.size(), {});
@@ -99,6 +100,42 @@ double SessionTimelineWidget::scale() const
     return drawing_width / kMinutesPerDay;
 }
 
+// The dashed line of an hour from y 30 to the bottom, drawn once at x 1 of a
+// picture 3 px wide: copied to x − 1 it gives the very pixels of the line
+// drawn at x (a busy grid has some two thousand dashes).
+const QImage &SessionTimelineWidget::hour_line(const QPen &pen)
+{
+    if (hour_line_.height() != height() || hour_line_color_ != pen.color()) {
+        hour_line_ = QImage(3, height(), QImage::Format_ARGB32_Premultiplied);
+        hour_line_.fill(Qt::transparent);
+        QPainter p(&hour_line_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(pen);
+        p.drawLine(1, kTopMargin, 1, height());
+        p.end();
+        hour_line_color_ = pen.color();
+    }
+    return hour_line_;
+}
+
+// The row names as shown: the twin's cut, and, when that is still wider than
+// the box in the font at hand, an ellipsis instead of losing the first letters
+// at the box's edge. Worked out again only when the rows or the font change.
+const QStringList &SessionTimelineWidget::shown_names(const QPainter &painter, double box_width)
+{
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const QString font_key = painter.font().key() + QLatin1Char('@') + QString::number(metrics.height());
+    if (shown_names_font_ != font_key || shown_names_.size() != row_labels_.size()) {
+        shown_names_.clear();
+        for (const QString &name : row_labels_)
+            shown_names_ << (metrics.horizontalAdvance(name) > box_width
+                                 ? metrics.elidedText(name, Qt::ElideRight, box_width)
+                                 : name);
+        shown_names_font_ = font_key;
+    }
+    return shown_names_;
+}
+
 void SessionTimelineWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -108,10 +145,15 @@ void SessionTimelineWidget::paintEvent(QPaintEvent *)
     const double scale = this->scale();
 
     const QPen grid_pen(grid_color_, 1, Qt::DashLine);
+    const bool one_to_one = paints_one_to_one(painter);
     for (int hour = 0; hour <= 24; hour += 2) {
         const double x = left + hour * 60 * scale;
-        painter.setPen(grid_pen);
-        painter.drawLine(static_cast<int>(x), kTopMargin, static_cast<int>(x), height());
+        if (one_to_one) {
+            painter.drawImage(QPoint(static_cast<int>(x) - 1, 0), hour_line(grid_pen));
+        } else {
+            painter.setPen(grid_pen);
+            painter.drawLine(static_cast<int>(x), kTopMargin, static_cast<int>(x), height());
+        }
         painter.setPen(text_color_);
         painter.drawText(QRectF(x - 15, 5, 30, 20), Qt::AlignCenter,
                          QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')));
@@ -123,18 +165,12 @@ void SessionTimelineWidget::paintEvent(QPaintEvent *)
         return;
     }
 
-    const QFontMetricsF metrics(painter.font());
     const double name_width = left - 10;
+    const QStringList &names = shown_names(painter, name_width);
     for (qsizetype row = 0; row < rows_.size(); ++row) {
         const int y = kTopMargin + kRowHeight * int(row);
         painter.setPen(text_color_);
-        // A name that is still wider than its box in the font at hand ends in
-        // an ellipsis instead of losing its first letters at the box's edge.
-        const QString &name = row_labels_[row];
-        painter.drawText(QRectF(5, y, name_width, kRowHeight), Qt::AlignRight | Qt::AlignVCenter,
-                         metrics.horizontalAdvance(name) > name_width
-                             ? metrics.elidedText(name, Qt::ElideRight, name_width)
-                             : name);
+        painter.drawText(QRectF(5, y, name_width, kRowHeight), Qt::AlignRight | Qt::AlignVCenter, names[row]);
         BarPainter bars(painter, y + kBarInset, kBarHeight, kBarRadius, width());
         for (const Span &span : row_entries_[row]) {
             // No length at all (or not a number): only one twin still marks the start.

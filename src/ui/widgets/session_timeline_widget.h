@@ -3,12 +3,16 @@
 #include "core/timeline_entry.h"
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <optional>
 #include <vector>
+
+class QPainter;
+class QPen;
 
 // A day's sessions on a 24-hour axis, one row per key (a project, a task): the
 // shared ground of ProjectTimelineWidget and TaskTimelineWidget. It holds the
@@ -56,6 +60,8 @@ protected:
 
 private:
     double scale() const; // pixels per minute
+    const QImage &hour_line(const QPen &pen);
+    const QStringList &shown_names(const QPainter &painter, double box_width);
 
     Twin twin_;
     std::vector<TimelineEntry> sessions_;
@@ -72,4 +78,8 @@ private:
     std::vector<std::vector<Span>> row_entries_; // per row, its entries in list order
     QColor text_color_;
     QColor grid_color_;
+    QImage hour_line_;
+    QColor hour_line_color_;
+    QStringList shown_names_;
+    QString shown_names_font_;
 };
