@@ -76,10 +76,13 @@ void SessionTimelineWidget::set_sessions(std::vector<TimelineEntry> sessions)
     rows_ = QStringList(qsizetype(keys.size()));
     for (auto it = first_seen.cbegin(); it != first_seen.cend(); ++it)
         rows_[row_of_key[it.value()]] = it.key();
-    row_labels_.clear();
+    QStringList labels;
     for (const QString &key : rows_)
-        row_labels_ << twin_.row_label(key);
-    shown_names_font_.clear();
+        labels << twin_.row_label(key);
+    if (labels != row_labels_) {
+        row_labels_ = std::move(labels);
+        shown_names_font_.clear(); // the names shown are worked out again at the next paint
+    }
 
     // An entry without a usable start has no place on the axis.
     row_entries_.assign(rows_.size(), {});
