@@ -82,6 +82,7 @@ private Q_SLOTS:
     void hover_data();
     void hover();
     void hover_shows_markup_as_typed();
+    void reused_widget_paints_like_a_fresh_one();
 };
 
 void TestSessionTimelines::row_order_data()
@@ -424,6 +425,38 @@ void TestSessionTimelines::hover_shows_markup_as_typed()
         // Too narrow for an axis: the pointer is outside wherever it is.
         host.place(&w, w.left_margin() + 20);
         QCOMPARE(hover_tooltip(w, QPoint(w.left_margin(), 45)), kTooltipHidden);
+    }
+}
+
+// What a chart keeps between paints (the hour lines, the names shown) follows
+// new data, a new height and a new palette.
+void TestSessionTimelines::reused_widget_paints_like_a_fresh_one()
+{
+    const std::vector<TimelineEntry> first{keyed("Альфа", "09:00", 3000), keyed("Бета", "11:00", 1200)};
+    const std::vector<TimelineEntry> second{keyed("Гамма — очень длинное имя", "10:00", 3000),
+                                            keyed("Дельта", "13:00", 600), keyed("Эпсилон", "15:00", 900)};
+    for (const Twin twin : {Twin::Project, Twin::Task}) {
+        QImage fresh;
+        {
+            ChartHost host;
+            auto &w = host.place(make_raw(twin), 1000);
+            w.update_colors(false);
+            give(w, second);
+            host.place(&w, 1000);
+            fresh = host.grab();
+        }
+        ChartHost host;
+        auto &w = host.place(make_raw(twin), 1000);
+        give(w, first);
+        host.place(&w, 1000);
+        host.grab();
+        give(w, keyed_all({"Один", "Два", "Три"})); // as many rows, other names
+        host.place(&w, 1000);
+        host.grab();
+        w.update_colors(false);
+        give(w, second);
+        host.place(&w, 1000);
+        QVERIFY2(host.grab() == fresh, qPrintable(twin_name(twin)));
     }
 }
 
