@@ -230,7 +230,7 @@ std::pair<bool, QString> RuleStore::export_rules(const QString &filepath) const
 {
     const std::shared_ptr<const RuleTable> current = table_.load();
     QString why;
-    if (!write_file_atomically(filepath, current->to_file_bytes(), &why))
+    if (!write_file_atomically(filepath, current->to_file_bytes(), &why, /*owner_only=*/false))
         return {false, QStringLiteral("Не удалось записать файл «%1»: %2").arg(filepath, why)};
     return {true, QStringLiteral("Экспортировано %1 правил").arg(current->size())};
 }

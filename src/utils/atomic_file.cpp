@@ -1,32 +1,24 @@
 #include "utils/atomic_file.h"
 
+#include "platform/file_io.h"
+
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+
+#include <string>
+#include <string_view>
 
 bool write_file_atomically(const QString &path, const QByteArray &data, QString *error, bool owner_only)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (owner_only)
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (file.write(data) != data.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (owner_only)
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return true;
+    std::string why;
+    const std::string native = QDir::cleanPath(path).toUtf8().toStdString();
+    if (platform::write_file_durably(native, std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
+                                     owner_only ? platform::FileAccess::owner_only : platform::FileAccess::shared,
+                                     &why))
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(why.c_str());
+    return false;
 }
 
 QString keep_aside_bad_file(const QString &path)

@@ -205,7 +205,7 @@ void ConfigManager::_save(const std::string &bytes, std::uint64_t generation)
     if (generation <= saved_generation_)
         return;
     QString error;
-    if (!write_file_atomically(path_, QByteArray::fromStdString(bytes), &error, /*owner_only=*/true)) {
+    if (!write_file_atomically(path_, QByteArray::fromStdString(bytes), &error)) {
         spdlog::info("❌ Ошибка сохранения конфига: {}", error.toStdString());
         return;
     }

@@ -21,7 +21,7 @@ QString describe_file_error(const QString &system_text, const QString &path)
 bool write_export_file(const QString &path, const QByteArray &data, QString *error)
 {
     QString why;
-    if (write_file_atomically(path, data, &why))
+    if (write_file_atomically(path, data, &why, /*owner_only=*/false))
         return true;
     if (error)
         *error = describe_file_error(why, path);

@@ -1,6 +1,8 @@
 #include "core/export/xlsx_workbook.h"
 
 #include "core/export/export_file.h"
+#include "platform/file_io.h"
+
 
 #include <xlsxwriter.h>
 
@@ -11,6 +13,20 @@
 
 #include <stdexcept>
 #include <string>
+
+namespace {
+
+// True when the file ends with a zip's end-of-central-directory record (the
+// workbook writer adds no zip comment after it).
+bool ends_with_zip_directory(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22 || !file.seek(file.size() - 22))
+        return false;
+    return file.read(4) == QByteArray("PK\x05\x06", 4);
+}
+
+} // namespace
 
 XlsxWorkbook::XlsxWorkbook(const QString &path, unsigned fill_rgb) : path_(path)
 {
@@ -114,6 +130,18 @@ void XlsxWorkbook::save()
         temp_path_.clear();
         throw std::runtime_error(describe_file_error(QString::fromUtf8(lxw_strerror(error)), path_).toStdString());
     }
+    // A disk that filled up while the zip was written leaves it cut short:
+    // the zip's closing record must be the last thing in the file, and the
+    // file must reach the disk before it takes the export's name.
+    std::string sync_error;
+    if (!ends_with_zip_directory(temp_path_)
+        || !platform::sync_file(temp_path_.toUtf8().toStdString(), &sync_error)) {
+        const QString why = sync_error.empty() ? QStringLiteral("the workbook was not written whole")
+                                               : QString::fromLocal8Bit(sync_error.c_str());
+        QFile::remove(temp_path_);
+        temp_path_.clear();
+        throw std::runtime_error(describe_file_error(why, path_).toStdString());
+    }
     // The temporary name was made private to the owner; the export is an
     // ordinary file like the one it replaces.
     const QFile::Permissions perms = QFile::exists(path_)
@@ -127,4 +155,6 @@ void XlsxWorkbook::save()
         throw std::runtime_error(describe_file_error(why, path_).toStdString());
     }
     saved_ = true;
+    if (!platform::sync_folder(QFileInfo(path_).absolutePath().toUtf8().toStdString(), &sync_error))
+        throw std::runtime_error(describe_file_error(QString::fromLocal8Bit(sync_error.c_str()), path_).toStdString());
 }
