@@ -126,7 +126,19 @@ void ConfigManager::set_projects(const json &v) { set("projects", v); }
     json ConfigManager::name() const { return _shaped(#name, Shape::shape); }                                 \
     void ConfigManager::set_##name(const json &v) { set(#name, v); }
 
-WHOLE_NUMBER(idle_threshold_min)
+// Below one minute every moment would count as idle and tracking would record
+// nothing: such a value reads as 1, with a warning (once until it is set).
+int ConfigManager::idle_threshold_min() const
+{
+    const int minutes = _whole_number("idle_threshold_min");
+    if (minutes >= 1)
+        return minutes;
+    std::lock_guard lock(mutex_);
+    if (warned_.insert("idle_threshold_min").second)
+        spdlog::warn("⚠️ Порог бездействия в конфиге ({} мин.) меньше 1 минуты. Используем 1 мин.", minutes);
+    return 1;
+}
+void ConfigManager::set_idle_threshold_min(int v) { set("idle_threshold_min", v); }
 SHAPED(daily_goals, WeekGoals)
 FLAG(is_dark_theme)
 FLAG(notification_enabled)
