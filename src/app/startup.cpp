@@ -5,6 +5,7 @@
 #include "app/termination_signals.h"
 #include "core/classifier.h"
 #include "core/data_manager.h"
+#include "core/ml/enhanced_ml_classifier.h"
 #include "core/tracker.h"
 #include "platform/app_identity.h"
 #include "platform/platform.h"
@@ -15,9 +16,14 @@
 #include "utils/config_values.h"
 #include "utils/logging.h"
 #include "utils/paths.h"
+#include "utils/private_files.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
+
+#include <thread>
 
 const char *const Startup::INSTANCE_GUARD_NAME = platform::kInstanceGuardName;
 const char *const Startup::APP_USER_MODEL_ID = platform::kAppUserModelId;
@@ -41,6 +47,11 @@ void StartupUi::show_access_error(const QString &message)
     QMessageBox::critical(nullptr, QStringLiteral("Ошибка доступа"), message);
 }
 
+void StartupUi::show_database_damaged(const QString &message)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Ошибка базы данных"), message);
+}
+
 // Declared in construction order: destroyed in the reverse order.
 struct Startup::Objects
 {
@@ -51,6 +62,8 @@ struct Startup::Objects
     std::unique_ptr<Tempovia> tracker;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<MainWindow> window;
+    // The start-up copy of the database; joined before anything above goes.
+    std::thread backup_job;
 };
 
 Startup::Startup(QApplication &app, StartupUi &ui, std::optional<QStringList> arguments)
@@ -59,7 +72,34 @@ Startup::Startup(QApplication &app, StartupUi &ui, std::optional<QStringList> ar
 {
 }
 
-Startup::~Startup() = default;
+Startup::~Startup()
+{
+    wait_for_backup();
+    if (objects_->data_manager)
+        objects_->data_manager->set_damage_listener({});
+}
+
+void Startup::start_backup()
+{
+    DataManager *dm = objects_->data_manager.get();
+    if (!dm || objects_->backup_job.joinable())
+        return;
+    objects_->backup_job = std::thread([dm] { dm->run_startup_backup(); });
+}
+
+void Startup::wait_for_backup()
+{
+    if (objects_->backup_job.joinable())
+        objects_->backup_job.join();
+}
+
+void Startup::show_damage_notice()
+{
+    if (DataManager *dm = objects_->data_manager.get()) {
+        if (const std::optional<QString> text = dm->take_damage_notice())
+            ui_.show_database_damaged(*text);
+    }
+}
 
 bool Startup::minimized() const
 {
@@ -100,11 +140,21 @@ std::optional<int> Startup::build()
     } catch (const DatabaseAccessError &refused) {
         ui_.show_access_error(refused.message());
         return 0;
+    } catch (const DatabaseDamagedError &damaged) {
+        // Logged by the storage; the file and the copies stay as they are.
+        ui_.show_database_damaged(damaged.message());
+        return 1;
     }
     db_password.reset();
 
     o.classifier = std::make_unique<MLCategoryClassifier>();
-    o.classifier->initialize_ml(); // loads a saved model; the rules decide without one
+    // Loads a saved model; the rules decide without one. A model file that
+    // is there but refused is worth a warning with its reason.
+    const auto [ml_loaded, ml_message] = o.classifier->initialize_ml();
+    if (ml_loaded || !QFileInfo::exists(EnhancedMLClassifier::model_path()))
+        spdlog::info("{}", ml_message.toStdString());
+    else
+        spdlog::warn("{} (используются правила)", ml_message.toStdString());
 
     // The engine restores today's history and starts the screen-lock listener.
     o.tracker = std::make_unique<Tempovia>(*o.classifier, *o.data_manager);
@@ -136,7 +186,16 @@ int Startup::run()
     if (!minimized())
         window->show();
     spdlog::info("✅ Приложение запущено");
-    return app_.exec();
+    // Damage of the database, found now or later on any thread, is shown
+    // once on this thread.
+    objects_->data_manager->set_damage_listener([this, window] {
+        QMetaObject::invokeMethod(window, [this] { show_damage_notice(); }, Qt::QueuedConnection);
+    });
+    // The copy reads the whole file: taken once the window is up.
+    QTimer::singleShot(0, window, [this] { start_backup(); });
+    const int result = app_.exec();
+    wait_for_backup();
+    return result;
 }
 
 int run_tempovia(int argc, char **argv)
@@ -154,6 +213,8 @@ int run_tempovia(int argc, char **argv)
         return 1;
     }
     install_crash_handler(log_file);
+    // Only the owner reads the history, the settings and the token.
+    narrow_data_folder_rights(get_data_dir());
 
     std::unique_ptr<TempoviaApplication> app;
     try {

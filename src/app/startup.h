@@ -27,6 +27,9 @@ public:
     virtual std::optional<QString> ask_master_password();
     // The storage refused the password: the critical box "Ошибка доступа".
     virtual void show_access_error(const QString &message);
+    // The database file is damaged, empty or missing: a critical box with the
+    // storage's text (the file and the newest good copy in "backups").
+    virtual void show_database_damaged(const QString &message);
 };
 
 // The start-up of the program: builds the process-wide objects in their order
@@ -48,12 +51,21 @@ public:
     Startup &operator=(const Startup &) = delete;
 
     // Runs the steps up to the built main window. Answers the exit code when
-    // start-up ends early (another instance, no password, refused password);
-    // nothing when the window is built. Any other failure is thrown.
+    // start-up ends early (another instance, no password, refused password: 0;
+    // a damaged database: 1); nothing when the window is built. Any other
+    // failure is thrown.
     std::optional<int> build();
     // Shows the window unless "--minimized" was given, logs the start and runs
-    // the event loop; answers the loop's result.
+    // the event loop; answers the loop's result. Once the loop runs, the
+    // start-up copy of the database is taken on a thread of its own; the
+    // end of the loop waits for it. Damage of the database is shown once.
     int run();
+
+    // The start-up copy on its thread, after the window is up (run() calls
+    // it from the event loop); the thread is joined by wait_for_backup() and
+    // by the destructor.
+    void start_backup();
+    void wait_for_backup();
 
     bool minimized() const;
 
@@ -64,6 +76,8 @@ public:
     MainWindow *window() const;
 
 private:
+    void show_damage_notice();
+
     struct Objects;
     QApplication &app_;
     StartupUi &ui_;

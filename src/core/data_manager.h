@@ -19,6 +19,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -60,8 +62,9 @@ class DataManager
 {
 public:
     // Makes the storage folders, opens the database (keyed with `db_password`
-    // when it is set and not empty), backs the file up and brings the schema
-    // up to date. `db_name` is a file name inside the data folder.
+    // when it is set and not empty) and brings the schema up to date; the
+    // start-up copy follows with run_startup_backup. `db_name` is a file name
+    // inside the data folder.
     explicit DataManager(const QString &db_name = QStringLiteral("activity_data.db"), int buffer_size = 10,
                          const std::optional<QString> &db_password = std::nullopt);
     // Stops the buffer timer and writes what the buffer still holds.
@@ -98,9 +101,41 @@ public:
     static bool cipher_available();
 
     // ------------------------------------------ Schema, migrations and backups
-    // (data_manager_schema.cpp)
+    // (data_manager_schema.cpp, data_manager_backup.cpp)
     // The constructor's steps: _ensure_directories, then the first connection
-    // (which proves the password), then _backup_database, then _init_db.
+    // (which proves the password), then _init_db. The start-up copy into
+    // "backups" is taken later, by run_startup_backup.
+    //
+    // A damaged file found by the constructor (its schema cannot be read, or
+    // its header is neither SQLite's nor an encrypted file's) throws
+    // DatabaseDamagedError; an empty or missing file beside copies in
+    // "backups" is noted as damage and a new database is made.
+
+    enum class BackupOutcome {
+        copied,     // the copy was written and the oldest ones rotated out
+        not_needed, // no database existed at start, or it holds nothing while copies exist
+        damaged,    // the file failed its check: nothing copied, no copy removed
+        failed,     // the copy could not be made (logged at ERROR); no copy removed
+    };
+    // The start-up copy: checks the database (PRAGMA quick_check) and, when it
+    // is whole, copies it with the engine's online backup on a connection of
+    // its own into "backups" as "activity_data_<%Y%m%d_%H%M%S>.db" (encrypted
+    // with the same password when the database is), then keeps the three
+    // greatest names. Writers go on meanwhile; the copy is one consistent
+    // state. Meant to run once per start, off the GUI thread, after the window
+    // is up; a change of encryption waits for it. A second call does nothing.
+    BackupOutcome run_startup_backup();
+
+    // Damage of the database file: found by the constructor, by the start-up
+    // check, or by any statement that the engine answers "malformed". It is
+    // logged at ERROR once. The listener is called once (on the thread that
+    // found it, or at once when the damage is known already); it should hand
+    // the work to the GUI thread, which then takes the notice.
+    void set_damage_listener(std::function<void()> listener);
+    bool damage_found() const;
+    // The text for the user (the damaged file, the newest good copy in
+    // "backups"), once per run: later calls answer nothing.
+    std::optional<QString> take_damage_notice();
 
     // --------------------------------------- Session write buffer, today's data
     // (data_manager_sessions.cpp)
@@ -278,8 +313,21 @@ private:
 
     // Schema and backups
     void _ensure_directories();
-    void _backup_database();
+    BackupOutcome _backup_database();
+    void _rotate_backups();
     void _init_db();
+
+    // Damage of the file
+    enum class DamageKind { none, damaged, empty, missing };
+    void _note_damage(DamageKind kind, const QString &detail);
+    QString _damage_text(DamageKind kind, const QString &detail);
+    QStringList _backup_copies() const; // names in "backups" that take part in the rotation, oldest first
+    QString _newest_good_copy();
+    bool _copy_is_whole(const QString &path);
+    // The first connection failed on a file opened without a password: true
+    // when the file looks like an encrypted one, false when it is a damaged
+    // plain one.
+    bool _looks_encrypted() const;
 
     // Sessions
     // Writes the buffer; answers whether a batch was committed. lock_ held.
@@ -339,6 +387,19 @@ private:
     std::condition_variable buffer_cv_;
     bool stopping_ = false;
     std::thread buffer_timer_;
+
+    // The start-up copy is due (a database existed at start) and not yet taken.
+    std::atomic<bool> backup_due_{false};
+    // Damage of the file, guarded by damage_mutex_; the watch hears the
+    // malformed errors of every statement on this file.
+    mutable std::mutex damage_mutex_;
+    DamageKind damage_kind_ = DamageKind::none;
+    QString damage_detail_;
+    bool damage_taken_ = false;
+    bool listener_told_ = false;
+    std::function<void()> damage_listener_;
+    std::atomic<bool> opened_{false}; // the constructor's first connection succeeded
+    std::unique_ptr<db::DamageWatch> damage_watch_;
 
     // Julian day of the fixed "today", or 0 for the system clock.
     std::atomic<qint64> reference_day_{0};

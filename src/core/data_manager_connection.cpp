@@ -3,6 +3,7 @@
 #include "core/data_manager.h"
 
 #include "core/db/sqlite_api.h"
+#include "platform/file_io.h"
 #include "utils/logging.h"
 
 #include <QDir>
@@ -269,6 +270,8 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
         // A leftover copy of an earlier failed change; the database itself is in place.
         QFile::remove(tmp);
         QFile::remove(tmp + QStringLiteral("-journal"));
+        // The export becomes the database: made for its owner alone.
+        platform::create_owner_only_file(QFile::encodeName(tmp).toStdString(), nullptr);
 
         conn = db::Connection::open(db_name_, kBusyTimeout);
         if (is_set(db_password_))

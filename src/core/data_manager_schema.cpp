@@ -2,6 +2,8 @@
 // migrations.
 #include "core/data_manager.h"
 
+#include "core/db/sqlite_api.h"
+#include "platform/file_io.h"
 #include "utils/paths.h"
 
 #include <spdlog/spdlog.h>
@@ -46,8 +48,6 @@ void add_column_if_missing(db::Connection &conn, const QSet<QString> &columns, c
     conn.exec(std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + declaration);
 }
 
-constexpr const char *kBackupPrefix = "activity_data_";
-
 } // namespace
 
 DataManager::DataManager(const QString &db_name, int buffer_size, const std::optional<QString> &db_password)
@@ -70,14 +70,46 @@ DataManager::DataManager(const QString &db_name, int buffer_size, const std::opt
             throw std::runtime_error("cannot restore the database from " + QDir::toNativeSeparators(tmp).toStdString());
     }
 
-    // The password is proven before anything is copied, so a refused start
-    // never rotates good backups away. Closing this only connection also folds
-    // a write-ahead log left by an unclean end into the file being copied.
-    const bool existed = QFileInfo::exists(db_name_);
-    _connect().close();
-    if (existed)
-        _backup_database();
-    _init_db();
+    // Malformed errors of any statement on this file, from now on. Before the
+    // first connection succeeded, "not a database" is the key's matter.
+    damage_watch_ = std::make_unique<db::DamageWatch>(db_name_, [this](const db::Error &e) {
+        if (e.code() == SQLITE_CORRUPT || opened_)
+            _note_damage(DamageKind::damaged, QString::fromUtf8(e.what()));
+    });
+
+    // An empty or missing file where copies of an earlier one exist is said
+    // before a new database takes its place.
+    const QFileInfo file(db_name_);
+    const bool existed = file.exists();
+    if ((!existed || file.size() == 0) && !_backup_copies().isEmpty())
+        _note_damage(existed ? DamageKind::empty : DamageKind::missing, QString());
+    // Ours alone; the engine gives its -wal and -shm the rights of the file.
+    if (!existed)
+        platform::create_owner_only_file(QFile::encodeName(db_name_).toStdString(), nullptr);
+
+    try {
+        // The password is proven before anything else; closing this only
+        // connection also folds a write-ahead log left by an unclean end
+        // into the file.
+        _connect().close();
+        opened_ = true;
+        _init_db();
+    } catch (const DatabaseAccessError &refused) {
+        if (refused.message() != DatabaseAccessError::password_required() || _looks_encrypted()) {
+            spdlog::error("🔒 База данных не открыта ({}): {}", refused.message().toStdString(),
+                          QDir::toNativeSeparators(db_name_).toStdString());
+            throw;
+        }
+        _note_damage(DamageKind::damaged, QStringLiteral("заголовок файла не SQLite и не зашифрованной базы"));
+        throw DatabaseDamagedError(_damage_text(DamageKind::damaged, QString()));
+    } catch (const db::Error &e) {
+        if (!db::is_damage(e))
+            throw;
+        _note_damage(DamageKind::damaged, e.message());
+        throw DatabaseDamagedError(_damage_text(DamageKind::damaged, QString()));
+    }
+    // The copy of a file that existed is taken once the window is up.
+    backup_due_ = existed && file.size() > 0;
     _open_anchor();
 
     buffer_timer_ = std::thread([this] { _buffer_timer_loop(); });
@@ -86,44 +118,12 @@ DataManager::DataManager(const QString &db_name, int buffer_size, const std::opt
 void DataManager::_ensure_directories()
 {
     for (const char *name : {"backups", "exports"}) {
+        const QString folder = QDir(data_dir_).filePath(QString::fromLatin1(name));
+        const bool existed = QFileInfo(folder).isDir();
         if (!QDir(data_dir_).mkpath(QString::fromLatin1(name)))
-            throw std::runtime_error("cannot create folder " + QDir::toNativeSeparators(QDir(data_dir_).filePath(
-                                         QString::fromLatin1(name))).toStdString());
-    }
-}
-
-void DataManager::_backup_database()
-{
-    if (!QFileInfo::exists(db_name_))
-        return;
-    try {
-        const QDir backups(QDir(data_dir_).filePath(QStringLiteral("backups")));
-        const QString target = backups.filePath(
-            QString::fromLatin1(kBackupPrefix) + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
-            + QStringLiteral(".db"));
-        if (QFileInfo::exists(target) && !QFile::remove(target))
-            throw std::runtime_error("cannot overwrite " + QDir::toNativeSeparators(target).toStdString());
-        QFile source(db_name_);
-        if (!source.copy(target))
-            throw std::runtime_error(source.errorString().toStdString());
-        QFile copy(target);
-        if (copy.open(QIODevice::ReadWrite)) {
-            const QFileInfo info(db_name_);
-            copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
-            copy.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
-        }
-
-        QStringList names = backups.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        names.erase(std::remove_if(names.begin(), names.end(),
-                                   [](const QString &n) { return !n.startsWith(QLatin1String(kBackupPrefix)); }),
-                    names.end());
-        std::sort(names.begin(), names.end());
-        for (qsizetype i = 0; i + 3 < names.size(); ++i) {
-            if (!QFile::remove(backups.filePath(names[i])))
-                throw std::runtime_error("cannot remove " + QDir::toNativeSeparators(backups.filePath(names[i])).toStdString());
-        }
-    } catch (const std::exception &e) {
-        spdlog::error("⚠️ Ошибка резервного копирования: {}", e.what());
+            throw std::runtime_error("cannot create folder " + QDir::toNativeSeparators(folder).toStdString());
+        if (!existed)
+            platform::narrow_to_owner(QFile::encodeName(folder).toStdString(), /*folder=*/true);
     }
 }
 

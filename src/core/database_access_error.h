@@ -29,3 +29,20 @@ public:
 private:
     QString message_;
 };
+
+// Storage cannot work on the database file: it is damaged (its pages fail the
+// engine's checks, or its header is neither SQLite's nor that of an encrypted
+// file). The file is left as it is. message() is the text for the user: the
+// damaged file and the newest good copy in "backups".
+class DatabaseDamagedError : public std::runtime_error
+{
+public:
+    explicit DatabaseDamagedError(const QString &message)
+        : std::runtime_error(message.toStdString()), message_(message)
+    {
+    }
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};

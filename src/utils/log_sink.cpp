@@ -1,5 +1,6 @@
 #include "utils/log_sink.h"
 
+#include "platform/file_io.h"
 #include "utils/broken_down_time.h"
 #include "utils/logging.h"
 
@@ -64,6 +65,10 @@ RotatingLogSink::RotatingLogSink(std::string path, std::size_t max_bytes, std::s
 void RotatingLogSink::open_file(bool truncate)
 {
     const bool existed = fs::exists(path_);
+    // Made for its owner alone before the file helper opens it (it would
+    // follow the umask); a file that exists keeps its rights.
+    if (!existed)
+        platform::create_owner_only_file(path_, nullptr);
     file_.open(path_, truncate);
     size_ = file_.size();
     created_ = (existed && !truncate) ? file_creation_time(path_) : std::chrono::system_clock::now();

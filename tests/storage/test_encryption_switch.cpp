@@ -191,7 +191,8 @@ void TestEncryptionSwitch::backup_before_decryption_stays_encrypted()
     TempAppData env;
     const QString password = QStringLiteral("пароль");
     { DataManager first(QStringLiteral("activity_data.db"), 10, password); }
-    DataManager dm(QStringLiteral("activity_data.db"), 10, password); // takes a backup
+    DataManager dm(QStringLiteral("activity_data.db"), 10, password);
+    QCOMPARE(dm.run_startup_backup(), DataManager::BackupOutcome::copied);
     QVERIFY(dm.change_db_encryption(std::nullopt));
     const QDir backups(get_config_path("backups"));
     const QStringList copies = backups.entryList(QDir::Files);

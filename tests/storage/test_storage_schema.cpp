@@ -226,6 +226,7 @@ void TestStorageSchema::first_start_takes_no_backup()
 {
     TempAppData env;
     DataManager dm;
+    QCOMPARE(dm.run_startup_backup(), DataManager::BackupOutcome::not_needed);
     QCOMPARE(backup_names(), QStringList());
 }
 
@@ -241,12 +242,11 @@ void TestStorageSchema::backup_is_a_copy_of_the_previous_file()
         QVERIFY(db.open(QIODevice::ReadWrite));
         QVERIFY(db.setFileTime(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)), QFileDevice::FileModificationTime));
     }
-    const QByteArray before = [] {
-        QFile f(database_file());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
     const QDateTime stamp_before = QDateTime::currentDateTime();
     DataManager dm;
+    QCOMPARE(backup_names(), QStringList()); // taken once the window is up, not by the constructor
+    QCOMPARE(dm.run_startup_backup(), DataManager::BackupOutcome::copied);
+    QCOMPARE(dm.run_startup_backup(), DataManager::BackupOutcome::not_needed); // once per start
     const QStringList names = backup_names();
     QCOMPARE(names.size(), 1);
     static const QRegularExpression pattern(QStringLiteral(R"(^activity_data_(\d{8}_\d{6})\.db$)"));
@@ -255,23 +255,29 @@ void TestStorageSchema::backup_is_a_copy_of_the_previous_file()
     const QDateTime stamp = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd_HHmmss"));
     QVERIFY(qAbs(stamp.secsTo(stamp_before)) <= 2);
     const QString copy = get_config_path("backups/" + names[0]);
-    QFile f(copy);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), before);
     QCOMPARE(QFileInfo(copy).lastModified(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
     QCOMPARE(count_rows(copy, "activities"), 1);
+    // A whole database of its own, with nothing beside it.
+    QCOMPARE(*open_database(copy).query_text("PRAGMA quick_check"), QStringLiteral("ok"));
+    QCOMPARE(*open_database(copy).query_text("SELECT window_title FROM activities"),
+             *open_database(database_file()).query_text("SELECT window_title FROM activities"));
+    QCOMPARE(QDir(get_config_path("backups")).entryList(QDir::Files | QDir::Hidden), names);
 }
 
 void TestStorageSchema::rotation_keeps_three_greatest_names()
 {
     TempAppData env;
-    { DataManager first; }
+    {
+        DataManager first;
+        add_sessions(first, 1);
+    }
     const QString dir = get_config_path("backups");
     for (const char *name : {"activity_data_20000101_000000.db", "activity_data_20000102_000000.db",
                              "activity_data_20000103_000000.db", "activity_data_zzz_foreign.db", "notes.txt",
                              "old_activity_data_1.db"})
         QVERIFY(write_bytes(dir + "/" + name, "x"));
     DataManager dm;
+    QCOMPARE(dm.run_startup_backup(), DataManager::BackupOutcome::copied);
     QStringList names = backup_names();
     QCOMPARE(names.size(), 5);
     QCOMPARE(names[0], QStringLiteral("activity_data_20000103_000000.db"));
@@ -282,6 +288,7 @@ void TestStorageSchema::rotation_keeps_three_greatest_names()
     for (int i = 0; i < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1050));
         DataManager again;
+        QCOMPARE(again.run_startup_backup(), DataManager::BackupOutcome::copied);
     }
     names = backup_names();
     QCOMPARE(names.size(), 5);

@@ -3,7 +3,12 @@
 #include "core/db/sqlite_api.h"
 
 #include <atomic>
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace db {
 
@@ -51,6 +56,62 @@ bool Error::is_operational() const
     }
 }
 
+bool is_damage(const Error &error)
+{
+    return error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB;
+}
+
+namespace {
+
+std::mutex &watch_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::vector<const DamageWatch *> &watches()
+{
+    static std::vector<const DamageWatch *> list;
+    return list;
+}
+
+std::string absolute_path(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toUtf8().toStdString();
+}
+
+// Tells the watches of the connection's main file, then throws.
+[[noreturn]] void raise(sqlite3 *db, Error error)
+{
+    if (db && is_damage(error)) {
+        const char *file = sqlite3_db_filename(db, "main");
+        if (file && *file) {
+            const std::string path = absolute_path(QString::fromUtf8(file));
+            std::lock_guard lock(watch_mutex());
+            for (const DamageWatch *watch : watches()) {
+                if (watch->path() == path)
+                    watch->notify(error);
+            }
+        }
+    }
+    throw error;
+}
+
+} // namespace
+
+DamageWatch::DamageWatch(const QString &path, std::function<void(const Error &)> on_damage)
+    : path_(absolute_path(path)), on_damage_(std::move(on_damage))
+{
+    std::lock_guard lock(watch_mutex());
+    watches().push_back(this);
+}
+
+DamageWatch::~DamageWatch()
+{
+    std::lock_guard lock(watch_mutex());
+    std::erase(watches(), this);
+}
+
 void check(sqlite3 *db, int rc)
 {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
@@ -59,7 +120,7 @@ void check(sqlite3 *db, int rc)
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     if (message.empty())
         message = sqlite3_errstr(rc);
-    throw Error(primary, rc, message);
+    raise(db, Error(primary, rc, message));
 }
 
 // ---------------------------------------------------------------- Statement
@@ -344,7 +405,7 @@ void Connection::exec(std::string_view sql)
     if (rc != SQLITE_OK) {
         std::string message = err ? err : sqlite3_errmsg(db_);
         sqlite3_free(err);
-        throw Error(rc & 0xff, sqlite3_extended_errcode(db_), message);
+        raise(db_, Error(rc & 0xff, sqlite3_extended_errcode(db_), message));
     }
 }
 

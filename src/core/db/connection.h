@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <concepts>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <shared_mutex>
@@ -209,5 +210,28 @@ void check(sqlite3 *db, int rc);
 // the thread that runs it. nullptr (the default) turns it off.
 using StatementObserver = void (*)(std::string_view sql);
 void set_statement_observer(StatementObserver observer);
+
+// True for the errors by which the engine says the file is malformed
+// (SQLITE_CORRUPT, SQLITE_NOTADB).
+bool is_damage(const Error &error);
+
+// While it lives, `on_damage` hears of every malformed error that a statement
+// on the database file `path` throws, on the thread that met it, before the
+// error is thrown. The callback must be quick and must not use the engine.
+class DamageWatch
+{
+public:
+    DamageWatch(const QString &path, std::function<void(const Error &)> on_damage);
+    ~DamageWatch();
+    DamageWatch(const DamageWatch &) = delete;
+    DamageWatch &operator=(const DamageWatch &) = delete;
+
+    const std::string &path() const { return path_; }
+    void notify(const Error &error) const { on_damage_(error); }
+
+private:
+    std::string path_; // absolute, as the engine names the file
+    std::function<void(const Error &)> on_damage_;
+};
 
 } // namespace db
