@@ -201,7 +201,7 @@ void DataManager::_note_damage(DamageKind kind, const QString &detail)
         if (damage_kind_ != DamageKind::none)
             return;
         damage_kind_ = kind;
-        damage_detail_ = detail;
+        damage_detail_ = detail.simplified();
         if (damage_listener_ && !listener_told_) {
             listener_told_ = true;
             listener = damage_listener_;
@@ -218,7 +218,7 @@ void DataManager::_note_damage(DamageKind kind, const QString &detail)
         break;
     default:
         spdlog::error("❌ База данных повреждена: {} ({}). Файл оставлен как есть, резервные копии не тронуты",
-                      native(db_name_), detail.toStdString());
+                      native(db_name_), detail.simplified().toStdString());
         break;
     }
     if (listener)

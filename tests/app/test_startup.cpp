@@ -2,6 +2,7 @@
 #include "app/tempovia_application.h"
 #include "core/data_manager.h"
 #include "core/tracker.h"
+#include "support/storage_support.h"
 #include "support/test_files.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
@@ -19,6 +20,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(Damage)
+
 namespace {
 
 // Records what start-up shows and answers the password dialog as told.
@@ -32,6 +37,7 @@ public:
         return password;
     }
     void show_access_error(const QString &message) override { events << "access_error:" + message; }
+    void show_database_damaged(const QString &message) override { events << "damaged:" + message; }
 
     std::optional<QString> password;
     QStringList events;
@@ -61,6 +67,10 @@ private Q_SLOTS:
     void retention_cleans_up_before_the_window_data();
     void retention_cleans_up_before_the_window();
     void no_log_file_ends_with_code_1();
+    void damaged_database_is_shown_once_data();
+    void damaged_database_is_shown_once();
+    void files_are_owner_only_in_an_open_folder_data();
+    void files_are_owner_only_in_an_open_folder();
     void shows_the_window_unless_minimized_data();
     void shows_the_window_unless_minimized();
 };
@@ -291,6 +301,125 @@ void TestStartup::no_log_file_ends_with_code_1()
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
+}
+
+void TestStartup::damaged_database_is_shown_once_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::newRow("interior pages") << Damage::InteriorPages;
+    QTest::newRow("a leaf page") << Damage::LeafPage;
+    QTest::newRow("0 bytes") << Damage::Empty;
+}
+
+void TestStartup::damaged_database_is_shown_once()
+{
+    QFETCH(Damage, damage);
+    TempAppData env;
+    {
+        DataManager dm;
+        add_sessions(dm, 600);
+    }
+    const QString copy = get_config_path("backups/activity_data_20240101_090000.db");
+    QVERIFY(write_bytes(copy, read_bytes(database_file())));
+    QVERIFY(damage_database(database_file(), damage));
+
+    RecordingUi ui;
+    Startup startup(*qApp, ui, QStringList{"tempovia", "--minimized"});
+    if (const std::optional<int> result = startup.build()) {
+        QCOMPARE(*result, 1); // cannot run on it: told, then the end
+    } else {
+        // Found at start or by the check beside the start-up copy: shown on
+        // this thread once the loop runs; a write that meets the damage later
+        // shows nothing more.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!ui.events.isEmpty())
+                QCoreApplication::exit(0);
+        });
+        poll.start(20);
+        QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
+        QCOMPARE(startup.run(), 0);
+        add_sessions(*startup.data_manager(), 20);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(ui.events.size(), 1);
+    QVERIFY2(ui.events[0].startsWith("damaged:"), qPrintable(ui.events[0]));
+    QVERIFY(ui.events[0].contains(QDir::toNativeSeparators(copy)));
+    QCOMPARE(QDir(get_config_path("backups")).entryList(QDir::Files), QStringList{QFileInfo(copy).fileName()});
+}
+
+void TestStartup::files_are_owner_only_in_an_open_folder_data()
+{
+    QTest::addColumn<bool>("older_files"); // files of an earlier run, readable by everyone
+    QTest::newRow("new files") << false;
+    QTest::newRow("older files") << true;
+}
+
+void TestStartup::files_are_owner_only_in_an_open_folder()
+{
+    QFETCH(bool, older_files);
+    TempAppData env;
+    const QString data = env.data_dir();
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(::chmod(QFile::encodeName(data).constData(), 0755) == 0);
+    if (older_files) {
+        {
+            DataManager dm;
+            add_sessions(dm, 20);
+        }
+        QVERIFY(write_bytes(QDir(data).filePath("ml_model.pkl"), "not a model"));
+        QVERIFY(write_bytes(QDir(data).filePath("config.json"), "{}"));
+        QVERIFY(write_bytes(QDir(data).filePath("backups/activity_data_20240101_090000.db"),
+                            read_bytes(database_file())));
+        for (const QString &name : QDir(data).entryList(QDir::Files))
+            QVERIFY(::chmod(QFile::encodeName(QDir(data).filePath(name)).constData(), 0644) == 0);
+        QVERIFY(::chmod(QFile::encodeName(QDir(data).filePath("backups")).constData(), 0755) == 0);
+    }
+
+    QProcess program;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("APPDATA", env.root());
+    e.insert("QT_QPA_PLATFORM", "offscreen");
+    e.insert("ASAN_OPTIONS", "detect_leaks=0");
+    program.setProcessEnvironment(e);
+    program.start(TEMPOVIA_BINARY, {"--minimized"});
+    QVERIFY(program.waitForStarted());
+    const QString log = QDir(data).filePath("app.log");
+    const auto copies = [&] { return QDir(QDir(data).filePath("backups")).entryList({"activity_data_2*"}, QDir::Files); };
+    QTRY_VERIFY_WITH_TIMEOUT(read_text(log).contains("✅ Приложение запущено"), 30000);
+    if (older_files)
+        QTRY_COMPARE_WITH_TIMEOUT(copies().size(), 2, 30000); // the start-up copy is there too
+
+    const auto mode = [](const QString &path) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QCOMPARE(mode(data), 0700);
+    QCOMPARE(mode(QDir(data).filePath("backups")), 0700);
+    QCOMPARE(mode(QDir(data).filePath("exports")), 0700);
+    QStringList files;
+    for (const QString &name : QDir(data).entryList(QDir::Files | QDir::Hidden))
+        files << name;
+    for (const QString &name : QDir(QDir(data).filePath("backups")).entryList(QDir::Files | QDir::Hidden))
+        files << "backups/" + name;
+    // The database with its -wal and -shm while the program runs, the log,
+    // the settings, the rules, and the copies.
+    for (const char *name : {"activity_data.db", "activity_data.db-wal", "activity_data.db-shm", "app.log",
+                             "config.json", "rules.json"})
+        QVERIFY2(files.contains(name), name);
+    for (const QString &name : files)
+        QVERIFY2(mode(QDir(data).filePath(name)) == 0600, qPrintable(name + " " + QString::number(mode(QDir(data).filePath(name)), 8)));
+
+    const QString text = read_text(log);
+    QVERIFY(text.contains("| WARNING | 🔒 Доступ сужен до владельца (755 → 700): " + data));
+    if (older_files) {
+        for (const char *name : {"activity_data.db", "config.json", "ml_model.pkl"})
+            QVERIFY2(text.contains("(644 → 600): " + QDir(data).filePath(name)), name);
+        // The model file that was refused, with its reason.
+        QVERIFY(text.contains(QRegularExpression("\\| WARNING \\| ⚠️ Ошибка загрузки: .+ \\(используются правила\\)")));
+    }
+    program.terminate();
+    QVERIFY(program.waitForFinished(30000));
 }
 
 int main(int argc, char **argv)

@@ -85,3 +85,85 @@ std::int64_t rows_of(DataManager &dm, const char *table)
     db::Connection conn = dm._connect();
     return *conn.query_int(std::string("SELECT count(*) FROM ") + table);
 }
+
+namespace {
+
+quint32 be(const QByteArray &b, qsizetype at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+} // namespace
+
+TablePages table_pages(const QString &path, const QString &table)
+{
+    TablePages pages;
+    {
+        db::Connection conn = open_database(path);
+        pages.root = static_cast<int>(
+            conn.query_int("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?", table).value_or(0));
+    }
+    const QByteArray file = read_bytes(path);
+    if (file.size() < 100 || pages.root == 0)
+        return pages;
+    const quint32 size = be(file, 16, 2);
+    pages.page_size = size == 1 ? 65536 : static_cast<int>(size);
+    QList<int> todo{pages.root};
+    while (!todo.isEmpty()) {
+        const int page = todo.takeFirst();
+        const qsizetype base = static_cast<qsizetype>(page - 1) * pages.page_size;
+        const qsizetype hdr = base + (page == 1 ? 100 : 0);
+        if (hdr + 12 > file.size())
+            break;
+        const auto type = static_cast<unsigned char>(file[hdr]);
+        if (type == 0x0D) {
+            pages.leaves << page;
+        } else if (type == 0x05) {
+            pages.interior << page;
+            const int cells = static_cast<int>(be(file, hdr + 3, 2));
+            for (int i = 0; i < cells; ++i) {
+                const qsizetype cell = base + be(file, hdr + 12 + 2 * i, 2);
+                todo << static_cast<int>(be(file, cell, 4));
+            }
+            todo << static_cast<int>(be(file, hdr + 8, 4));
+        }
+    }
+    return pages;
+}
+
+bool damage_page(const QString &path, int page_size, int page)
+{
+    QFile f(path);
+    if (page_size <= 0 || page < 2 || !f.open(QIODevice::ReadWrite)
+        || !f.seek(static_cast<qint64>(page - 1) * page_size))
+        return false;
+    QByteArray junk(page_size, '\0');
+    for (int i = 0; i < page_size; ++i)
+        junk[i] = static_cast<char>((i * 131 + 7) & 0xff);
+    return f.write(junk) == page_size;
+}
+
+bool damage_database(const QString &path, Damage damage)
+{
+    const TablePages pages = table_pages(path, QStringLiteral("activities"));
+    switch (damage) {
+    case Damage::InteriorPages:
+        if (pages.interior.isEmpty())
+            return false;
+        for (const int page : pages.interior) {
+            if (!damage_page(path, pages.page_size, page))
+                return false;
+        }
+        return true;
+    case Damage::LeafPage:
+        return pages.leaves.size() > 2 && damage_page(path, pages.page_size, pages.leaves[pages.leaves.size() / 2]);
+    case Damage::Empty:
+        return QFile::resize(path, 0);
+    case Damage::CutShort:
+        return pages.page_size > 0 && QFile::resize(path, static_cast<qint64>(pages.page_size) * 4);
+    }
+    return false;
+}

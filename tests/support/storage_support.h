@@ -5,6 +5,7 @@
 #include "support/test_files.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -41,3 +42,27 @@ std::int64_t count_rows(const QString &path, const QString &table,
 
 // True when the file begins with the plain SQLite header.
 bool has_plain_header(const QString &path);
+
+// The pages of a table's b-tree in a plain database file, read from the file
+// itself: the root, the interior pages and the leaves (page numbers from 1).
+struct TablePages
+{
+    int page_size = 0;
+    int root = 0;
+    QList<int> interior;
+    QList<int> leaves;
+};
+TablePages table_pages(const QString &path, const QString &table);
+
+// Overwrites page `page` of the file with bytes that are no b-tree page.
+bool damage_page(const QString &path, int page_size, int page);
+
+// The three ways a plain database file is found damaged at start.
+enum class Damage {
+    InteriorPages, // the interior pages of `activities`
+    LeafPage,      // one leaf page of `activities`
+    Empty,         // 0 bytes
+    CutShort,      // only its first pages are left
+};
+// Damages the (closed) database file at `path` as `damage` says.
+bool damage_database(const QString &path, Damage damage);

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void stored_values_read_typed();
     void setters_store_converted_values();
     void old_projects_migrated_once();
+    void idle_threshold_below_one_minute_reads_as_one_data();
+    void idle_threshold_below_one_minute_reads_as_one();
     void odd_project_entries_left_alone();
     void project_entries_of_every_stored_form();
 };
@@ -309,6 +311,35 @@ void TestConfigAccessors::setters_store_converted_values()
     QCOMPARE(saved["window_geometry"], json::parse(R"({"x": 10, "y": 20, "w": 800, "h": 600})"));
     QCOMPARE(config.current_streak(), 4);
     QCOMPARE(config.api_token(), QStringLiteral("токен"));
+}
+
+void TestConfigAccessors::idle_threshold_below_one_minute_reads_as_one_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("0") << QByteArray("0") << 1 << true;
+    QTest::newRow("negative") << QByteArray("-5") << 1 << true;
+    QTest::newRow("0 as text") << QByteArray(R"("0")") << 1 << true;
+    QTest::newRow("1") << QByteArray("1") << 1 << false;
+    QTest::newRow("10") << QByteArray("10") << 10 << false;
+}
+
+void TestConfigAccessors::idle_threshold_below_one_minute_reads_as_one()
+{
+    // Below a minute every moment would count as idle, and tracking that is
+    // on would record nothing at all.
+    QFETCH(QByteArray, stored);
+    QFETCH(int, expected);
+    QFETCH(bool, warned);
+    TempAppData env;
+    write_bytes(get_config_path("config.json"), "{\"idle_threshold_min\": " + stored + "}");
+    LogCapture log;
+    ConfigManager config;
+    QCOMPARE(config.idle_threshold_min(), expected);
+    QCOMPARE(config.idle_threshold_min(), expected);
+    QCOMPARE(log.matching("WARNING | ⚠️ Порог бездействия").size(), warned ? 1 : 0);
+    QCOMPARE(config.get("idle_threshold_min"), parse(stored)); // the file's value is left to the user
 }
 
 void TestConfigAccessors::old_projects_migrated_once()

@@ -5,6 +5,7 @@
 #include "platform/x11/xdg_autostart.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 
 #include <unistd.h>
@@ -31,9 +32,13 @@ public:
             error_ = "no folder for the lock file";
             return;
         }
-        lock_ = std::make_unique<QLockFile>(QDir(dir).filePath(file_name + QStringLiteral(".lock")));
+        const QString lock_path = QDir(dir).filePath(file_name + QStringLiteral(".lock"));
+        lock_ = std::make_unique<QLockFile>(lock_path);
         lock_->setStaleLockTime(0); // stale only when its process is gone
         if (lock_->tryLock(0)) {
+            // It names our process and host: for the owner alone, like
+            // every file of the data folder.
+            QFile::setPermissions(lock_path, QFile::ReadOwner | QFile::WriteOwner);
             status_ = Status::acquired;
             return;
         }
