@@ -67,6 +67,7 @@ private Q_SLOTS:
     void retention_cleans_up_before_the_window_data();
     void retention_cleans_up_before_the_window();
     void no_log_file_ends_with_code_1();
+    void start_up_copy_is_taken_after_the_window_and_awaited();
     void damaged_database_is_shown_once_data();
     void damaged_database_is_shown_once();
     void files_are_owner_only_in_an_open_folder_data();
@@ -301,6 +302,32 @@ void TestStartup::no_log_file_ends_with_code_1()
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
+}
+
+void TestStartup::start_up_copy_is_taken_after_the_window_and_awaited()
+{
+    TempAppData env;
+    {
+        DataManager dm;
+        add_sessions(dm, 2000);
+    }
+    RecordingUi ui;
+    Startup startup(*qApp, ui, QStringList{"tempovia"});
+    QVERIFY(!startup.build());
+    const QDir backups(get_config_path("backups"));
+    QCOMPARE(backups.entryList(QDir::Files), QStringList()); // not before the window
+    bool shown_first = false;
+    QTimer::singleShot(0, [&] {
+        shown_first = startup.window()->isVisible();
+        QCoreApplication::exit(0); // the loop ends while the copy may still run
+    });
+    QCOMPARE(startup.run(), 0);
+    QVERIFY(shown_first);
+    // run() came back only once the copy was whole.
+    const QStringList copies = backups.entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(count_rows(backups.filePath(copies[0]), "activities"), 2000);
+    QVERIFY(ui.events.isEmpty());
 }
 
 void TestStartup::damaged_database_is_shown_once_data()

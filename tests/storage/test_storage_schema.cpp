@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <atomic>
 #include <thread>
 
 // The schema of a new file and of a migrated old one, and the start-up backups.
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void first_start_takes_no_backup();
     void backup_is_a_copy_of_the_previous_file();
     void rotation_keeps_three_greatest_names();
+    void copy_is_whole_while_sessions_are_written();
 };
 
 namespace {
@@ -296,6 +298,39 @@ void TestStorageSchema::rotation_keeps_three_greatest_names()
     QVERIFY(names[1].startsWith(QStringLiteral("activity_data_2")));
     QVERIFY(names[0] < names[1]);
     QCOMPARE(names[2], QStringLiteral("activity_data_zzz_foreign.db"));
+}
+
+void TestStorageSchema::copy_is_whole_while_sessions_are_written()
+{
+    // The copy runs beside the tracker's writes: it neither waits for them
+    // nor makes them wait, and it holds one consistent state of the file.
+    TempAppData env;
+    {
+        DataManager first;
+        add_sessions(first, 3000);
+    }
+    DataManager dm;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; !done; ++i) {
+            dm.add_session_data(make_session_record(QStringLiteral("2024-03-02T10:00:00"), 60, QStringLiteral("x"),
+                                                    QStringLiteral("w%1").arg(i)));
+            if (i % 10 == 9)
+                dm.flush();
+        }
+    });
+    const DataManager::BackupOutcome outcome = dm.run_startup_backup();
+    done = true;
+    writer.join();
+    dm.flush();
+    QCOMPARE(outcome, DataManager::BackupOutcome::copied);
+    const QString copy = get_config_path("backups/" + backup_names().value(0));
+    QCOMPARE(*open_database(copy).query_text("PRAGMA quick_check"), QStringLiteral("ok"));
+    const std::int64_t copied = count_rows(copy, "activities");
+    QVERIFY(copied >= 3000);
+    QVERIFY(copied <= rows_of(dm, "activities"));
+    // The summary tables in the copy agree with its rows: one state, not a mix.
+    QCOMPARE(*open_database(copy).query_int("SELECT SUM(sessions) FROM stats_day_category"), copied);
 }
 
 QTEST_GUILESS_MAIN(TestStorageSchema)
