@@ -37,8 +37,9 @@
 // and REST threads. Every operation opens its own connection (_connect) and
 // closes it; public operations catch their own failures, log them and answer a
 // neutral result. Only the constructor lets errors out: DatabaseAccessError
-// when the password (or its absence) is refused, db::Error or
-// std::runtime_error for any other failure of the set-up.
+// when the password (or its absence) is refused, DatabaseDamagedError when the
+// file is damaged, db::Error or std::runtime_error for any other failure of
+// the set-up.
 //
 // Locks: `lock_` is the storage lock (non-reentrant). It guards the write
 // buffer: held while a record is appended or the buffer is written, by the

@@ -227,18 +227,18 @@ void DataManager::_note_damage(DamageKind kind, const QString &detail)
 
 void DataManager::set_damage_listener(std::function<void()> listener)
 {
-    bool call = false;
+    std::function<void()> call;
     {
         std::lock_guard guard(damage_mutex_);
         damage_listener_ = std::move(listener);
         listener_told_ = false;
         if (damage_kind_ != DamageKind::none && damage_listener_) {
             listener_told_ = true;
-            call = true;
+            call = damage_listener_;
         }
     }
     if (call)
-        damage_listener_();
+        call();
 }
 
 bool DataManager::damage_found() const

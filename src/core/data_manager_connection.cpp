@@ -271,7 +271,7 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
         QFile::remove(tmp);
         QFile::remove(tmp + QStringLiteral("-journal"));
         // The export becomes the database: made for its owner alone.
-        platform::create_owner_only_file(QFile::encodeName(tmp).toStdString(), nullptr);
+        platform::create_owner_only_file(tmp.toUtf8().toStdString(), nullptr);
 
         conn = db::Connection::open(db_name_, kBusyTimeout);
         if (is_set(db_password_))

@@ -85,7 +85,7 @@ DataManager::DataManager(const QString &db_name, int buffer_size, const std::opt
         _note_damage(existed ? DamageKind::empty : DamageKind::missing, QString());
     // Ours alone; the engine gives its -wal and -shm the rights of the file.
     if (!existed)
-        platform::create_owner_only_file(QFile::encodeName(db_name_).toStdString(), nullptr);
+        platform::create_owner_only_file(db_name_.toUtf8().toStdString(), nullptr);
 
     try {
         // The password is proven before anything else; closing this only
@@ -123,7 +123,7 @@ void DataManager::_ensure_directories()
         if (!QDir(data_dir_).mkpath(QString::fromLatin1(name)))
             throw std::runtime_error("cannot create folder " + QDir::toNativeSeparators(folder).toStdString());
         if (!existed)
-            platform::narrow_to_owner(QFile::encodeName(folder).toStdString(), /*folder=*/true);
+            platform::narrow_to_owner(folder.toUtf8().toStdString(), /*folder=*/true);
     }
 }
 
