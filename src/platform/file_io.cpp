@@ -24,16 +24,6 @@ void set_error(std::string *error, const std::string &text)
         *error = text;
 }
 
-std::string folder_of(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return path.substr(0, 1);
-    return path.substr(0, slash);
-}
-
 // A name beside `path` that no other writer (thread or process) picks.
 std::string temporary_name(const std::string &path)
 {
@@ -187,6 +177,14 @@ std::optional<unsigned> narrow_to_owner(const std::string &, bool)
 }
 
 #else
+
+static std::string folder_of(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
 
 bool write_file_durably(const std::string &path, std::string_view data, FileAccess access, std::string *error)
 {
