@@ -95,6 +95,9 @@ DataManager::DataManager(const QString &db_name, int buffer_size, const std::opt
         opened_ = true;
         _init_db();
     } catch (const DatabaseAccessError &refused) {
+        // A refused start leaves no empty file of ours in the database's place.
+        if (!existed && QFileInfo(db_name_).size() == 0)
+            QFile::remove(db_name_);
         if (refused.message() != DatabaseAccessError::password_required() || _looks_encrypted()) {
             spdlog::error("🔒 База данных не открыта ({}): {}", refused.message().toStdString(),
                           QDir::toNativeSeparators(db_name_).toStdString());
