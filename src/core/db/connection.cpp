@@ -2,10 +2,10 @@
 
 #include "core/db/sqlite_api.h"
 
-#include <atomic>
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
