@@ -1,6 +1,6 @@
 #include "utils/local_time.h"
 
-#include "utils/broken_down_time.h"
+#include "platform/broken_down_time.h"
 #include "utils/pymath.h"
 
 #include <QRegularExpression>

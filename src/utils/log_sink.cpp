@@ -1,7 +1,7 @@
 #include "utils/log_sink.h"
 
 #include "platform/file_io.h"
-#include "utils/broken_down_time.h"
+#include "platform/broken_down_time.h"
 #include "utils/logging.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 # A program that installs the crash handler and then dies, for the crash tests.
 add_executable(tempovia_crash_fixture ${CMAKE_CURRENT_LIST_DIR}/crash_fixture.cpp)
-target_link_libraries(tempovia_crash_fixture PRIVATE tempovia_core)
+target_link_libraries(tempovia_crash_fixture PRIVATE tempovia_program)
 add_dependencies(test_crash_handler tempovia_crash_fixture)
 target_compile_definitions(test_crash_handler PRIVATE
   TEMPOVIA_CRASH_FIXTURE="$<TARGET_FILE:tempovia_crash_fixture>")

@@ -5,7 +5,7 @@ target_link_libraries(platform_fixture_window PRIVATE PkgConfig::X11LIBS)
 
 # Holds the single-instance guard in a process of its own.
 add_executable(platform_fixture_instance ${CMAKE_CURRENT_LIST_DIR}/fixture_instance.cpp)
-target_link_libraries(platform_fixture_instance PRIVATE tempovia_core)
+target_link_libraries(platform_fixture_instance PRIVATE tempovia_program)
 
 foreach(t test_x11_backend test_xvfb_session)
   if(TARGET ${t})

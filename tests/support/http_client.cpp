@@ -1,6 +1,6 @@
 #include "support/http_client.h"
 
-#include "utils/ascii_text.h"
+#include "platform/ascii_text.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
 #include "platform/win32/win32_shell_folders.h"
 
 #include "platform/win32/win32_text.h"
-#include "utils/ascii_text.h"
+#include "platform/ascii_text.h"
 
 #include <windows.h>
 #include <oleauto.h>

@@ -1,21 +1,37 @@
 #include "platform/x11/xdg_autostart.h"
 
-#include "utils/atomic_file.h"
+#include "platform/file_io.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace xdg_autostart {
 
+namespace {
+
+// $HOME, else the password database's entry, else the root folder.
+std::string home_folder()
+{
+    if (const char *home = std::getenv("HOME"); home && *home == '/')
+        return home;
+    if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir == '/')
+        return pw->pw_dir;
+    return "/";
+}
+
+} // namespace
+
 std::string entry_path(const std::string &entry_name)
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return QDir(base).filePath(QStringLiteral("autostart/") + QString::fromStdString(entry_name) +
-                               QStringLiteral(".desktop"))
-        .toStdString();
+    const char *config_home = std::getenv("XDG_CONFIG_HOME");
+    std::string base = config_home ? config_home : "";
+    if (base.empty() || base.front() != '/')
+        base = home_folder() + "/.config";
+    return (std::filesystem::path(base) / "autostart" / (entry_name + ".desktop")).lexically_normal().string();
 }
 
 std::string exec_value(const std::string &executable_path)
@@ -44,19 +60,21 @@ std::string exec_value(const std::string &executable_path)
 platform::AutostartResult set(const std::string &entry_name, bool enabled, const std::string &executable_path)
 {
     using Status = platform::AutostartResult::Status;
-    const QString path = QString::fromStdString(entry_path(entry_name));
+    namespace fs = std::filesystem;
+    const fs::path path = entry_path(entry_name);
+    std::error_code ec;
     if (!enabled) {
-        if (!QFileInfo::exists(path))
+        if (!fs::exists(path, ec))
             return {Status::was_absent, {}};
-        QFile file(path);
-        if (!file.remove())
-            return {Status::failed, file.errorString().toStdString()};
+        if (!fs::remove(path, ec))
+            return {Status::failed, ec ? ec.message() : "cannot remove " + path.string()};
         return {Status::disabled, {}};
     }
     if (executable_path.empty() || executable_path.find_first_of("\r\n") != std::string::npos)
         return {Status::failed, "invalid executable path"};
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return {Status::failed, "cannot create " + QFileInfo(path).absolutePath().toStdString()};
+    fs::create_directories(path.parent_path(), ec);
+    if (ec || !fs::is_directory(path.parent_path(), ec))
+        return {Status::failed, "cannot create " + path.parent_path().string()};
     const std::string name = entry_name.find_first_of("\r\n") == std::string::npos ? entry_name : "Tempovia";
     const std::string text = "[Desktop Entry]\n"
                              "Type=Application\n"
@@ -64,15 +82,16 @@ platform::AutostartResult set(const std::string &entry_name, bool enabled, const
                              "Exec=" + exec_value(executable_path) + "\n"
                              "Terminal=false\n"
                              "X-GNOME-Autostart-enabled=true\n";
-    QString error;
-    if (!write_file_atomically(path, QByteArray::fromStdString(text), &error))
-        return {Status::failed, error.toStdString()};
+    std::string error;
+    if (!platform::write_file_durably(path.string(), text, platform::FileAccess::owner_only, &error))
+        return {Status::failed, error};
     return {Status::enabled, {}};
 }
 
 bool registered(const std::string &entry_name)
 {
-    return QFileInfo::exists(QString::fromStdString(entry_path(entry_name)));
+    std::error_code ec;
+    return std::filesystem::exists(entry_path(entry_name), ec);
 }
 
 } // namespace xdg_autostart

@@ -1,6 +1,6 @@
 #include "utils/local_api/api_request.h"
 
-#include "utils/ascii_text.h"
+#include "platform/ascii_text.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "utils/local_api/api_response.h"
 
-#include "utils/broken_down_time.h"
+#include "platform/broken_down_time.h"
 #include "utils/local_api/json_text.h"
 
 #include <boost/beast/http/status.hpp>
