@@ -1,7 +1,9 @@
 #include "ui/main_window.h"
 
 #include "core/tracker.h"
+#include "ui/achievements.h"
 #include "ui/app_context.h"
+#include "ui/category_limit_alerts.h"
 #include "ui/exit_sequence.h"
 #include "ui/idle_return.h"
 #include "ui/pages/analytics_page.h"
@@ -221,6 +223,14 @@ void MainWindow::setup_ui()
     content_layout->addWidget(pages);
     central_layout->addWidget(content_area);
 
+    // The game layer fills the dashboard's strip and the sidebar's rank line;
+    // the dashboard reaches it through its hooks.
+    achievements = new Achievements(context_, this);
+    achievements->set_strip(dashboard->achievements_container);
+    achievements->set_rank_label(lbl_rank);
+    limit_alerts = new CategoryLimitAlerts(context_, this);
+    dashboard->set_gamification(achievements, limit_alerts);
+
     // The custom-painted charts are created dark; give them the look in force.
     for (int i = 0; i < PAGE_COUNT; ++i)
         page_at(i)->set_dark_charts(context_.is_dark());
@@ -406,6 +416,15 @@ void MainWindow::show_page(int index)
     // Checking the button from code runs no navigation.
     if (QAbstractButton *button = menu_group->button(index))
         button->setChecked(true);
+}
+
+void MainWindow::open_page(int index)
+{
+    Page *page = page_at(index);
+    if (!page)
+        return;
+    show_page(index);
+    page->on_page_selected();
 }
 
 void MainWindow::start_tracking()

@@ -11,8 +11,10 @@
 
 #include <memory>
 
+class Achievements;
 class AnalyticsPage;
 class AppContext;
+class CategoryLimitAlerts;
 class ConfigManager;
 class ExitSequence;
 class FocusMode;
@@ -113,6 +115,7 @@ public:
 
     // ShellActions: a page switch from code and the dialogs' parent.
     void show_page(int index) override;
+    void open_page(int index) override;
     QWidget *window_widget() override { return this; }
 
 public Q_SLOTS:
@@ -202,6 +205,11 @@ private:
     FocusMode *focus_mode = nullptr;
     IdleReturn *idle_return = nullptr;
     ExitSequence *exit_sequence = nullptr;
+
+    // The game layer (src/ui/achievements, category_limit_alerts): the
+    // dashboard's strip and the sidebar's rank, and the limit alerts.
+    Achievements *achievements = nullptr;
+    CategoryLimitAlerts *limit_alerts = nullptr;
 
     // The local REST server of the last start.
     std::unique_ptr<LocalAPIServer> _local_api;

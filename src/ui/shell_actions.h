@@ -26,6 +26,9 @@ public:
     // Shows page `index` from code: the page stack, the title and the checked
     // sidebar button; the page's data is not reloaded (the caller does that).
     virtual void show_page(int index) = 0;
+    // Shows page `index` from code as show_page does and reloads its data
+    // (the page's on_page_selected), as a click on its sidebar button would.
+    virtual void open_page(int index) = 0;
     // The window that dialogs and message boxes belong to (null without one).
     virtual QWidget *window_widget() = 0;
 };
@@ -39,5 +42,6 @@ public:
     void start_tracking() override {}
     void stop_tracking() override {}
     void show_page(int) override {}
+    void open_page(int) override {}
     QWidget *window_widget() override { return nullptr; }
 };

@@ -31,6 +31,8 @@ ShellWindow::ShellWindow(const Options &options)
         options.configure(*config);
     if (options.real_storage) {
         storage = std::make_unique<DataManager>();
+        if (options.seed)
+            options.seed(*storage);
         adapter = std::make_unique<DataManagerTrackerStorage>(*storage);
         fakes.storage_in_use = adapter.get();
     }

@@ -36,6 +36,9 @@ struct ShellWindow
     {
         bool real_storage = false;
         std::function<void(ConfigManager &)> configure;
+        // With real storage: fills the database before the engine is built
+        // (so the engine's habit profile and today's history see it).
+        std::function<void(DataManager &)> seed;
     };
 
     ShellWindow();

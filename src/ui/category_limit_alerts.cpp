@@ -1,0 +1,174 @@
+#include "ui/category_limit_alerts.h"
+
+#include "core/current_stats.h"
+#include "core/timeline_entry.h"
+#include "core/tracker_services.h"
+#include "ui/app_context.h"
+#include "ui/shell_actions.h"
+#include "utils/config_manager.h"
+#include "utils/config_values.h"
+#include "utils/local_time.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+using json = ConfigManager::json;
+
+// A time of day as "%H:%M" reads it: one or two digits for the hour (0-23)
+// and for the minute (0-59), nothing around them.
+std::optional<QTime> read_clock_time(const json &value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral("^(2[0-3]|[01][0-9]|[0-9]):([0-5][0-9]|[0-9])$"));
+    const QRegularExpressionMatch m = pattern.match(QString::fromStdString(value.get<std::string>()));
+    if (!m.hasMatch())
+        return std::nullopt;
+    return QTime(m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+// One limit as the pass applies it today.
+struct ActiveLimit
+{
+    QString category;
+    QString limit_text; // `limit_min` as stored, for the alert's text
+    double limit_sec = 0;
+    bool all_day = true;
+    bool window_readable = true;
+    LocalDateTime window_start;
+    LocalDateTime window_end;
+    double spent_sec = 0;
+};
+
+bool applies_on(const json &record, int weekday)
+{
+    const auto days = record.find("days");
+    if (days == record.end() || !days->is_array())
+        return true; // all seven days
+    return std::any_of(days->begin(), days->end(),
+                       [weekday](const json &d) { return d.is_number() && d.get<double>() == weekday; });
+}
+
+// The allowance in minutes: a number (a flag counts as 0 or 1); anything else none.
+double limit_minutes(const json &record)
+{
+    const auto it = record.find("limit_min");
+    if (it == record.end())
+        return 0;
+    if (it->is_boolean())
+        return it->get<bool>() ? 1 : 0;
+    if (it->is_number())
+        return it->get<double>();
+    return 0;
+}
+
+} // namespace
+
+CategoryLimitAlerts::CategoryLimitAlerts(AppContext &context, QObject *parent)
+    : QObject(parent), context_(context), _current_date(context.clock().now().date())
+{
+    setObjectName(QStringLiteral("category_limit_alerts"));
+}
+
+void CategoryLimitAlerts::rearm(const QString &category)
+{
+    _notified_limits.remove(category);
+    _notified_limits.remove(category + QStringLiteral("_warn"));
+}
+
+void CategoryLimitAlerts::_check_category_limits(const CurrentStats &stats)
+{
+    _check_category_limits(stats.today_sessions);
+}
+
+void CategoryLimitAlerts::_check_category_limits(const std::vector<TimelineEntry> &today_sessions)
+{
+    const LocalDateTime now = context_.clock().now();
+    const QDate today = now.date();
+    if (today > _current_date) {
+        _notified_limits.clear();
+        _current_date = today;
+    }
+
+    const json limits = context_.config().category_limits();
+    if (limits.empty())
+        return;
+    const int weekday = today.dayOfWeek() - 1; // 0 = Monday
+
+    std::vector<ActiveLimit> active;
+    QHash<QString, std::size_t> by_category;
+    for (auto it = limits.begin(); it != limits.end(); ++it) {
+        const json &record = it.value();
+        if (!record.is_object() || !applies_on(record, weekday))
+            continue;
+        const double limit_sec = limit_minutes(record) * 60;
+        if (limit_sec <= 0)
+            continue;
+        ActiveLimit limit;
+        limit.category = QString::fromStdString(it.key());
+        limit.limit_text = config_values::to_text(record.at("limit_min")).value_or(QString());
+        limit.limit_sec = limit_sec;
+        const auto all_day = record.find("all_day");
+        limit.all_day = all_day == record.end() || config_values::to_truth(*all_day);
+        if (!limit.all_day) {
+            const auto start = record.find("start_time");
+            const auto end = record.find("end_time");
+            const auto start_time = start == record.end() ? std::optional<QTime>(QTime(0, 0)) : read_clock_time(*start);
+            const auto end_time = end == record.end() ? std::optional<QTime>(QTime(23, 59)) : read_clock_time(*end);
+            limit.window_readable = start_time && end_time;
+            if (limit.window_readable) {
+                limit.window_start = LocalDateTime(today, *start_time, 0);
+                limit.window_end = LocalDateTime(today, *end_time, 0);
+            }
+        }
+        by_category.insert(limit.category, active.size());
+        active.push_back(std::move(limit));
+    }
+    if (active.empty())
+        return;
+
+    // One walk over the timeline adds each entry to its category's limit.
+    for (const TimelineEntry &entry : today_sessions) {
+        const auto found = by_category.constFind(entry.category);
+        if (found == by_category.constEnd() || !entry.start_time.is_valid())
+            continue;
+        ActiveLimit &limit = active[*found];
+        const LocalDateTime end = entry.end_time.is_valid() ? entry.end_time : now;
+        if (limit.all_day) {
+            limit.spent_sec += entry.start_time.secs_to(end);
+        } else if (limit.window_readable) {
+            const LocalDateTime from = std::max(limit.window_start, entry.start_time);
+            const LocalDateTime to = std::min(limit.window_end, end);
+            if (from < to)
+                limit.spent_sec += from.secs_to(to);
+        }
+    }
+
+    ShellActions &shell = context_.shell();
+    for (const ActiveLimit &limit : active) {
+        const QString warn_key = limit.category + QStringLiteral("_warn");
+        if (limit.spent_sec >= 0.9 * limit.limit_sec && limit.spent_sec < limit.limit_sec
+            && !_notified_limits.contains(warn_key)) {
+            const auto remaining = static_cast<long long>((limit.limit_sec - limit.spent_sec) / 60);
+            shell.show_tray_message(QStringLiteral("⚠️ Лимит близко!"),
+                                    QStringLiteral("Исчерпано 90% времени на «") + limit.category
+                                        + QStringLiteral("». Осталось ~") + QString::number(remaining)
+                                        + QStringLiteral(" мин."),
+                                    QSystemTrayIcon::Warning, 5000);
+            _notified_limits.insert(warn_key);
+        }
+        if (limit.spent_sec >= limit.limit_sec && !_notified_limits.contains(limit.category)) {
+            shell.show_tray_message(QStringLiteral("🛑 Лимит исчерпан!"),
+                                    QStringLiteral("Превышен лимит (") + limit.limit_text + QStringLiteral(" мин) для «")
+                                        + limit.category + QStringLiteral("»."),
+                                    QSystemTrayIcon::Critical, 7000);
+            _notified_limits.insert(limit.category);
+        }
+    }
+}

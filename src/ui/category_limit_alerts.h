@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+class AppContext;
+struct CurrentStats;
+struct TimelineEntry;
+
+// The daily allowances of the categories (`category_limits`): on each pass
+// over today's timeline it adds up the time of every limited category and
+// raises two tray alerts per category and day, a warning at 90 % of the
+// allowance and an alert when it is used up. Nothing is blocked; the alerts
+// only inform, whether gamification is on or off. The settings are only read.
+//
+// Which alerts were shown today is kept in memory only (after a restart both
+// can come again). The set belongs to one date: the first pass of a later day
+// empties it; a clock set back to an earlier day does not. All time comes from
+// the context's clock. The window owns the object. GUI thread only.
+class CategoryLimitAlerts : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CategoryLimitAlerts(AppContext &context, QObject *parent = nullptr);
+
+    // One pass (the live pass, while Today is shown), over the statistics'
+    // `today_sessions`: the running entry counts up to the moment the
+    // statistics were taken, an entry without an end up to now.
+    void _check_category_limits(const CurrentStats &stats);
+    void _check_category_limits(const std::vector<TimelineEntry> &today_sessions);
+
+    // Lets both alerts of `category` come again today (the limits editor
+    // calls it after storing the category's limit).
+    void rearm(const QString &category);
+
+    // The alerts shown today: the category's name once its allowance was used
+    // up, the name followed by "_warn" once the 90 % warning was shown.
+    const QSet<QString> &notified_limits() const { return _notified_limits; }
+    // The day the set belongs to.
+    QDate current_date() const { return _current_date; }
+
+private:
+    AppContext &context_;
+    QSet<QString> _notified_limits;
+    QDate _current_date;
+};
