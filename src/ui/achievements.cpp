@@ -13,6 +13,7 @@
 #include "utils/local_time.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -103,8 +104,11 @@ void Achievements::set_strip(QWidget *container)
 void Achievements::set_rank_label(QLabel *label)
 {
     rank_label_ = label;
-    if (label)
-        label->setTextFormat(Qt::RichText);
+    if (!label)
+        return;
+    label->setTextFormat(Qt::RichText);
+    // The top rank is wider than the sidebar: it takes a second line.
+    label->setWordWrap(true);
 }
 
 void Achievements::_on_setting_changed(const QString &key)
@@ -205,9 +209,13 @@ QFrame *Achievements::_create_achievement_badge(const QString &title, const QStr
     auto *icon = new QLabel(badge);
     icon->setObjectName(QStringLiteral("badge_icon"));
     if (icon_b64 && *icon_b64) {
-        const QPixmap pixmap = embedded_pixmap(icon_b64, QSize(25, 25));
-        if (!pixmap.isNull())
+        // 25 x 25 on the screen, drawn from as many pixels as the screen has.
+        const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+        QPixmap pixmap = embedded_pixmap(icon_b64, QSize(qRound(25 * ratio), qRound(25 * ratio)));
+        if (!pixmap.isNull()) {
+            pixmap.setDevicePixelRatio(ratio);
             icon->setPixmap(pixmap);
+        }
         icon->setStyleSheet(QStringLiteral("border:none;background:transparent"));
     } else {
         icon->setTextFormat(Qt::PlainText);

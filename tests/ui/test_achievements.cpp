@@ -149,6 +149,7 @@ private Q_SLOTS:
     void badge_picture();
     void hundred_rebuilds_leave_no_frame_behind();
     void gamification_switch_hides_and_restores();
+    void strip_and_rank_in_both_looks();
 
     void rank_data();
     void rank();
@@ -438,7 +439,8 @@ void TestAchievements::strip()
         // Every picture is drawn at 25 x 25 at most, its longer side 25.
         const QPixmap picture = badge->findChild<QLabel *>(QStringLiteral("badge_icon"))->pixmap();
         QVERIFY2(!picture.isNull(), qPrintable(titles[i]));
-        QCOMPARE(std::max(picture.width(), picture.height()), 25);
+        const QSizeF drawn = picture.deviceIndependentSize();
+        QCOMPARE(std::max(drawn.width(), drawn.height()), 25.0);
         QVERIFY(badge->styleSheet().contains(QStringLiteral("border: 1px solid ") + g.w.context->colors().warning));
     }
 }
@@ -523,6 +525,71 @@ void TestAchievements::gamification_switch_hides_and_restores()
     QTRY_VERIFY(!container->isHidden());
     QCOMPARE(g.titles(), (QStringList{"Сова", "2 ДНЕЙ"}));
     QCOMPARE(g.rank->text(), rank_text);
+}
+
+void TestAchievements::strip_and_rank_in_both_looks()
+{
+    ShellWindow::Options options;
+    options.real_storage = true;
+    options.configure = [](ConfigManager &c) {
+        c.set_achievements(
+            json{{"early_bird", true}, {"night_owl", true}, {"deep_diver", true}, {"sniper", true}, {"iron_will", true}});
+        c.set_current_streak(7);
+        c.set_deep_work_categories(json::array({"разработка"}));
+    };
+    Game g(QStringLiteral("2025-03-10T12:00:00"), options);
+    g.w.window->resize(1400, 850);
+    g.w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(g.w.window.get()));
+    const QString shots = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
+    QWidget *sidebar = g.w.window->findChild<QWidget *>(QStringLiteral("sidebar"));
+    auto settle = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    // The rank line shows all of its text, on one line or two.
+    auto rank_fits = [&] {
+        const int needed = g.rank->heightForWidth(g.rank->width());
+        return needed > 0 ? g.rank->height() >= needed : g.rank->width() >= g.rank->sizeHint().width();
+    };
+
+    for (const bool dark : {true, false}) {
+        g.w.context->set_theme(dark);
+        settle();
+        QWidget *bar = g.dashboard->achievements_container->parentWidget();
+        // The whole strip fits the period bar: every badge inside it, no title clipped.
+        QCOMPARE(g.badges().size(), 6);
+        for (QFrame *badge : g.badges()) {
+            const QRect in_bar(badge->mapTo(bar, QPoint(0, 0)), badge->size());
+            QVERIFY(bar->rect().contains(in_bar));
+            auto *title = badge->findChild<QLabel *>(QStringLiteral("badge_title"));
+            QVERIFY(title->width() >= title->sizeHint().width());
+        }
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        if (!shots.isEmpty()) {
+            QVERIFY(bar->grab().save(shots + QStringLiteral("/badge_strip_") + look + QStringLiteral(".png")));
+            QVERIFY(g.w.window->grab().save(shots + QStringLiteral("/window_") + look + QStringLiteral(".png")));
+        }
+
+        // Every rank, from none to the top, and the neutral line.
+        g.w.storage->delete_data_range(QStringLiteral("2000-01-01"), QStringLiteral("2100-01-01"));
+        const char *ranks[] = {"novice", "specialist", "master", "architect"};
+        const int hours_added[] = {0, 60, 150, 300};
+        for (int i = 0; i < 4; ++i) {
+            if (hours_added[i] > 0) {
+                g.w.storage->add_session_data(make_session_record(QStringLiteral("2025-03-0%1T20:00:00").arg(i + 1),
+                                                                  hours_added[i] * 3600));
+                g.w.storage->flush();
+            }
+            g.dashboard->update_user_rank();
+            settle();
+            QVERIFY2(rank_fits(), ranks[i]);
+            if (!shots.isEmpty())
+                QVERIFY(sidebar->grab(QRect(0, 0, sidebar->width(), 120))
+                            .save(shots + QStringLiteral("/rank_%1_%2.png").arg(QString::fromLatin1(ranks[i]), look)));
+        }
+        QVERIFY(g.rank->text().contains(QStringLiteral("АРХИТЕКТОР ВРЕМЕНИ")));
+    }
 }
 
 // --- The rank -------------------------------------------------------------------
