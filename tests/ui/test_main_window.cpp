@@ -139,8 +139,9 @@ void TestMainWindow::sidebar_as_built()
     QVERIFY(logo->styleSheet().contains("font-size: 18px; font-weight: 800;"));
     QLabel *rank = f.named<QLabel>("app_subtitle");
     QCOMPARE(rank->parentWidget(), f.sidebar());
-    QCOMPARE(rank->text(), QStringLiteral("ЗАГРУЗКА..."));
-    QCOMPARE(rank->toolTip(), QStringLiteral("Ваш ранг зависит от часов Глубокой работы за всё время."));
+    // Its first text and tooltip ("ЗАГРУЗКА...") gave way to the rank as the window was built.
+    QVERIFY2(rank->text().contains(QStringLiteral("НОВИЧОК ФОКУСА")), qPrintable(rank->text()));
+    QVERIFY(rank->toolTip().startsWith(QStringLiteral("<b>Новичок фокуса</b>")));
 
     const QStringList texts = {"Дашборд", "Аналитика", "Цели", "Правила",
                                "Проекты", "Задачи",    "Матрица", "Гант"};
