@@ -59,19 +59,8 @@ class MainWindow : public QMainWindow, public ShellActions
 {
     Q_OBJECT
 public:
-    // The page indices: the position in `pages`, the id of the sidebar button
-    // and the argument of on_menu_click.
-    enum PageIndex {
-        PAGE_DASHBOARD = 0,
-        PAGE_ANALYTICS = 1,
-        PAGE_GOALS = 2,
-        PAGE_RULES = 3,
-        PAGE_PROJECTS = 4,
-        PAGE_TASKS = 5,
-        PAGE_MATRIX = 6,
-        PAGE_GANTT = 7,
-        PAGE_COUNT = 8
-    };
+    // The page indices (PAGE_DASHBOARD ... PAGE_GANTT) are ShellActions', also
+    // the ids of the sidebar buttons and the argument of on_menu_click.
 
     // The context must outlive the window. The constructor returns with the
     // window hidden and the tracker thread running; it registers the window

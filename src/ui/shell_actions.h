@@ -14,6 +14,20 @@ class ShellActions
 public:
     virtual ~ShellActions() = default;
 
+    // The page indices: the position in the window's page stack, the id of
+    // the sidebar button and the argument of show_page and open_page.
+    enum PageIndex {
+        PAGE_DASHBOARD = 0,
+        PAGE_ANALYTICS = 1,
+        PAGE_GOALS = 2,
+        PAGE_RULES = 3,
+        PAGE_PROJECTS = 4,
+        PAGE_TASKS = 5,
+        PAGE_MATRIX = 6,
+        PAGE_GANTT = 7,
+        PAGE_COUNT = 8
+    };
+
     // "[HH:MM] text" in the log pane.
     virtual void log_msg(const QString &text) = 0;
     // A balloon on the tray icon (nothing is seen where there is no tray).

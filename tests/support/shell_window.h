@@ -38,7 +38,7 @@ struct ShellWindow
         std::function<void(ConfigManager &)> configure;
         // With real storage: fills the database before the engine is built
         // (so the engine's habit profile and today's history see it).
-        std::function<void(DataManager &)> seed;
+        std::function<void(DataManager &)> seed = nullptr;
     };
 
     ShellWindow();

@@ -4,7 +4,6 @@
 #include "core/data_manager.h"
 #include "core/tracker.h"
 #include "ui/app_context.h"
-#include "ui/main_window.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
@@ -95,6 +94,6 @@ void DashboardPage::_on_ai_suggest_clicked()
     ctx.engine().set_manual_task(task.id, task.keyword, task.title, task.project);
     if (!ctx.engine().is_tracking())
         shell.start_tracking();
-    shell.open_page(MainWindow::PAGE_TASKS);
+    shell.open_page(ShellActions::PAGE_TASKS);
     shell.log_msg(QStringLiteral("AI Coach: Задача '") + task.title + QStringLiteral("' взята в работу."));
 }
