@@ -57,6 +57,7 @@ private Q_SLOTS:
     void yes_takes_the_task_on_a_real_database();
     void no_changes_nothing();
     void no_open_task_informs();
+    void the_question_box_in_both_looks();
 };
 
 void TestDashboardCoach::the_task_offered_data()
@@ -276,6 +277,37 @@ void TestDashboardCoach::no_open_task_informs()
     QCOMPARE(asked[0].text, kNoTask);
     QCOMPARE(c.page(), int(MainWindow::PAGE_DASHBOARD));
     QCOMPARE(c.coach_lines(), 0);
+}
+
+void TestDashboardCoach::the_question_box_in_both_looks()
+{
+    CoachWindow c;
+    c.w.window->resize(1400, 850);
+    c.w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(c.w.window.get()));
+    const QString shots = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
+
+    for (const bool dark : {true, false}) {
+        c.w.context->set_theme(dark);
+        QCoreApplication::processEvents();
+        bool shown = false;
+        c.w.script().answer_dialog([&](QDialog &dialog) -> std::optional<int> {
+            auto &box = dynamic_cast<QMessageBox &>(dialog);
+            box.show();
+            QCoreApplication::processEvents();
+            // The message is drawn as rich text: the bold habit, no markup shown.
+            auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            shown = label && label->isVisible() && label->textFormat() == Qt::RichText
+                    && label->width() >= label->minimumSizeHint().width();
+            if (!shots.isEmpty())
+                box.grab().save(shots + QStringLiteral("/ai_suggestion_") + (dark ? "dark" : "light")
+                                + QStringLiteral(".png"));
+            return QMessageBox::No;
+        });
+        c.dashboard->btn_ai_suggest->click();
+        QVERIFY(shown);
+    }
+    QCOMPARE(c.w.script().unanswered, QStringList{});
 }
 
 QTEST_MAIN(TestDashboardCoach)
