@@ -233,6 +233,21 @@ public:
     // Binds the row to `task_id` and marks it productive; nullopt unbinds and
     // leaves the productive mark.
     bool update_session_task_and_productivity(std::int64_t record_id, std::optional<std::int64_t> task_id);
+
+    // The same corrections for many rows at once (the journal's selection):
+    // one connection and one transaction, each row changed as the one-row
+    // operation changes it and given the same audit event. Each answers the
+    // ids that were changed, in the order given (repeats once); an id with no
+    // row is left out; a failure changes nothing, is logged as the one-row
+    // operation logs it and answers none.
+    std::vector<std::int64_t> update_sessions_category(const std::vector<std::int64_t> &record_ids,
+                                                       const QString &new_category, bool productive);
+    // Sets the project (empty: none) and, with `mark_productive`, the
+    // productive mark "Да"; the category and the classifier stay as they are.
+    std::vector<std::int64_t> update_sessions_project(const std::vector<std::int64_t> &record_ids,
+                                                      const QString &project_name, bool mark_productive);
+    std::vector<std::int64_t> update_sessions_task(const std::vector<std::int64_t> &record_ids,
+                                                   std::optional<std::int64_t> task_id);
     // Resolves the idle row of `session_id` as a whole. A non-empty `new_title`
     // also makes it an offline activity ("Офлайн активность").
     bool update_session_by_session_id(const QString &session_id, const QString &new_category, bool productive,
@@ -341,6 +356,15 @@ private:
 
     // Corrections
     std::optional<std::int64_t> _idle_row_id(db::Connection &conn, const QString &session_id);
+    // The bulk corrections: runs `sql` for every distinct id of `ids` (bound
+    // at `id_index`, the fixed values by `bind`) in one transaction, and for
+    // each changed row writes the audit event `action_type` with `details`
+    // of its id, unless `action_type` is empty. Answers the changed ids.
+    std::vector<std::int64_t> _correct_rows(const std::vector<std::int64_t> &ids, std::string_view sql,
+                                            int id_index, const std::function<void(db::Statement &)> &bind,
+                                            const QString &action_type,
+                                            const std::function<QString(std::int64_t)> &details,
+                                            const char *error_text);
     // update_session_by_session_id without its announcement.
     bool _resolve_idle_row(const QString &session_id, const QString &new_category, bool productive,
                            const QString &project, const QString &new_title);

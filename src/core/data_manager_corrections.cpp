@@ -7,6 +7,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <unordered_set>
+
 namespace {
 
 using stored_text::kManualCorrection;
@@ -94,6 +96,104 @@ bool DataManager::update_session_task_and_productivity(std::int64_t record_id, s
     }
     listeners_.notify(StorageChange::sessions_corrected);
     return true;
+}
+
+std::vector<std::int64_t> DataManager::_correct_rows(const std::vector<std::int64_t> &ids, std::string_view sql,
+                                                    int id_index,
+                                                    const std::function<void(db::Statement &)> &bind,
+                                                    const QString &action_type,
+                                                    const std::function<QString(std::int64_t)> &details,
+                                                    const char *error_text)
+{
+    std::vector<std::int64_t> changed;
+    if (ids.empty())
+        return changed;
+    const QString username = action_type.isEmpty() ? QString() : audit_username();
+    try {
+        db::Connection conn = _connect();
+        db::Transaction tx(conn);
+        db::Statement update = conn.prepare(sql);
+        db::Statement audit;
+        if (!action_type.isEmpty())
+            audit = conn.prepare("INSERT INTO audit_log (timestamp, username, action_type, details) "
+                                 "VALUES (?, ?, ?, ?)");
+        std::unordered_set<std::int64_t> seen;
+        seen.reserve(ids.size());
+        for (const std::int64_t id : ids) {
+            if (!seen.insert(id).second)
+                continue;
+            update.reset(); // also clears the bindings
+            bind(update);
+            update.bind(id_index, id);
+            update.run();
+            if (conn.changes() == 0)
+                continue; // no such row: left out, the others go on
+            changed.push_back(id);
+            if (!action_type.isEmpty()) {
+                audit.reset();
+                audit.bind_all(LocalDateTime::now().to_iso(), username, action_type, details(id));
+                audit.run();
+            }
+        }
+        update = db::Statement();
+        audit = db::Statement();
+        tx.commit();
+    } catch (const std::exception &e) {
+        spdlog::error("{}{}", error_text, e.what());
+        return {};
+    }
+    if (!changed.empty())
+        listeners_.notify(StorageChange::sessions_corrected);
+    return changed;
+}
+
+std::vector<std::int64_t> DataManager::update_sessions_category(const std::vector<std::int64_t> &record_ids,
+                                                                const QString &new_category, bool productive)
+{
+    const QString prod_str = productive_text(productive);
+    return _correct_rows(
+        record_ids, "UPDATE activities SET category = ?1, productive = ?2, classifier_type = ?3 WHERE id = ?4", 4,
+        [&](db::Statement &st) { st.bind(1, new_category).bind(2, prod_str).bind(3, kManualCorrection); },
+        QStringLiteral("MANUAL_CATEGORY_CHANGE"),
+        [&](std::int64_t id) {
+            return QStringLiteral("Record ID ") + QString::number(id) + QStringLiteral(" changed to '")
+                   + new_category + QStringLiteral("' (Productive: ") + prod_str + QStringLiteral(")");
+        },
+        "Ошибка обновления категории в БД: ");
+}
+
+std::vector<std::int64_t> DataManager::update_sessions_project(const std::vector<std::int64_t> &record_ids,
+                                                               const QString &project_name, bool mark_productive)
+{
+    const std::string_view sql = mark_productive
+                                     ? "UPDATE activities SET project = ?1, productive = ?2 WHERE id = ?3"
+                                     : "UPDATE activities SET project = ?1 WHERE id = ?3";
+    return _correct_rows(
+        record_ids, sql, 3,
+        [&](db::Statement &st) {
+            st.bind(1, project_name);
+            if (mark_productive)
+                st.bind(2, productive_text(true));
+        },
+        QStringLiteral("MANUAL_PROJECT_ASSIGN"),
+        [&](std::int64_t id) {
+            return QStringLiteral("Record ID ") + QString::number(id) + QStringLiteral(" assigned to project '")
+                   + project_name + QStringLiteral("'");
+        },
+        "Ошибка обновления проекта в БД: ");
+}
+
+std::vector<std::int64_t> DataManager::update_sessions_task(const std::vector<std::int64_t> &record_ids,
+                                                            std::optional<std::int64_t> task_id)
+{
+    if (task_id)
+        return _correct_rows(
+            record_ids, "UPDATE activities SET task_id = ?1, productive = ?2 WHERE id = ?3", 3,
+            [&](db::Statement &st) { st.bind(1, *task_id).bind(2, productive_text(true)); }, QString(), nullptr,
+            "Ошибка привязки задачи: ");
+    return _correct_rows(
+        record_ids, "UPDATE activities SET task_id = NULL WHERE id = ?1", 1, [](db::Statement &) {}, QString(),
+        nullptr, "Ошибка привязки задачи: ");
 }
 
 std::optional<std::int64_t> DataManager::_idle_row_id(db::Connection &conn, const QString &session_id)

@@ -153,6 +153,9 @@ void DataManager::_init_db()
     conn.exec("CREATE INDEX IF NOT EXISTS idx_date_prod_cat ON activities(date_str, productive, category)");
     conn.exec("CREATE INDEX IF NOT EXISTS idx_start_time ON activities(start_time)");
     conn.exec("CREATE INDEX IF NOT EXISTS idx_date_project ON activities(date_str, project)");
+    // A project's details read only its own sessions of the last days, and
+    // from the index alone (application and duration included).
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_project_date ON activities(project, date_str, app_name, duration)");
 
     conn.exec("CREATE TABLE IF NOT EXISTS tasks ("
               "id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, project TEXT, keyword TEXT, "

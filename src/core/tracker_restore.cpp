@@ -6,6 +6,13 @@
 void Tempovia::_restore_today_history()
 {
     std::lock_guard guard(lock_);
+    try {
+        // Sessions that ended but still wait in the write buffer are today's
+        // too (a correction or a split changed the stored ones).
+        storage_->flush();
+    } catch (const std::exception &e) {
+        spdlog::info("⚠️ Ошибка восстановления истории: {}", e.what());
+    }
     _restore_locked();
 }
 

@@ -427,6 +427,12 @@ void MainWindow::open_page(int index)
     page->on_page_selected();
 }
 
+void MainWindow::reload_page(int index)
+{
+    if (Page *page = page_at(index))
+        page->on_page_selected();
+}
+
 void MainWindow::start_tracking()
 {
     if (tracker->start_tracking()) {

@@ -106,6 +106,7 @@ public:
     void show_page(int index) override;
     void open_page(int index) override;
     QWidget *window_widget() override { return this; }
+    void reload_page(int index) override;
 
 public Q_SLOTS:
     // Shows that page, sets the header title and reloads the page's data.

@@ -45,6 +45,9 @@ public:
     virtual void open_page(int index) = 0;
     // The window that dialogs and message boxes belong to (null without one).
     virtual QWidget *window_widget() = 0;
+    // Reloads page `index`'s data (its on_page_selected) without showing it:
+    // a change made elsewhere that the page does not follow by itself.
+    virtual void reload_page(int index) = 0;
 };
 
 // The frame of a context that has no window.
@@ -58,4 +61,5 @@ public:
     void show_page(int) override {}
     void open_page(int) override {}
     QWidget *window_widget() override { return nullptr; }
+    void reload_page(int) override {}
 };

@@ -221,6 +221,11 @@ void TestQueryPlans::every_statement_on_sessions_is_planned_on_its_condition()
              dm.update_session_by_session_id("idle_a", "встреча", true, "Tempovia", "Созвон");
              dm.split_and_update_idle_session("idle_b", "встреча", true, "Tempovia", "Созвон", 600, 600);
              dm.rename_category_in_db("чтение", "книги");
+             dm.update_sessions_category({1, 2, 99}, "чтение", false);
+             dm.update_sessions_project({1, 2}, "Tempovia", true);
+             dm.update_sessions_project({1}, QString(), false);
+             dm.update_sessions_task({1, 2}, 1);
+             dm.update_sessions_task({1}, std::nullopt);
          }},
         {"exports", [](DataManager &dm, const QString &dir) {
              dm.export_to_csv_range("2024-01-01", "2024-12-31", dir + "/out.csv");

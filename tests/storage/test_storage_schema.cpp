@@ -94,6 +94,7 @@ const QStringList kIndexes = {
     "idx_date_project activities(date_str,project)",
     "idx_date_timestamp activities(date_str,timestamp)",
     "idx_prod activities(productive)",
+    "idx_project_date activities(project,date_str,app_name,duration)",
     "idx_start_time activities(start_time)",
     "idx_stats_category_project stats_category_project(category,project,total_sec)",
     "idx_stats_day_app stats_day_app(date_str,app_name,total_sec)",

@@ -2,7 +2,9 @@
 
 #include "ui/achievements.h"
 #include "ui/app_context.h"
+#include "ui/dialogs/deep_work_dialog.h"
 #include "ui/theme.h"
+#include "utils/config_manager.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,6 +19,16 @@ QString suggest_button_style(const ColorTable &colors)
     return QStringLiteral("background-color: transparent; color: ") + colors.accent
            + QStringLiteral("; font-weight: bold; border: 1px solid ") + colors.accent
            + QStringLiteral("; border-radius: 6px; padding: 2px 8px; font-size: 11px;");
+}
+
+QStringList names_of(const ConfigManager::json &list)
+{
+    QStringList out;
+    if (list.is_array())
+        for (const auto &name : list)
+            if (name.is_string())
+                out << QString::fromStdString(name.get<std::string>());
+    return out;
 }
 
 } // namespace
@@ -64,6 +76,19 @@ DashboardPage::DashboardPage(AppContext &context, QWidget *parent) : Page(contex
 
     // The tracker thread's statistics, about once a second.
     connect(&context, &AppContext::statsUpdated, this, &DashboardPage::update_dashboard);
+    connect(&context, &AppContext::settingChanged, this, [this](const QString &key) {
+        if (key == QLatin1String("deep_work_categories") || key == QLatin1String("deep_work_projects"))
+            update_deep_work_tooltip();
+    });
+}
+
+void DashboardPage::update_deep_work_tooltip()
+{
+    if (!deep_work_frame)
+        return;
+    const ConfigManager &config = context().config();
+    deep_work_frame->setToolTip(
+        deep_work_tooltip(names_of(config.deep_work_categories()), names_of(config.deep_work_projects())));
 }
 
 void DashboardPage::set_gamification(Achievements *achievements, CategoryLimitAlerts *limit_alerts)

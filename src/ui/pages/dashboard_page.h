@@ -4,6 +4,7 @@
 
 class Achievements;
 class CategoryLimitAlerts;
+class QFrame;
 class QHBoxLayout;
 class QPushButton;
 struct CurrentStats;
@@ -37,6 +38,13 @@ public:
     QHBoxLayout *achievements_layout = nullptr;
     // "✨ Что поделать?" on the insights card.
     QPushButton *btn_ai_suggest = nullptr;
+
+    // The deep-work card of the focus metrics (null until it is built). Its
+    // tooltip names the deep-work categories and projects: set whenever one
+    // of the two settings changes (the deep-work dialog writes both), and by
+    // Today's refresh.
+    QFrame *deep_work_frame = nullptr;
+    void update_deep_work_tooltip();
 
 public Q_SLOTS:
     // Offers the "todo" task that fits the habit of this hour (dashboard_coach.cpp).

@@ -1,0 +1,141 @@
+#include "ui/dialogs/deep_work_dialog.h"
+
+#include "core/classifier.h"
+#include "core/ml/tfidf.h"
+#include "ui/app_context.h"
+#include "ui/prompter.h"
+#include "ui/shell_actions.h"
+#include "utils/config_manager.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+using json = ConfigManager::json;
+
+QStringList sorted_by_code_point(QStringList names)
+{
+    std::sort(names.begin(), names.end(), code_point_less);
+    return names;
+}
+
+QListWidget *make_list(const QStringList &names, const QStringList &chosen, const char *object_name,
+                       QWidget *parent)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(QString::fromLatin1(object_name));
+    // A click toggles one entry and leaves the others alone.
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    const QSet<QString> selected(chosen.cbegin(), chosen.cend());
+    for (const QString &name : sorted_by_code_point(names)) {
+        auto *item = new QListWidgetItem(name, list);
+        item->setSelected(selected.contains(name));
+    }
+    return list;
+}
+
+QStringList selected_in_order(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        if (const QListWidgetItem *item = list->item(i); item->isSelected())
+            out << item->text();
+    return out;
+}
+
+QStringList names_of(const json &list)
+{
+    QStringList out;
+    if (list.is_array())
+        for (const json &name : list)
+            if (name.is_string())
+                out << QString::fromStdString(name.get<std::string>());
+    return out;
+}
+
+json to_json(const QStringList &names)
+{
+    json out = json::array();
+    for (const QString &name : names)
+        out.push_back(name.toStdString());
+    return out;
+}
+
+} // namespace
+
+DeepWorkDialog::DeepWorkDialog(const QStringList &categories, const QStringList &projects,
+                               const QStringList &chosen_categories, const QStringList &chosen_projects,
+                               QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("deep_work_dialog"));
+    setWindowTitle(QStringLiteral("Настройка Глубокой работы (Deep Work)"));
+    resize(400, 500);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(10);
+    layout->addWidget(new QLabel(QStringLiteral("Выберите категории для Глубокой работы:"), this));
+    category_list = make_list(categories, chosen_categories, "deep_work_categories", this);
+    layout->addWidget(category_list, 3);
+    layout->addSpacing(6);
+    layout->addWidget(new QLabel(QStringLiteral("Выберите проекты для Глубокой работы:"), this));
+    project_list = make_list(projects, chosen_projects, "deep_work_projects", this);
+    layout->addWidget(project_list, 2);
+    layout->addSpacing(6);
+
+    btn_save = new QPushButton(QStringLiteral("Сохранить"), this);
+    btn_save->setObjectName(QStringLiteral("btn_primary"));
+    btn_save->setCursor(Qt::PointingHandCursor);
+    btn_save->setDefault(true);
+    connect(btn_save, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(btn_save);
+}
+
+QStringList DeepWorkDialog::selected_categories() const
+{
+    return selected_in_order(category_list);
+}
+
+QStringList DeepWorkDialog::selected_projects() const
+{
+    return selected_in_order(project_list);
+}
+
+QString deep_work_tooltip(const QStringList &categories, const QStringList &projects)
+{
+    const QString none = QStringLiteral("Нет");
+    const QString cats = categories.isEmpty() ? none : categories.join(QStringLiteral(", "));
+    const QString projs = projects.isEmpty() ? none : projects.join(QStringLiteral(", "));
+    return QStringLiteral("<b>Настройки Глубокой работы:</b><br>📂 Категории: ") + cats
+           + QStringLiteral("<br>🚀 Проекты: ") + projs;
+}
+
+void show_deep_work_settings(AppContext &context)
+{
+    ConfigManager &config = context.config();
+    QStringList categories;
+    if (const MLCategoryClassifier *classifier = context.classifier())
+        categories = classifier->category_patterns()->names();
+    QStringList projects;
+    const json stored_projects = config.projects();
+    if (stored_projects.is_object())
+        for (auto it = stored_projects.begin(); it != stored_projects.end(); ++it)
+            projects << QString::fromStdString(it.key());
+
+    DeepWorkDialog dialog(categories, projects, names_of(config.deep_work_categories()),
+                          names_of(config.deep_work_projects()), context.shell().window_widget());
+    if (context.prompter().run_dialog(dialog) != QDialog::Accepted)
+        return;
+
+    // Each list is written whole; a stored name no longer offered is dropped.
+    config.set_deep_work_categories(to_json(dialog.selected_categories()));
+    config.set_deep_work_projects(to_json(dialog.selected_projects()));
+    context.shell().log_msg(QStringLiteral("Настройки Глубокой работы сохранены."));
+}
