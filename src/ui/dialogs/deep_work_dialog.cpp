@@ -5,6 +5,7 @@
 #include "ui/app_context.h"
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
+#include "ui/theme.h"
 #include "utils/config_manager.h"
 
 #include <QLabel>
@@ -71,13 +72,22 @@ json to_json(const QStringList &names)
 
 DeepWorkDialog::DeepWorkDialog(const QStringList &categories, const QStringList &projects,
                                const QStringList &chosen_categories, const QStringList &chosen_projects,
-                               QWidget *parent)
+                               const ColorTable &colors, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("deep_work_dialog"));
     setWindowTitle(QStringLiteral("Настройка Глубокой работы (Deep Work)"));
     resize(400, 500);
 
+    // The lists as cards of entries: a chosen entry is filled with the accent.
+    setStyleSheet(QStringLiteral("QListWidget { background-color: %1; border: 1px solid %2; border-radius: 8px; "
+                                 "padding: 4px; outline: 0; }"
+                                 "QListWidget::item { color: %3; padding: 5px 8px; border-radius: 6px; }"
+                                 "QListWidget::item:hover { background-color: %4; }"
+                                 "QListWidget::item:selected { background-color: %5; color: white; }"
+                                 "QLabel { color: %6; font-weight: 600; }")
+                      .arg(colors.bg_card, colors.border, colors.text_main, colors.bg_hover, colors.accent,
+                           colors.text_dim));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
@@ -130,7 +140,7 @@ void show_deep_work_settings(AppContext &context)
             projects << QString::fromStdString(it.key());
 
     DeepWorkDialog dialog(categories, projects, names_of(config.deep_work_categories()),
-                          names_of(config.deep_work_projects()), context.shell().window_widget());
+                          names_of(config.deep_work_projects()), context.colors(), context.shell().window_widget());
     if (context.prompter().run_dialog(dialog) != QDialog::Accepted)
         return;
 

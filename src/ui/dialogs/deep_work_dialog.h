@@ -6,6 +6,7 @@
 
 class AppContext;
 class QListWidget;
+struct ColorTable;
 class QPushButton;
 
 // "Настройка Глубокой работы (Deep Work)": two lists in which the user picks
@@ -21,7 +22,7 @@ class DeepWorkDialog : public QDialog
 public:
     DeepWorkDialog(const QStringList &categories, const QStringList &projects,
                    const QStringList &chosen_categories, const QStringList &chosen_projects,
-                   QWidget *parent = nullptr);
+                   const ColorTable &colors, QWidget *parent = nullptr);
 
     // The selected entries, in the lists' display order.
     QStringList selected_categories() const;

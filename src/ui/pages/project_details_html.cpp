@@ -20,6 +20,8 @@ QString hours_minutes(std::int64_t seconds)
     return num(seconds / 3600) + QStringLiteral("ч ") + num((seconds % 3600) / 60) + QStringLiteral("м");
 }
 
+QString bar(int percent, const QString &fill, const QString &track, int height_px, const QString &extra_style);
+
 QString application_row(const QString &app_name, std::int64_t seconds, std::int64_t total_sec,
                         const ColorTable &colors)
 {
@@ -31,13 +33,29 @@ QString application_row(const QString &app_name, std::int64_t seconds, std::int6
            + QStringLiteral("</td>")
            + QStringLiteral("<td width='20%' style='color:") + colors.text_dim + QStringLiteral(";'>")
            + hours_minutes(seconds) + QStringLiteral("</td>")
-           + QStringLiteral("<td width='30%'><div style='background:") + colors.border
-           + QStringLiteral("; height:6px; border-radius:3px; width:100%;'><div style='background:") + colors.accent
-           + QStringLiteral("; height:6px; border-radius:3px; width:") + num(share)
-           + QStringLiteral("%;'></div></div></td>")
+           + QStringLiteral("<td width='30%' valign='middle'>")
+           + bar(static_cast<int>(share), colors.accent, colors.border, 5, QString()) + QStringLiteral("</td>")
            + QStringLiteral("<td width='10%' align='right' style='color:") + colors.text_dim + QStringLiteral(";'>")
            + num(share) + QStringLiteral("%</td>")
            + QStringLiteral("</tr>");
+}
+
+// A bar of `percent` of its width in `fill` over a track in `track`. Qt's
+// rich text gives a <div> neither a width nor a height of its own, so the bar
+// is a one-row table: a cell of the filled share and one of the rest.
+QString bar(int percent, const QString &fill, const QString &track, int height_px, const QString &extra_style)
+{
+    auto cell = [&](int width, const QString &color) {
+        return QStringLiteral("<td width='") + num(width) + QStringLiteral("%' style='background-color:") + color
+               + QStringLiteral("; font-size:") + num(height_px) + QStringLiteral("px;'>&nbsp;</td>");
+    };
+    QString html = QStringLiteral("<table width='100%' cellspacing='0' cellpadding='0' style='") + extra_style
+                   + QStringLiteral("'><tr>");
+    if (percent > 0)
+        html += cell(percent, fill);
+    if (percent < 100)
+        html += cell(100 - percent, track);
+    return html + QStringLiteral("</tr></table>");
 }
 
 } // namespace
@@ -76,15 +94,11 @@ QString project_details_html(const QString &project_name, int budget_hours, cons
             + QStringLiteral("</b><br><br>");
     if (budget_hours > 0) {
         const int use = budget_use_percent(details.total_sec, budget_hours);
-        const QString &bar = budget_use_color(use, colors);
+        const QString &bar_color = budget_use_color(use, colors);
         html += QStringLiteral("<span style='font-size:12px; color:") + colors.text_dim + QStringLiteral("'>Бюджет: <b>")
-                + num(budget_hours) + QStringLiteral("ч</b> | Использовано: <b style='color:") + bar
+                + num(budget_hours) + QStringLiteral("ч</b> | Использовано: <b style='color:") + bar_color
                 + QStringLiteral("'>") + num(use) + QStringLiteral("%</b></span><br>");
-        html += QStringLiteral("<div style='background:") + colors.border
-                + QStringLiteral("; height:10px; border-radius:5px; width:100%; margin-top:5px; margin-bottom:15px;'>");
-        html += QStringLiteral("<div style='background:") + bar
-                + QStringLiteral("; height:10px; border-radius:5px; width:") + num(use)
-                + QStringLiteral("%;'></div></div>");
+        html += bar(use, bar_color, colors.border, 8, QStringLiteral("margin-top:5px; margin-bottom:15px;"));
     }
     html += QStringLiteral("<b style='font-size:12px; color:") + colors.text_dim
             + QStringLiteral(";'>ТОП ПРИЛОЖЕНИЙ:</b><br>");

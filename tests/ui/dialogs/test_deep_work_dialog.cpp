@@ -6,6 +6,7 @@
 #include "ui/dialogs/deep_work_dialog.h"
 #include "ui/main_window.h"
 #include "ui/pages/dashboard_page.h"
+#include "ui/theme.h"
 #include "utils/config_manager.h"
 
 #include <QFrame>
@@ -83,7 +84,8 @@ void TestDeepWorkDialog::code_point_order_and_preselection()
     // Upper case before lower case, Latin before Cyrillic, ё after я; names
     // compared exactly; a stored name not offered is not shown.
     const QStringList categories = {"ёлка", "яблоко", "Яхта", "abc", "Zeta", "бездействие", "Разное"};
-    DeepWorkDialog dialog(categories, {"Сайт", "API", "сайт"}, {"яблоко", "Разное", "удалённая", "ABC"}, {"сайт"});
+    DeepWorkDialog dialog(categories, {"Сайт", "API", "сайт"}, {"яблоко", "Разное", "удалённая", "ABC"}, {"сайт"},
+                          ThemeColors::DARK);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Настройка Глубокой работы (Deep Work)"));
     QCOMPARE(dialog.size(), QSize(400, 500));
     QCOMPARE(texts(dialog.category_list),
