@@ -59,6 +59,7 @@ public:
     void start_tracking() override {}
     void stop_tracking() override {}
     void show_page(int) override {}
+    void open_page(int) override {}
     QWidget *window_widget() override { return window; }
     void reload_page(int index) override { reloaded << index; }
 
