@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "core/current_stats.h"
 #include "core/tracker.h"
 #include "ui/achievements.h"
 #include "ui/app_context.h"
@@ -230,6 +231,16 @@ void MainWindow::setup_ui()
     achievements->set_rank_label(lbl_rank);
     limit_alerts = new CategoryLimitAlerts(context_, this);
     dashboard->set_gamification(achievements, limit_alerts);
+
+    // The dashboard's drill-downs open the journal; Today chosen again runs
+    // the pass on the last record.
+    dashboard->set_analytics_page(analytics);
+    connect(dashboard, &DashboardPage::today_refresh_requested, this, [this] {
+        if (dashboard->last_stats) {
+            const CurrentStats stats = *dashboard->last_stats;
+            update_dashboard(stats);
+        }
+    });
 
     // The custom-painted charts are created dark; give them the look in force.
     for (int i = 0; i < PAGE_COUNT; ++i)

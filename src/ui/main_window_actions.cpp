@@ -7,11 +7,15 @@
 #include "core/session_record.h"
 #include "ui/app_context.h"
 #include "ui/focus_mode.h"
+#include "ui/pages/dashboard_page.h"
 
 void MainWindow::update_dashboard(const CurrentStats &stats)
 {
-    // Focus mode comes first; the pages follow the context's signal.
+    // The record and the coach, focus mode, then the rest of the dashboard;
+    // the other pages follow the context's signal.
+    dashboard->update_dashboard_start(stats);
     focus_mode->on_stats(stats);
+    dashboard->update_dashboard_rest(stats);
     context_.publish_stats(stats);
 }
 

@@ -61,13 +61,13 @@ void TestWindowOnScreen::main_window_in_the_dark_look()
         [&] {
             img = x_->grab_window(windows.first());
             return !img.isNull() && at(img, 120, img.height() - 40) == dark.bg_sidebar
-                   && at(img, 700, img.height() - 40) == dark.bg_app;
+                   && at(img, 252, img.height() - 40) == dark.bg_app;
         },
         20000);
     if (!img.isNull())
         img.save(QDir(env.root()).filePath("window.png"));
     QVERIFY2(painted, qPrintable("unexpected colours: " + at(img, 120, img.height() - 40) + " "
-                                 + at(img, 700, img.height() - 40)));
+                                 + at(img, 252, img.height() - 40)));
     QCOMPARE(img.width(), 1200);
     QCOMPARE(img.height(), 850);
 
@@ -77,8 +77,8 @@ void TestWindowOnScreen::main_window_in_the_dark_look()
     // Header: its background between the title and the buttons, its bottom border.
     QCOMPARE(at(img, 560, 10), dark.bg_sidebar);
     QCOMPARE(at(img, 560, 59), dark.border);
-    // Page background below the header.
-    QCOMPARE(at(img, 700, 400), dark.bg_app);
+    // Page background in the dashboard's left margin, below the header.
+    QCOMPARE(at(img, 252, 400), dark.bg_app);
 
     // The checked "Дашборд" button: the hover background with the accent bar on its left.
     int first = -1, last = -1;

@@ -1,6 +1,7 @@
 #include "support/shell_window.h"
 
 #include "core/tracker_wiring.h"
+#include "core/classifier.h"
 #include "core/data_manager.h"
 #include "support/scripted_prompter.h"
 #include "ui/app_context.h"
@@ -36,11 +37,13 @@ ShellWindow::ShellWindow(const Options &options)
         adapter = std::make_unique<DataManagerTrackerStorage>(*storage);
         fakes.storage_in_use = adapter.get();
     }
+    if (options.real_classifier)
+        classifier = std::make_unique<MLCategoryClassifier>();
     engine = fakes.make_engine();
     // As start-up does: the engine reads and follows the real settings.
     engine->set_config(config.get());
     context = std::make_unique<AppContext>(AppContext::Services{
-        config.get(), engine.get(), storage.get(), nullptr, qobject_cast<QApplication *>(QCoreApplication::instance())});
+        config.get(), engine.get(), storage.get(), classifier.get(), qobject_cast<QApplication *>(QCoreApplication::instance())});
     window = std::make_unique<MainWindow>(*context);
     QObject::connect(tray_manager(), &TrayManager::message_shown, window.get(),
                      [this](const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
@@ -52,6 +55,7 @@ ShellWindow::~ShellWindow()
     window.reset();
     context.reset();
     engine.reset();
+    classifier.reset();
     adapter.reset();
     storage.reset();
     platform::install_services(nullptr);

@@ -16,6 +16,7 @@ class ConfigManager;
 class DataManager;
 class ExitSequence;
 class FocusMode;
+class MLCategoryClassifier;
 class MainWindow;
 class QButtonGroup;
 class QMessageBox;
@@ -39,6 +40,8 @@ struct ShellWindow
         // With real storage: fills the database before the engine is built
         // (so the engine's habit profile and today's history see it).
         std::function<void(DataManager &)> seed = nullptr;
+        // A real classifier in the context (the default rules in the data folder).
+        bool real_classifier = false;
     };
 
     ShellWindow();
@@ -75,6 +78,7 @@ struct ShellWindow
     EngineFakes fakes;
     std::unique_ptr<DataManager> storage;
     std::unique_ptr<DataManagerTrackerStorage> adapter;
+    std::unique_ptr<MLCategoryClassifier> classifier;
     std::unique_ptr<Tempovia> engine;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<MainWindow> window;

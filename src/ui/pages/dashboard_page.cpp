@@ -1,18 +1,55 @@
+// The dashboard's widget tree. It is built once, with the colours of the look
+// in force, and filled by the live pass (dashboard_live.cpp), the heat map
+// (dashboard_heatmap.cpp), the period view and the badge strip.
 #include "ui/pages/dashboard_page.h"
 
 #include "ui/achievements.h"
 #include "ui/app_context.h"
 #include "ui/dialogs/deep_work_dialog.h"
+#include "ui/main_window.h"
 #include "ui/theme.h"
+#include "ui/widgets/activity_timeline.h"
+#include "ui/widgets/circular_progress.h"
+#include "ui/widgets/heatmap_cell.h"
+#include "ui/widgets/project_timeline_widget.h"
+#include "ui/widgets/task_timeline_widget.h"
 #include "utils/config_manager.h"
 
+#include <QButtonGroup>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
+
+QFrame *new_card(QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("card"));
+    card->setGraphicsEffect(MainWindow::_create_shadow());
+    return card;
+}
+
+QLabel *new_caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("card_title"));
+    return label;
+}
+
+QLabel *new_stat_value(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("stat_value"));
+    if (!style.isEmpty())
+        label->setStyleSheet(style);
+    return label;
+}
 
 QString suggest_button_style(const ColorTable &colors)
 {
@@ -31,51 +68,19 @@ QStringList names_of(const ConfigManager::json &list)
     return out;
 }
 
+QFrame *new_vline(const ColorTable &colors, QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setStyleSheet(QStringLiteral("color:") + colors.border + QStringLiteral(";"));
+    return line;
+}
+
 } // namespace
 
 DashboardPage::DashboardPage(AppContext &context, QWidget *parent) : Page(context, parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(20);
-    layout->setContentsMargins(25, 25, 25, 25);
-
-    // The period bar; the badge strip sits at its right end.
-    auto *period_bar = new QFrame(this);
-    period_bar->setObjectName(QStringLiteral("card"));
-    period_bar->setFixedHeight(52);
-    auto *period_layout = new QHBoxLayout(period_bar);
-    period_layout->setContentsMargins(20, 8, 20, 8);
-    period_layout->addStretch();
-    achievements_container = new QWidget(period_bar);
-    achievements_container->setObjectName(QStringLiteral("achievements_container"));
-    achievements_layout = new QHBoxLayout(achievements_container);
-    achievements_layout->setContentsMargins(0, 0, 0, 0);
-    achievements_layout->setSpacing(10);
-    period_layout->addWidget(achievements_container);
-    layout->addWidget(period_bar);
-
-    // The insights card's header with the task suggestion.
-    auto *insights_frame = new QFrame(this);
-    insights_frame->setObjectName(QStringLiteral("card"));
-    auto *insights_layout = new QVBoxLayout(insights_frame);
-    insights_layout->setContentsMargins(20, 15, 20, 15);
-    auto *insights_header = new QHBoxLayout();
-    auto *insights_title = new QLabel(QStringLiteral("💡 ИНСАЙТЫ ДНЯ"), insights_frame);
-    insights_title->setObjectName(QStringLiteral("card_title"));
-    insights_header->addWidget(insights_title);
-    insights_header->addStretch();
-    btn_ai_suggest = new QPushButton(QStringLiteral("✨ Что поделать?"), insights_frame);
-    btn_ai_suggest->setObjectName(QStringLiteral("btn_ai_suggest"));
-    btn_ai_suggest->setCursor(Qt::PointingHandCursor);
-    btn_ai_suggest->setStyleSheet(suggest_button_style(context.colors()));
-    connect(btn_ai_suggest, &QPushButton::clicked, this, &DashboardPage::_on_ai_suggest_clicked);
-    insights_header->addWidget(btn_ai_suggest);
-    insights_layout->addLayout(insights_header);
-    layout->addWidget(insights_frame);
-    layout->addStretch();
-
-    // The tracker thread's statistics, about once a second.
-    connect(&context, &AppContext::statsUpdated, this, &DashboardPage::update_dashboard);
+    _setup_dashboard_content();
     connect(&context, &AppContext::settingChanged, this, [this](const QString &key) {
         if (key == QLatin1String("deep_work_categories") || key == QLatin1String("deep_work_projects"))
             update_deep_work_tooltip();
@@ -89,6 +94,292 @@ void DashboardPage::update_deep_work_tooltip()
     const ConfigManager &config = context().config();
     deep_work_frame->setToolTip(
         deep_work_tooltip(names_of(config.deep_work_categories()), names_of(config.deep_work_projects())));
+}
+
+DashboardPage::~DashboardPage() = default;
+
+void DashboardPage::_setup_dashboard_content()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(20);
+    layout->setContentsMargins(25, 25, 25, 25);
+
+    layout->addWidget(_build_live_card());
+    layout->addWidget(_build_period_bar());
+    layout->addWidget(_build_stats_card());
+    layout->addWidget(_build_focus_row());
+    layout->addLayout(_build_bottom_grid());
+    layout->addStretch();
+}
+
+QFrame *DashboardPage::_build_live_card()
+{
+    const ColorTable &c = context().colors();
+    live_card = new_card(this);
+    live_card->setFixedHeight(90);
+    auto *row = new QHBoxLayout(live_card);
+    row->setContentsMargins(20, 10, 20, 10);
+    row->setSpacing(20);
+
+    lbl_icon = new QLabel(live_card);
+    lbl_icon->setObjectName(QStringLiteral("lbl_icon"));
+    lbl_icon->setFixedSize(48, 48);
+    lbl_icon->setStyleSheet(QStringLiteral("background-color:") + c.bg_app + QStringLiteral(";border-radius:8px;"));
+    lbl_icon->setAlignment(Qt::AlignCenter);
+    row->addWidget(lbl_icon);
+
+    auto *names = new QVBoxLayout();
+    names->setSpacing(2);
+    names->setAlignment(Qt::AlignVCenter);
+    lbl_app_name = new QLabel(QStringLiteral("Нет активности"), live_card);
+    lbl_app_name->setObjectName(QStringLiteral("lbl_app_name"));
+    lbl_app_name->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;color:") + c.text_main
+                                + QStringLiteral(";"));
+    lbl_window_title = new QLabel(QStringLiteral("Ожидание..."), live_card);
+    lbl_window_title->setObjectName(QStringLiteral("lbl_window_title"));
+    lbl_window_title->setStyleSheet(QStringLiteral("font-size:12px;color:") + c.text_dim + QStringLiteral(";"));
+    lbl_window_title->setMaximumWidth(400);
+    names->addWidget(lbl_app_name);
+    names->addWidget(lbl_window_title);
+    row->addLayout(names);
+    row->addStretch();
+
+    lbl_category = new QLabel(QStringLiteral("IDLE"), live_card);
+    lbl_category->setObjectName(QStringLiteral("lbl_category"));
+    lbl_category->setStyleSheet(QStringLiteral("color:") + c.text_dim
+                                + QStringLiteral(";font-weight:700;font-size:11px;padding-right:15px;"));
+    row->addWidget(lbl_category);
+
+    lbl_timer = new QLabel(QStringLiteral("00:00:00"), live_card);
+    lbl_timer->setObjectName(QStringLiteral("lbl_timer"));
+    lbl_timer->setStyleSheet(QStringLiteral("font-family:'Segoe UI',monospace;font-size:24px;font-weight:700;color:")
+                             + c.text_main + QStringLiteral(";"));
+    row->addWidget(lbl_timer);
+
+    btn_correct = new QPushButton(QStringLiteral("Изменить"), live_card);
+    btn_correct->setObjectName(QStringLiteral("btn_correct"));
+    btn_correct->setCursor(Qt::PointingHandCursor);
+    btn_correct->setFixedHeight(28);
+    connect(btn_correct, &QPushButton::clicked, this, &DashboardPage::correct_category);
+    row->addWidget(btn_correct);
+
+    // Window titles, application, task, project and category names come from
+    // outside: a title that looks like markup is shown as it is.
+    for (QLabel *label : {lbl_app_name, lbl_window_title, lbl_category, lbl_timer})
+        label->setTextFormat(Qt::PlainText);
+    return live_card;
+}
+
+QFrame *DashboardPage::_build_period_bar()
+{
+    const ColorTable &c = context().colors();
+    auto *bar = new_card(this);
+    bar->setFixedHeight(52);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(20, 8, 20, 8);
+
+    auto *caption = new QLabel(QStringLiteral("Период:"), bar);
+    caption->setStyleSheet(QStringLiteral("color:") + c.text_dim + QStringLiteral(";font-weight:600;"));
+    row->addWidget(caption);
+
+    period_group = new QButtonGroup(this);
+    period_group->setObjectName(QStringLiteral("period_group"));
+    period_group->setExclusive(true);
+    const QString texts[] = {QStringLiteral("Сегодня"), QStringLiteral("Неделя"), QStringLiteral("Месяц")};
+    for (int id = 0; id < 3; ++id) {
+        auto *button = new QPushButton(texts[id], bar);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedHeight(32);
+        if (id == 0)
+            button->setChecked(true);
+        period_group->addButton(button, id);
+        row->addWidget(button);
+    }
+    connect(period_group, &QButtonGroup::idClicked, this, &DashboardPage::_on_period_changed);
+    row->addStretch();
+
+    achievements_container = new QWidget(bar);
+    achievements_container->setObjectName(QStringLiteral("achievements_container"));
+    achievements_layout = new QHBoxLayout(achievements_container);
+    achievements_layout->setContentsMargins(0, 0, 0, 0);
+    achievements_layout->setSpacing(10);
+    row->addWidget(achievements_container);
+    return bar;
+}
+
+QFrame *DashboardPage::_build_stats_card()
+{
+    const ColorTable &c = context().colors();
+    auto *card = new_card(this);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(20, 20, 20, 20);
+    row->setSpacing(30);
+
+    auto *times = new QVBoxLayout();
+    times->setSpacing(10);
+    times->addWidget(new_caption(QStringLiteral("ПРОДУКТИВНО"), card));
+    lbl_prod_time = new_stat_value(QStringLiteral("0ч 0м"),
+                                   QStringLiteral("color:") + c.success + QStringLiteral(";font-size:28px;"), card);
+    times->addWidget(lbl_prod_time);
+    lbl_prod_trend = new QLabel(QString(), card);
+    lbl_prod_trend->setObjectName(QStringLiteral("lbl_prod_trend"));
+    times->addWidget(lbl_prod_trend);
+    times->addWidget(new_caption(QStringLiteral("ОТВЛЕЧЕНИЯ"), card));
+    lbl_unprod_time = new_stat_value(QStringLiteral("0ч 0м"),
+                                     QStringLiteral("color:") + c.error + QStringLiteral(";font-size:28px;"), card);
+    times->addWidget(lbl_unprod_time);
+    row->addLayout(times);
+
+    row->addWidget(new_vline(c, card));
+
+    auto *goal = new QVBoxLayout();
+    goal->setSpacing(10);
+    goal->addWidget(new_caption(QStringLiteral("ГЛАВНЫЙ ПРОЕКТ"), card));
+    lbl_top_project = new_stat_value(QStringLiteral("Нет данных"),
+                                     QStringLiteral("color:") + c.accent + QStringLiteral(";font-size:20px;"), card);
+    // A project name is the user's own text.
+    lbl_top_project->setTextFormat(Qt::PlainText);
+    goal->addWidget(lbl_top_project);
+    goal->addStretch();
+    goal->addWidget(new_caption(QStringLiteral("ДО ЦЕЛИ ОСТАЛОСЬ"), card));
+    lbl_time_to_goal = new_stat_value(QStringLiteral("0ч 0м"),
+                                      QStringLiteral("color:") + c.text_main + QStringLiteral(";font-size:20px;"), card);
+    goal->addWidget(lbl_time_to_goal);
+    row->addLayout(goal);
+
+    row->addWidget(new_vline(c, card));
+
+    circular_progress = new CircularProgress(QStringLiteral("ЭФФЕКТИВНОСТЬ"), card);
+    circular_progress->setObjectName(QStringLiteral("circular_progress"));
+    row->addWidget(circular_progress);
+    goal_progress_circle = new CircularProgress(QStringLiteral("ЦЕЛЬ ДНЯ"), card);
+    goal_progress_circle->setObjectName(QStringLiteral("goal_progress_circle"));
+    row->addWidget(goal_progress_circle);
+    return card;
+}
+
+QWidget *DashboardPage::_build_focus_row()
+{
+    const ColorTable &c = context().colors();
+    auto *holder = new QWidget(this);
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(20);
+
+    deep_work_frame = new_card(holder);
+    auto *deep = new QHBoxLayout(deep_work_frame);
+    deep->setContentsMargins(20, 15, 20, 15);
+    deep->setSpacing(30);
+    auto *avg = new QVBoxLayout();
+    avg->setSpacing(5);
+    avg->addWidget(new_caption(QStringLiteral("СРЕДНИЙ ФОКУС"), deep_work_frame));
+    lbl_avg_focus = new_stat_value(QStringLiteral("0 мин"), QString(), deep_work_frame);
+    avg->addWidget(lbl_avg_focus);
+    deep->addLayout(avg);
+    deep->addWidget(new_vline(c, deep_work_frame));
+    auto *longest = new QVBoxLayout();
+    longest->setSpacing(5);
+    longest->addWidget(new_caption(QStringLiteral("ГЛУБОКАЯ РАБОТА"), deep_work_frame));
+    lbl_longest_focus = new_stat_value(QStringLiteral("0ч 0м"), QString(), deep_work_frame);
+    longest->addWidget(lbl_longest_focus);
+    deep->addLayout(longest);
+    deep->addStretch();
+    row->addWidget(deep_work_frame, 1);
+
+    insights_frame = new_card(holder);
+    auto *insights = new QVBoxLayout(insights_frame);
+    insights->setContentsMargins(20, 15, 20, 15);
+    auto *header = new QHBoxLayout();
+    lbl_insights_title = new_caption(QStringLiteral("💡 ИНСАЙТЫ ДНЯ"), insights_frame);
+    header->addWidget(lbl_insights_title);
+    header->addStretch();
+    btn_ai_suggest = new QPushButton(QStringLiteral("✨ Что поделать?"), insights_frame);
+    btn_ai_suggest->setObjectName(QStringLiteral("btn_ai_suggest"));
+    btn_ai_suggest->setStyleSheet(suggest_button_style(c));
+    btn_ai_suggest->setCursor(Qt::PointingHandCursor);
+    connect(btn_ai_suggest, &QPushButton::clicked, this, &DashboardPage::_on_ai_suggest_clicked);
+    header->addWidget(btn_ai_suggest);
+    insights->addLayout(header);
+    lbl_insights = new QLabel(QStringLiteral("Анализируем данные..."), insights_frame);
+    lbl_insights->setObjectName(QStringLiteral("lbl_insights"));
+    lbl_insights->setWordWrap(true);
+    lbl_insights->setStyleSheet(QStringLiteral("font-size: 13px; line-height: 1.5;"));
+    lbl_insights->setAlignment(Qt::AlignTop);
+    // The insights are written as HTML by their fillers, which escape what
+    // they insert.
+    lbl_insights->setTextFormat(Qt::RichText);
+    insights->addWidget(lbl_insights);
+    row->addWidget(insights_frame, 1);
+    return holder;
+}
+
+QGridLayout *DashboardPage::_build_bottom_grid()
+{
+    const ColorTable &c = context().colors();
+    auto *grid = new QGridLayout();
+    grid->setSpacing(20);
+
+    auto *strip_card = new_card(this);
+    auto *strip = new QVBoxLayout(strip_card);
+    strip->setContentsMargins(20, 15, 20, 20);
+    strip->addWidget(new_caption(QStringLiteral("ХРОНОЛОГИЯ"), strip_card));
+    timeline = new ActivityTimeline(strip_card);
+    timeline->setObjectName(QStringLiteral("timeline"));
+    strip->addWidget(timeline);
+    grid->addWidget(strip_card, 0, 0, 1, 2);
+
+    auto *heat_card = new_card(this);
+    auto *heat = new QVBoxLayout(heat_card);
+    heat->setContentsMargins(20, 15, 20, 20);
+    heat->addWidget(new_caption(QStringLiteral("ДИНАМИКА (14 ДНЕЙ)"), heat_card));
+    heatmap_grid = new QHBoxLayout();
+    heatmap_grid->setSpacing(6);
+    const QString plain = QStringLiteral("background-color:") + c.bg_app
+                          + QStringLiteral(";border-radius:4px;border:1px solid ") + c.border + QStringLiteral(";");
+    for (int i = 0; i < 14; ++i) {
+        auto *cell = new HeatmapCell(heat_card);
+        cell->setObjectName(QStringLiteral("heatmap_day_%1").arg(i));
+        cell->setFixedSize(24, 24);
+        cell->setStyleSheet(plain);
+        connect(cell, &HeatmapCell::day_pressed, this, &DashboardPage::_drilldown_day);
+        heatmap_grid->addWidget(cell);
+        day_widgets.append(cell);
+    }
+    heatmap_grid->addStretch();
+    heat->addLayout(heatmap_grid);
+    grid->addWidget(heat_card, 1, 0);
+
+    auto *tabs_card = new_card(this);
+    auto *tabs = new QVBoxLayout(tabs_card);
+    tabs->setContentsMargins(20, 15, 20, 20);
+    timeline_tabs = new QTabWidget(tabs_card);
+    timeline_tabs->setObjectName(QStringLiteral("timeline_tabs"));
+    timeline_tabs->setStyleSheet(QStringLiteral("QTabWidget::pane { border: none; }"));
+    auto *projects_tab = new QWidget();
+    auto *projects_layout = new QVBoxLayout(projects_tab);
+    projects_layout->setContentsMargins(0, 10, 0, 0);
+    project_timeline = new ProjectTimelineWidget();
+    project_timeline->setObjectName(QStringLiteral("project_timeline"));
+    projects_layout->addWidget(project_timeline);
+    timeline_tabs->addTab(projects_tab, QStringLiteral("Проекты"));
+    auto *tasks_tab = new QWidget();
+    auto *tasks_layout = new QVBoxLayout(tasks_tab);
+    tasks_layout->setContentsMargins(0, 10, 0, 0);
+    task_timeline = new TaskTimelineWidget();
+    task_timeline->setObjectName(QStringLiteral("task_timeline"));
+    tasks_layout->addWidget(task_timeline);
+    timeline_tabs->addTab(tasks_tab, QStringLiteral("Задачи"));
+    tabs->addWidget(timeline_tabs);
+    grid->addWidget(tabs_card, 1, 1);
+    return grid;
+}
+
+void DashboardPage::set_dark_charts(bool is_dark)
+{
+    circular_progress->update_colors(is_dark);
+    goal_progress_circle->update_colors(is_dark);
+    timeline->update_colors(is_dark);
 }
 
 void DashboardPage::set_gamification(Achievements *achievements, CategoryLimitAlerts *limit_alerts)

@@ -1,21 +1,85 @@
 #pragma once
 
+#include "core/current_stats.h"
 #include "ui/pages/page.h"
 
-class Achievements;
-class CategoryLimitAlerts;
-class QFrame;
-class QHBoxLayout;
-class QPushButton;
-struct CurrentStats;
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QString>
 
-// The dashboard page (page 0): the live session, the day's figures, the goal
-// rings, the heat map and the achievements strip.
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class Achievements;
+class ActivityTimeline;
+class AnalyticsPage;
+class CategoryLimitAlerts;
+class CircularProgress;
+class HeatmapCell;
+class ProjectTimelineWidget;
+class QButtonGroup;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class TaskTimelineWidget;
+
+// The dashboard page (page 0): the live session card, the period bar with the
+// badge strip, the day's figures with the two rings, the deep-work and
+// insights cards, today's 24-hour strip, the 14-day heat map and the project
+// and task timelines.
+//
+// The widgets are built once and filled by the live pass that the window runs
+// for every statistics record of the tracker thread (dashboard_live.cpp), by
+// the heat map (dashboard_heatmap.cpp), by the period view and by the badge
+// strip. The widgets that are filled later are public members named as
+// everywhere else in the program; the rest of the tree is reached through
+// them. Outside texts (titles, application, category, task and project names)
+// are shown as plain text.
 class DashboardPage : public Page
 {
     Q_OBJECT
 public:
     explicit DashboardPage(AppContext &context, QWidget *parent = nullptr);
+    ~DashboardPage() override;
+
+    // What the floating overlay is handed on a pass (productive dot, timer,
+    // category for its tooltip, current focus, task line).
+    struct OverlayUpdate
+    {
+        bool productive = false;
+        QString timer_text;
+        QString category;
+        double current_focus = 0.0;
+        QString task_title;
+
+        bool operator==(const OverlayUpdate &) const = default;
+    };
+
+    // --- The live pass (the window runs it in this order) -----------------------
+    // Steps 1-2: keeps the record as last_stats and shows the AI coach's
+    // message once per hour of the day.
+    void update_dashboard_start(const CurrentStats &stats);
+    // Steps 4-11, after focus mode has had the record: the pause state, or
+    // the live card, the overlay, the Today blocks, the timelines and the heat
+    // map. A paused record changes nothing but the card's pause texts.
+    void update_dashboard_rest(const CurrentStats &stats);
+
+    // The unproductive-streak notice for the running session of a pass.
+    void _check_unproductive_streak(const RunningSession &session);
+
+    // The heat map: the last 14 days from storage, coloured by productive
+    // hours, with a tooltip each; a press on a day opens its journal.
+    void update_heatmap();
+
+    // The analytics page the drill-downs show (owned by the window).
+    void set_analytics_page(AnalyticsPage *page) { analytics_ = page; }
+    // Where the pass sends the overlay's data; none: the window's overlay.
+    void set_overlay_target(std::function<void(const OverlayUpdate &)> target) { overlay_target_ = std::move(target); }
 
     // The window's game layer: the achievements with the strip and the rank,
     // and the category-limit alerts (owned by the window; either may be null).
@@ -23,34 +87,113 @@ public:
     Achievements *achievements() const { return achievements_; }
     CategoryLimitAlerts *limit_alerts() const { return limit_alerts_; }
 
-    // Today's statistics from the tracker thread, about once a second while
-    // tracking (connected to AppContext::statsUpdated).
-    virtual void update_dashboard(const CurrentStats &stats) { Q_UNUSED(stats); }
     // The rank line of the sidebar, from the all-time deep-work time.
     virtual void update_user_rank();
-    // The dashboard's badge strip.
+    // The dashboard's badge strip (filled by Achievements).
     virtual void update_achievements_ui();
 
-    void update_colors(const ColorTable &colors) override;
-
-    // The badge strip at the right end of the period bar (filled by Achievements).
-    QWidget *achievements_container = nullptr;
-    QHBoxLayout *achievements_layout = nullptr;
-    // "✨ Что поделать?" on the insights card.
-    QPushButton *btn_ai_suggest = nullptr;
-
-    // The deep-work card of the focus metrics (null until it is built). Its
-    // tooltip names the deep-work categories and projects: set whenever one
-    // of the two settings changes (the deep-work dialog writes both), and by
-    // Today's refresh.
-    QFrame *deep_work_frame = nullptr;
     void update_deep_work_tooltip();
 
+    // The rings, the strip of the day and the two timelines take the look.
+    void set_dark_charts(bool is_dark) override;
+    void update_colors(const ColorTable &colors) override;
+
+    // --- State of the pass --------------------------------------------------------
+    // The latest record of the tracker thread; empty until the first one.
+    std::optional<CurrentStats> last_stats;
+    // Application path -> its 48 x 48 icon; a null pixmap for a path without
+    // a file. Each path is looked up on disk once.
+    QHash<QString, QPixmap> _icon_cache;
+    // The hour of the day of the last AI-coach balloon (-1 before the first).
+    int _last_coach_hour = -1;
+    // Unproductive seconds counted towards the next notice.
+    std::int64_t _unprod_streak_sec = 0;
+
+    // --- Widgets ------------------------------------------------------------------
+    // Live card.
+    QFrame *live_card = nullptr;
+    QLabel *lbl_icon = nullptr;
+    QLabel *lbl_app_name = nullptr;
+    QLabel *lbl_window_title = nullptr;
+    QLabel *lbl_category = nullptr;
+    QLabel *lbl_timer = nullptr;
+    QPushButton *btn_correct = nullptr;
+    // Period bar: ids 0 "Сегодня", 1 "Неделя", 2 "Месяц".
+    QButtonGroup *period_group = nullptr;
+    QWidget *achievements_container = nullptr;
+    QHBoxLayout *achievements_layout = nullptr;
+    // The day's figures.
+    QLabel *lbl_prod_time = nullptr;
+    QLabel *lbl_prod_trend = nullptr;
+    QLabel *lbl_unprod_time = nullptr;
+    QLabel *lbl_top_project = nullptr;
+    QLabel *lbl_time_to_goal = nullptr;
+    CircularProgress *circular_progress = nullptr;
+    CircularProgress *goal_progress_circle = nullptr;
+    // Deep work and insights.
+    // Its tooltip names the deep-work categories and projects: set whenever
+    // one of the two settings changes (the deep-work dialog writes both), and
+    // by Today's refresh.
+    QFrame *deep_work_frame = nullptr;
+    QLabel *lbl_avg_focus = nullptr;
+    QLabel *lbl_longest_focus = nullptr;
+    QFrame *insights_frame = nullptr;
+    QLabel *lbl_insights_title = nullptr;
+    QPushButton *btn_ai_suggest = nullptr;
+    QLabel *lbl_insights = nullptr;
+    // The bottom grid.
+    ActivityTimeline *timeline = nullptr;
+    QHBoxLayout *heatmap_grid = nullptr;
+    QList<HeatmapCell *> day_widgets; // left (oldest) to right (today)
+    QTabWidget *timeline_tabs = nullptr;
+    ProjectTimelineWidget *project_timeline = nullptr;
+    TaskTimelineWidget *task_timeline = nullptr;
+
 public Q_SLOTS:
-    // Offers the "todo" task that fits the habit of this hour (dashboard_coach.cpp).
+    // Asks for another category of the running session and hands it to the engine.
+    void correct_category();
+    // The period bar: 0 shows today again from the last record; the week
+    // and the month view fill the same widgets for their days.
+    void _on_period_changed(int period_id);
+    // "✨ Что поделать?": the "todo" task that fits the habit of this hour
+    // (dashboard_coach.cpp).
     void _on_ai_suggest_clicked();
+    // The journal of one day, on the analytics page.
+    void _drilldown_day(const QString &date_str);
+    // The journal of the dashboard's period filtered to one category.
+    void _drilldown_category(const QString &category);
+
+Q_SIGNALS:
+    // Today was chosen again while a record exists: the window runs the pass
+    // on last_stats.
+    void today_refresh_requested();
 
 private:
+    void _setup_dashboard_content();
+    QFrame *_build_live_card();
+    QFrame *_build_period_bar();
+    QFrame *_build_stats_card();
+    QWidget *_build_focus_row();
+    QGridLayout *_build_bottom_grid();
+
+    // Step 5.1: the icon of the running application, or none.
+    void _show_icon(const QString &app_path);
+    void _send_overlay(const OverlayUpdate &update);
+    // The blocks of a pass with Today shown: the rings, metrics and insights
+    // (step 7), the achievement and category-limit checks (step 10) and the
+    // tray texts (step 11).
+    void _update_today_figures(const CurrentStats &stats);
+    void _run_today_checks(const CurrentStats &stats);
+    void _update_tray_texts(const CurrentStats &stats);
+    // The analytics page's journal for a range, as a drill-down leaves it.
+    void _show_journal(const QString &first, const QString &last);
+
+    AnalyticsPage *analytics_ = nullptr;
     Achievements *achievements_ = nullptr;
     CategoryLimitAlerts *limit_alerts_ = nullptr;
+    std::function<void(const OverlayUpdate &)> overlay_target_;
+    // The session of the last unproductive-streak notice and its duration
+    // then: a notice restarts the count of its own session only.
+    QString notice_session_;
+    std::int64_t notice_duration_ = 0;
 };

@@ -1,0 +1,76 @@
+// The dashboard's 14-day heat map and the two drill-downs into the journal
+// of the analytics page (a day of the map, a category of the pie).
+#include "ui/pages/dashboard_page.h"
+
+#include "core/data_manager.h"
+#include "core/storage_stats.h"
+#include "core/tracker_services.h"
+#include "ui/app_context.h"
+#include "ui/main_window.h"
+#include "ui/pages/analytics_page.h"
+#include "ui/pages/dashboard_texts.h"
+#include "ui/shell_actions.h"
+#include "ui/theme.h"
+#include "ui/widgets/heatmap_cell.h"
+
+#include <QButtonGroup>
+
+#include <exception>
+#include <vector>
+
+void DashboardPage::update_heatmap()
+{
+    std::vector<DailyStatsEntry> days;
+    if (DataManager *storage = context().storage()) {
+        try {
+            days = storage->get_daily_stats(14);
+        } catch (const std::exception &) {
+            days.clear();
+        }
+    }
+    const ColorTable &colors = context().colors();
+    const QString today = context().clock().now().date_str();
+    const auto count = std::min<qsizetype>(day_widgets.size(), static_cast<qsizetype>(days.size()));
+    for (qsizetype i = 0; i < count; ++i) {
+        const DailyStatsEntry &day = days[static_cast<std::size_t>(i)];
+        HeatmapCell *cell = day_widgets[i];
+        cell->setStyleSheet(QStringLiteral("background-color:")
+                            + dashboard_texts::heat_colour(day.productive_sec, colors.bg_app)
+                            + QStringLiteral(";border-radius:4px;border:1px solid ") + colors.border
+                            + QStringLiteral(";"));
+        const QString date_line = day.date == today ? QStringLiteral("Сегодня") : day.date;
+        cell->setToolTip(dashboard_texts::heat_tooltip(date_line, day.productive_sec, day.total_sec));
+        cell->setCursor(Qt::PointingHandCursor);
+        cell->set_target_date(day.date);
+    }
+}
+
+void DashboardPage::_drilldown_day(const QString &date_str)
+{
+    context().shell().show_page(MainWindow::PAGE_ANALYTICS);
+    _show_journal(date_str, date_str);
+    context().shell().log_msg(QStringLiteral("📅 Показан журнал за ") + date_str);
+}
+
+void DashboardPage::_drilldown_category(const QString &category)
+{
+    const LocalDateTime now = context().clock().now();
+    const QString today = now.date_str();
+    QString first;
+    switch (period_group->checkedId()) {
+    case 0: first = today; break;
+    case 1: first = now.add_days(-6).date_str(); break;
+    default: first = now.add_days(-29).date_str(); break;
+    }
+    context().shell().show_page(MainWindow::PAGE_ANALYTICS);
+    _show_journal(first, today);
+    context().shell().log_msg(QStringLiteral("🔍 Показана категория «") + category + QStringLiteral("»"));
+}
+
+void DashboardPage::_show_journal(const QString &first, const QString &last)
+{
+    Q_UNUSED(first);
+    Q_UNUSED(last);
+    if (analytics_)
+        analytics_->load_journal();
+}

@@ -1,0 +1,213 @@
+// The dashboard's live pass: what one statistics record of the tracker thread
+// changes on the page, in a fixed order; the unproductive-streak notice; the
+// re-categorisation of the running session from the live card.
+#include "ui/pages/dashboard_page.h"
+
+#include "core/classifier.h"
+#include "core/current_stats.h"
+#include "core/rule_table.h"
+#include "core/tracker.h"
+#include "core/tracker_services.h"
+#include "ui/app_context.h"
+#include "ui/pages/dashboard_texts.h"
+#include "ui/prompter.h"
+#include "ui/shell_actions.h"
+#include "ui/widgets/activity_timeline.h"
+#include "ui/widgets/project_timeline_widget.h"
+#include "ui/widgets/task_timeline_widget.h"
+#include "utils/config_manager.h"
+
+#include <QButtonGroup>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStringList>
+#include <QSystemTrayIcon>
+
+using dashboard_texts::category_text;
+using dashboard_texts::name_lines;
+using dashboard_texts::overlay_timer_text;
+using dashboard_texts::timer_text;
+
+void DashboardPage::update_dashboard_start(const CurrentStats &stats)
+{
+    last_stats = stats;
+    const std::optional<RunningSession> &session = stats.current_session;
+
+    // The coach speaks at most once per hour of the day.
+    if (session && session->ai_coach_msg && !session->ai_coach_msg->isEmpty()) {
+        const int hour = context().clock().now().time().hour();
+        if (hour != _last_coach_hour) {
+            context().shell().show_tray_message(QStringLiteral("🤖 AI Coach"), *session->ai_coach_msg,
+                                                QSystemTrayIcon::Information, 5000);
+            _last_coach_hour = hour;
+        }
+    }
+}
+
+void DashboardPage::update_dashboard_rest(const CurrentStats &stats)
+{
+    // A paused record shows the pause and nothing else.
+    if (stats.is_paused) {
+        if (stats.pause_reason == QLatin1String("screen_lock")) {
+            lbl_category->setText(QStringLiteral("🔒 ЗАБЛОКИРОВАНО"));
+            lbl_window_title->setText(QStringLiteral("Трекинг приостановлен (ПК заблокирован)"));
+        } else {
+            lbl_category->setText(QStringLiteral("⏸ ПАУЗА"));
+        }
+        return;
+    }
+
+    ConfigManager &config = context().config();
+    if (const std::optional<RunningSession> &session = stats.current_session) {
+        _show_icon(QString::fromStdString(session->window_info.app_path));
+        const auto names = name_lines(stats, *session);
+        lbl_app_name->setText(names.app_line);
+        lbl_window_title->setText(names.title_line);
+        lbl_category->setText(category_text(*session));
+        lbl_timer->setText(timer_text(session->duration));
+
+        _check_unproductive_streak(*session);
+
+        if (config.show_overlay()) {
+            if (session->category == Tempovia::kIdleCategory)
+                _send_overlay({false, QStringLiteral("IDLE"), QStringLiteral("Бездействие"), 0.0,
+                               stats.active_task_title});
+            else
+                _send_overlay({session->productive, overlay_timer_text(session->duration),
+                               session->category.toUpper(), stats.current_focus, stats.active_task_title});
+        }
+    } else {
+        // Tracking without a session keeps the card as it was.
+        if (!context().engine().is_tracking()) {
+            lbl_icon->clear();
+            lbl_app_name->setText(QStringLiteral("Остановлено"));
+            lbl_window_title->setText(QStringLiteral("Нажмите Старт"));
+            lbl_timer->setText(QStringLiteral("00:00:00"));
+        }
+        _unprod_streak_sec = 0;
+        if (config.show_overlay())
+            _send_overlay({false, QStringLiteral("STOP"), QString(), 0.0, QString()});
+    }
+
+    if (period_group->checkedId() == 0)
+        _update_today_figures(stats);
+
+    QStringList project_names;
+    if (const ConfigManager::json projects = config.projects(); projects.is_object())
+        for (const auto &item : projects.items())
+            project_names << QString::fromStdString(item.key());
+    timeline->set_data(stats.today_sessions);
+    project_timeline->set_data(stats.today_sessions, project_names);
+    task_timeline->set_data(stats.today_sessions);
+
+    update_heatmap();
+
+    if (period_group->checkedId() == 0)
+        _run_today_checks(stats);
+    if (period_group->checkedId() == 0)
+        _update_tray_texts(stats);
+}
+
+void DashboardPage::_show_icon(const QString &app_path)
+{
+    if (app_path.isEmpty()) {
+        lbl_icon->clear();
+        return;
+    }
+    auto it = _icon_cache.find(app_path);
+    if (it == _icon_cache.end()) {
+        QPixmap pixmap;
+        const QFileInfo file(app_path);
+        if (file.exists()) {
+            static const QFileIconProvider provider;
+            pixmap = provider.icon(file).pixmap(48, 48);
+        }
+        it = _icon_cache.insert(app_path, pixmap);
+    }
+    if (it->isNull())
+        lbl_icon->clear();
+    else
+        lbl_icon->setPixmap(*it);
+}
+
+void DashboardPage::_send_overlay(const OverlayUpdate &update)
+{
+    if (overlay_target_)
+        overlay_target_(update);
+}
+
+void DashboardPage::_check_unproductive_streak(const RunningSession &session)
+{
+    ConfigManager &config = context().config();
+    if (!config.notification_enabled() || session.productive) {
+        _unprod_streak_sec = 0;
+        return;
+    }
+    // Idle time neither counts nor resets the count.
+    if (session.category == Tempovia::kIdleCategory)
+        return;
+
+    // Each session counts from its own start, or from its last notice.
+    const QString key = session.session_id + QLatin1Char('@') + session.start_time.to_iso();
+    if (key != notice_session_) {
+        notice_session_ = key;
+        notice_duration_ = 0;
+    }
+    _unprod_streak_sec = session.duration - notice_duration_;
+
+    const std::int64_t threshold = static_cast<std::int64_t>(config.notification_minutes()) * 60;
+    if (_unprod_streak_sec < threshold)
+        return;
+    context().shell().show_tray_message(
+        QStringLiteral("⚠️ Tempovia"),
+        QStringLiteral("Уже ") + QString::number(session.duration / 60)
+            + QStringLiteral(" мин в непродуктивной активности (") + session.category
+            + QStringLiteral(").\nМожет, пора вернуться к работе?"),
+        QSystemTrayIcon::Warning, 5000);
+    _unprod_streak_sec = 0;
+    notice_duration_ = session.duration;
+}
+
+void DashboardPage::correct_category()
+{
+    Tempovia &engine = context().engine();
+    // A copy taken under the engine's lock: the session may end meanwhile.
+    if (!engine.current_session())
+        return;
+    MLCategoryClassifier *classifier = context().classifier();
+    if (!classifier)
+        return;
+    const std::shared_ptr<const RuleTable> rules = classifier->category_patterns();
+    const QStringList choices = rules ? rules->names() : QStringList();
+    if (choices.isEmpty())
+        return;
+
+    const std::optional<QString> choice =
+        context().prompter().item(context().shell().window_widget(), QStringLiteral("Изменить"),
+                                  QStringLiteral("Категория:"), choices, 0, false);
+    if (!choice || choice->isEmpty())
+        return;
+    const RuleRecord *rule = rules->find(*choice);
+    const bool productive = rule ? rule->productive : false;
+    // The session may have ended while the list was open (a screen lock):
+    // then nothing was changed and nothing is reported as changed.
+    if (engine.update_current_category(*choice, productive))
+        context().shell().log_msg(QStringLiteral("Категория изменена на: ") + *choice);
+}
+
+void DashboardPage::_on_period_changed(int period_id)
+{
+    if (period_id == 0) {
+        if (last_stats)
+            Q_EMIT today_refresh_requested();
+        return;
+    }
+    // The week and the month view fill the same widgets for their days.
+}
+
+void DashboardPage::_update_today_figures(const CurrentStats &stats) { Q_UNUSED(stats); }
+
+void DashboardPage::_run_today_checks(const CurrentStats &stats) { Q_UNUSED(stats); }
+
+void DashboardPage::_update_tray_texts(const CurrentStats &stats) { Q_UNUSED(stats); }
