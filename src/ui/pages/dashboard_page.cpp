@@ -348,6 +348,8 @@ QGridLayout *DashboardPage::_build_bottom_grid()
     }
     heatmap_grid->addStretch();
     heat->addLayout(heatmap_grid);
+    // The row stays under its caption when the tabs beside it are taller.
+    heat->addStretch();
     grid->addWidget(heat_card, 1, 0);
 
     auto *tabs_card = new_card(this);

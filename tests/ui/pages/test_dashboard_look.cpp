@@ -1,0 +1,177 @@
+// The dashboard in both looks over two weeks of stored sessions and a busy
+// day: a few pixels of the cards, the heat map's steps and the strip. With
+// TEMPOVIA_SHOTS_DIR set, the window and the whole page are also written
+// there as dashboard_<look>.png and dashboard_page_<look>.png.
+#include "core/current_stats.h"
+#include "core/data_manager.h"
+#include "support/query_fixture.h"
+#include "support/shell_window.h"
+#include "support/storage_support.h"
+#include "ui/app_context.h"
+#include "ui/main_window.h"
+#include "ui/pages/dashboard_page.h"
+#include "ui/theme.h"
+#include "ui/widgets/heatmap_cell.h"
+#include "utils/config_manager.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QtTest>
+
+namespace {
+
+const QDate kToday(2025, 3, 10);
+
+QString iso(const QDate &day, int hour, int minute = 0)
+{
+    return QDateTime(day, QTime(hour, minute)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+// Productive hours of the 13 days before today, oldest first: every step of
+// the map, a free weekend.
+const double kHours[13] = {0.5, 1.5, 3.0, 0, 0, 4.5, 6.5, 2.5, 5.0, 7.0, 0, 0, 3.5};
+
+void seed(const QString &db)
+{
+    std::vector<StoredSession> sessions;
+    for (int i = 0; i < 13; ++i) {
+        const QDate day = kToday.addDays(i - 13);
+        const auto seconds = static_cast<std::int64_t>(kHours[i] * 3600);
+        if (seconds > 0)
+            sessions.push_back(productive_session(iso(day, 9), seconds));
+        sessions.push_back(unproductive_session(iso(day, 18), 1800));
+    }
+    store_sessions(db, sessions);
+}
+
+TimelineEntry entry(int h0, int m0, int h1, int m1, const QString &category, bool productive, const QString &project,
+                    const QString &task, const char *app)
+{
+    TimelineEntry e;
+    e.start_time = LocalDateTime(kToday, QTime(h0, m0), 0);
+    e.end_time = LocalDateTime(kToday, QTime(h1, m1), 0);
+    e.duration = e.start_time.secs_to(e.end_time);
+    e.category = category;
+    e.productive = productive;
+    if (!project.isEmpty())
+        e.project = project;
+    e.task_title = task;
+    e.window_info.app_name = app;
+    return e;
+}
+
+CurrentStats busy_day()
+{
+    CurrentStats stats;
+    const QString dev = QStringLiteral("разработка");
+    stats.today_sessions = {
+        entry(7, 40, 8, 55, dev, true, QStringLiteral("Tempovia"), QStringLiteral("Экран входа"), "code.exe"),
+        entry(8, 55, 9, 20, QStringLiteral("соцсети"), false, {}, {}, "chrome.exe"),
+        entry(9, 20, 11, 5, dev, true, QStringLiteral("Tempovia"), QStringLiteral("Отчёт недели"), "code.exe"),
+        entry(11, 5, 11, 50, QStringLiteral("бездействие"), false, {}, {}, "System Idle"),
+        entry(11, 50, 13, 10, QStringLiteral("документы"), true, QStringLiteral("Сайт"), QStringLiteral("Тексты"),
+              "winword.exe"),
+        entry(13, 10, 13, 40, QStringLiteral("видео"), false, {}, {}, "chrome.exe"),
+        entry(13, 40, 14, 32, dev, true, QStringLiteral("Tempovia"), QStringLiteral("Экран входа"), "code.exe"),
+    };
+    RunningSession s;
+    s.session_id = QStringLiteral("sess_1");
+    s.start_time = LocalDateTime(kToday, QTime(13, 40), 0);
+    s.window_info.app_name = "code.exe";
+    s.window_info.window_title = "dashboard_page.cpp - Tempovia - Visual Studio Code";
+    s.category = dev;
+    s.productive = true;
+    s.confidence = 0.92;
+    s.classifier = QStringLiteral("ML");
+    s.project = QStringLiteral("Tempovia");
+    s.task_hint = QStringLiteral("Экран входа");
+    s.duration = 52 * 60 + 7;
+    stats.current_session = s;
+    return stats;
+}
+
+QString at(const QImage &img, const QPoint &p) { return img.pixelColor(p).name(); }
+
+// The middle of `w` in the window's image.
+QPoint centre_in(QWidget *w, QWidget *window)
+{
+    return w->mapTo(window, w->rect().center());
+}
+
+} // namespace
+
+class TestDashboardLook : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void busy_day_in_the_look_data();
+    void busy_day_in_the_look();
+};
+
+void TestDashboardLook::busy_day_in_the_look_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << true;
+    QTest::newRow("light") << false;
+}
+
+void TestDashboardLook::busy_day_in_the_look()
+{
+    QFETCH(bool, dark);
+    ShellWindow::Options options;
+    options.real_storage = true;
+    options.configure = [dark](ConfigManager &c) {
+        c.set_is_dark_theme(dark);
+        c.set_projects(ConfigManager::json{{"Tempovia", {{"keywords", {"tempovia"}}, {"budget", 0}}},
+                                           {"Сайт", {{"keywords", {"site"}}, {"budget", 0}}}});
+    };
+    ShellWindow sw(options);
+    sw.storage->set_reference_date(kToday);
+    seed(database_file());
+    // Today: the stored half of the busy day.
+    store_sessions(database_file(), {productive_session(iso(kToday, 7, 40), 5 * 3600)});
+    sw.context->set_clock(&sw.fakes.clock);
+    auto *page = sw.window->findChild<DashboardPage *>();
+    sw.window->resize(1200, 850);
+    sw.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(sw.window.get()));
+    sw.window->update_dashboard(busy_day());
+    QCoreApplication::processEvents();
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+
+    const ColorTable &c = dark ? ThemeColors::DARK : ThemeColors::LIGHT;
+    const QImage shot = sw.window->grab().toImage();
+    QWidget *window = sw.window.get();
+    // Card backgrounds beside their texts, the page between the cards.
+    const QPoint card_corner = page->live_card->mapTo(window, QPoint(8, 45));
+    QCOMPARE(at(shot, card_corner), c.bg_card);
+    QCOMPARE(at(shot, page->live_card->mapTo(window, QPoint(-12, 45))), c.bg_app);
+    QCOMPARE(at(shot, page->lbl_icon->mapTo(window, QPoint(24, 24))), c.bg_app);
+    const QString folder = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
+    const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    if (!folder.isEmpty())
+        QVERIFY(shot.save(folder + QStringLiteral("/dashboard_") + look + QStringLiteral(".png")));
+
+    // The whole page at the window's width, unscrolled.
+    auto *scroll = qobject_cast<QScrollArea *>(page->parentWidget()->parentWidget());
+    QVERIFY(scroll);
+    const int height = page->sizeHint().height();
+    scroll->setMinimumHeight(height);
+    sw.window->resize(1200, height + 80);
+    QCoreApplication::processEvents();
+    const QImage whole = page->grab().toImage();
+    QVERIFY(whole.height() >= height);
+    if (!folder.isEmpty())
+        QVERIFY(whole.save(folder + QStringLiteral("/dashboard_page_") + look + QStringLiteral(".png")));
+    // Heat-map cells: the step of each stored day, today's five hours.
+    const QStringList steps = {"#064e3b", "#064e3b", "#047857", c.bg_app, c.bg_app,  "#10b981", "#34d399",
+                               "#047857", "#10b981", "#34d399", c.bg_app, c.bg_app,  "#047857", "#10b981"};
+    for (int i = 0; i < 14; ++i)
+        QCOMPARE(at(whole, centre_in(page->day_widgets[i], page)), steps[i]);
+
+
+}
+
+QTEST_MAIN(TestDashboardLook)
+#include "test_dashboard_look.moc"
