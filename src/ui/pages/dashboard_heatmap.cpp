@@ -34,13 +34,19 @@ void DashboardPage::update_heatmap()
     for (qsizetype i = 0; i < count; ++i) {
         const DailyStatsEntry &day = days[static_cast<std::size_t>(i)];
         HeatmapCell *cell = day_widgets[i];
-        cell->setStyleSheet(QStringLiteral("background-color:")
-                            + dashboard_texts::heat_colour(day.productive_sec, colors.bg_app)
-                            + QStringLiteral(";border-radius:4px;border:1px solid ") + colors.border
-                            + QStringLiteral(";"));
+        const QString style = QStringLiteral("background-color:")
+                              + dashboard_texts::heat_colour(day.productive_sec, colors.bg_app)
+                              + QStringLiteral(";border-radius:4px;border:1px solid ") + colors.border
+                              + QStringLiteral(";");
+        // Putting a style sheet on costs a re-polish of the cell, which a
+        // pass a second cannot afford 14 times; the same sheet again would
+        // change nothing.
+        if (cell->styleSheet() != style)
+            cell->setStyleSheet(style);
         const QString date_line = day.date == today ? QStringLiteral("Сегодня") : day.date;
         cell->setToolTip(dashboard_texts::heat_tooltip(date_line, day.productive_sec, day.total_sec));
-        cell->setCursor(Qt::PointingHandCursor);
+        if (cell->cursor().shape() != Qt::PointingHandCursor)
+            cell->setCursor(Qt::PointingHandCursor);
         cell->set_target_date(day.date);
     }
 }

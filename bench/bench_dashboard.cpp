@@ -1,0 +1,263 @@
+// The dashboard's live pass as it runs once a second, without the blocks that
+// only run while Today is shown: the record kept, the live card, the three
+// timelines handed 2,000 sessions of today, and the heat map with its 14-day
+// query on the synthetic year, encrypted. Beside it, for scale, the heat
+// map's query alone on the same database. Each is timed over 200 passes; the
+// run ends with the median and the slowest pass of each against the targets
+// (a pass: median under 5 ms, slowest under 16 ms).
+#include "core/classifier.h"
+#include "core/current_stats.h"
+#include "core/data_manager.h"
+#include "core/tracker.h"
+#include "core/tracker_wiring.h"
+#include "platform/fake/fake_platform.h"
+#include "support/query_year.h"
+#include "support/timeline_day.h"
+#include "ui/app_context.h"
+#include "ui/pages/dashboard_page.h"
+#include "ui/widgets/activity_timeline.h"
+#include "ui/widgets/project_timeline_widget.h"
+#include "ui/widgets/task_timeline_widget.h"
+#include "utils/config_manager.h"
+#include "utils/paths.h"
+#include "utils/security.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QTemporaryDir>
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPasses = 200;
+const QString kPassword = QStringLiteral("bench-password");
+
+// Nothing of the engine's storage is read by the dashboard's pass.
+class NoStorage final : public TrackerStorage
+{
+public:
+    void add_session_data(const SessionRecord &) override {}
+    void flush() override {}
+    std::map<int, QString> get_habit_profile(int) override { return {}; }
+    std::vector<TrackerTask> get_all_tasks_with_time() override { return {}; }
+    void log_audit_event(const QString &, const QString &) override {}
+    std::vector<TimelineEntry> get_today_data() override { return {}; }
+    double get_period_productive_sec(const QString &, const QString &) override { return 0; }
+};
+
+class FixedClock final : public TrackerClock
+{
+public:
+    explicit FixedClock(const LocalDateTime &at) : at_(at) {}
+    LocalDateTime now() override { return at_; }
+    double epoch_seconds() override { return 0; }
+
+private:
+    LocalDateTime at_;
+};
+
+// A data folder with the encrypted year, the settings, an engine and the page.
+struct Setup
+{
+    Setup()
+    {
+        spdlog::set_level(spdlog::level::warn);
+        qputenv("APPDATA", dir.path().toLocal8Bit());
+        const SyntheticYear year = SyntheticYear::of_days(365);
+        today = year.last_day;
+        place_cached_database(cached_synthetic_database(year, kPassword), get_data_dir(),
+                              QStringLiteral("activity_data.db"));
+        storage = std::make_unique<DataManager>(QStringLiteral("activity_data.db"), 10, kPassword);
+        storage->set_reference_date(today);
+        config = std::make_unique<ConfigManager>();
+        config->set_projects(ConfigManager::json{{"Проект 1", {{"keywords", {"p1"}}, {"budget", 0}}},
+                                                 {"Проект 2", {{"keywords", {"p2"}}, {"budget", 0}}}});
+        classifier = std::make_unique<MLCategoryClassifier>();
+        adapter = std::make_unique<ClassifierTrackerAdapter>(*classifier);
+        Tempovia::Services s;
+        s.storage = &no_storage;
+        s.classifier = adapter.get();
+        s.platform = std::make_shared<platform::FakePlatform>();
+        s.protector = std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("bench")));
+        engine = std::make_unique<Tempovia>(s);
+        engine->start_tracking();
+        clock = std::make_unique<FixedClock>(LocalDateTime(today, QTime(15, 30), 0));
+        context = std::make_unique<AppContext>(AppContext::Services{
+            config.get(), engine.get(), storage.get(), classifier.get(), qobject_cast<QApplication *>(qApp)});
+        context->set_clock(clock.get());
+        page = std::make_unique<DashboardPage>(*context);
+        // The week shown: the pass without the Today blocks.
+        page->period_group->button(1)->setChecked(true);
+        page->resize(1000, 1400);
+        page->show();
+
+        SyntheticDay day;
+        day.date = today;
+        stats.today_sessions = synthetic_day(day);
+        RunningSession session;
+        session.session_id = QStringLiteral("sess_1");
+        session.start_time = stats.today_sessions.back().start_time;
+        session.window_info.app_name = "code.exe";
+        session.window_info.window_title = "dashboard_live.cpp - Tempovia - Visual Studio Code";
+        session.window_info.app_path = "C:\\Program Files\\Microsoft VS Code\\Code.exe";
+        session.category = QStringLiteral("разработка");
+        session.productive = true;
+        session.confidence = 0.8;
+        session.classifier = QStringLiteral("ML");
+        session.project = QStringLiteral("Проект 1");
+        session.task_hint = QStringLiteral("Экран входа");
+        session.duration = 1234;
+        stats.current_session = session;
+        stats.active_task_title = QStringLiteral("Экран входа");
+    }
+    ~Setup()
+    {
+        page.reset();
+        context.reset();
+        engine.reset();
+    }
+
+    QTemporaryDir dir;
+    QDate today;
+    std::unique_ptr<DataManager> storage;
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<MLCategoryClassifier> classifier;
+    std::unique_ptr<ClassifierTrackerAdapter> adapter;
+    NoStorage no_storage;
+    std::unique_ptr<Tempovia> engine;
+    std::unique_ptr<FixedClock> clock;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<DashboardPage> page;
+    CurrentStats stats;
+};
+
+Setup &setup()
+{
+    static Setup s;
+    return s;
+}
+
+struct Figure
+{
+    double median_ms = 0;
+    double max_ms = 0;
+};
+
+std::map<std::string, Figure> &figures()
+{
+    static std::map<std::string, Figure> f;
+    return f;
+}
+
+template <class Body>
+void timed(benchmark::State &state, const std::string &name, Body &&body)
+{
+    std::vector<double> ms;
+    ms.reserve(kPasses);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        body();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double secs = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(secs);
+        ms.push_back(secs * 1000);
+        // The repaints the pass asked for, outside the timing, as the event
+        // loop runs them between passes.
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    std::sort(ms.begin(), ms.end());
+    figures()[name] = {ms[ms.size() / 2], ms.back()};
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["max_ms"] = ms.back();
+}
+
+void BM_DashboardPass_2000Today_EncryptedYear(benchmark::State &state)
+{
+    Setup &s = setup();
+    timed(state, "pass without the Today blocks", [&] {
+        s.page->update_dashboard_start(s.stats);
+        s.page->update_dashboard_rest(s.stats);
+    });
+    state.counters["entries"] = static_cast<double>(s.stats.today_sessions.size());
+}
+BENCHMARK(BM_DashboardPass_2000Today_EncryptedYear)->Iterations(kPasses)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_HeatmapQuery_14Days_EncryptedYear(benchmark::State &state)
+{
+    Setup &s = setup();
+    std::size_t days = 0;
+    timed(state, "heat-map query alone", [&] {
+        const auto stats = s.storage->get_daily_stats(14);
+        days = stats.size();
+        benchmark::DoNotOptimize(days);
+    });
+    state.counters["days"] = static_cast<double>(days);
+}
+BENCHMARK(BM_HeatmapQuery_14Days_EncryptedYear)->Iterations(kPasses)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The pass's parts, to see where its time goes.
+void BM_DashboardParts(benchmark::State &state)
+{
+    Setup &s = setup();
+    switch (state.range(0)) {
+    case 0:
+        timed(state, "part: three timelines", [&] {
+            s.page->timeline->set_data(s.stats.today_sessions);
+            s.page->project_timeline->set_data(s.stats.today_sessions, {});
+            s.page->task_timeline->set_data(s.stats.today_sessions);
+        });
+        break;
+    case 1:
+        timed(state, "part: heat map", [&] { s.page->update_heatmap(); });
+        break;
+    }
+}
+BENCHMARK(BM_DashboardParts)->Arg(0)->Arg(1)->Iterations(kPasses)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void print_table()
+{
+    const auto pass = figures().find("pass without the Today blocks");
+    const auto query = figures().find("heat-map query alone");
+    std::printf("\n%-32s %10s %10s %14s\n", "figure (200 passes)", "median ms", "max ms", "target ms");
+    if (pass != figures().end())
+        std::printf("%-32s %10.3f %10.3f %14s  %s\n", pass->first.c_str(), pass->second.median_ms,
+                    pass->second.max_ms, "5 / 16",
+                    pass->second.median_ms < 5 && pass->second.max_ms < 16 ? "ok" : "OVER");
+    if (query != figures().end())
+        std::printf("%-32s %10.3f %10.3f %14s\n", query->first.c_str(), query->second.median_ms,
+                    query->second.max_ms, "-");
+    for (const auto &[name, f] : figures())
+        if (name.rfind("part: ", 0) == 0)
+            std::printf("%-32s %10.3f %10.3f %14s\n", name.c_str(), f.median_ms, f.max_ms, "-");
+    std::printf("(the pass holds the query: card, 3 timelines of 2,000 entries, 14 cells)\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_table();
+    return 0;
+}
