@@ -16,3 +16,8 @@ target_compile_definitions(test_startup PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:t
 add_dependencies(test_program_end_to_end tempovia platform_fixture_window)
 target_compile_definitions(test_program_end_to_end PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
   FIXTURE_WINDOW="$<TARGET_FILE:platform_fixture_window>")
+
+# The dashboard of the real program on a seeded database, a fixture window in front.
+add_dependencies(test_dashboard_on_screen tempovia platform_fixture_window)
+target_compile_definitions(test_dashboard_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
+  FIXTURE_WINDOW="$<TARGET_FILE:platform_fixture_window>")
