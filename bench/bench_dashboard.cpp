@@ -143,10 +143,18 @@ struct Setup
     CurrentStats stats;
 };
 
+// Made on first use; gone before the application object (its widgets with it).
+std::unique_ptr<Setup> &setup_holder()
+{
+    static std::unique_ptr<Setup> s;
+    return s;
+}
+
 Setup &setup()
 {
-    static Setup s;
-    return s;
+    if (!setup_holder())
+        setup_holder() = std::make_unique<Setup>();
+    return *setup_holder();
 }
 
 struct Figure
@@ -259,5 +267,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     print_table();
+    setup_holder().reset();
     return 0;
 }
