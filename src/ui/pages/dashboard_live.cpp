@@ -120,8 +120,9 @@ void DashboardPage::_show_icon(const QString &app_path)
         QPixmap pixmap;
         const QFileInfo file(app_path);
         if (file.exists()) {
-            static const QFileIconProvider provider;
-            pixmap = provider.icon(file).pixmap(48, 48);
+            if (!icon_provider_)
+                icon_provider_ = std::make_unique<QFileIconProvider>();
+            pixmap = icon_provider_->icon(file).pixmap(48, 48);
         }
         it = _icon_cache.insert(app_path, pixmap);
     }

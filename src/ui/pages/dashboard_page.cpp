@@ -16,6 +16,7 @@
 #include "utils/config_manager.h"
 
 #include <QButtonGroup>
+#include <QFileIconProvider>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Achievements;
@@ -20,6 +21,7 @@ class CircularProgress;
 class HeatmapCell;
 class ProjectTimelineWidget;
 class QButtonGroup;
+class QFileIconProvider;
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
@@ -191,6 +193,8 @@ private:
     AnalyticsPage *analytics_ = nullptr;
     Achievements *achievements_ = nullptr;
     CategoryLimitAlerts *limit_alerts_ = nullptr;
+    // Made on the first icon asked for (it needs the running application).
+    std::unique_ptr<QFileIconProvider> icon_provider_;
     std::function<void(const OverlayUpdate &)> overlay_target_;
     // The session of the last unproductive-streak notice and its duration
     // then: a notice restarts the count of its own session only.
