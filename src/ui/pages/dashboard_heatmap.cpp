@@ -6,7 +6,6 @@
 #include "core/storage_stats.h"
 #include "core/tracker_services.h"
 #include "ui/app_context.h"
-#include "ui/main_window.h"
 #include "ui/pages/analytics_page.h"
 #include "ui/pages/dashboard_texts.h"
 #include "ui/shell_actions.h"
@@ -53,7 +52,7 @@ void DashboardPage::update_heatmap()
 
 void DashboardPage::_drilldown_day(const QString &date_str)
 {
-    context().shell().show_page(MainWindow::PAGE_ANALYTICS);
+    context().shell().show_page(ShellActions::PAGE_ANALYTICS);
     _show_journal(date_str, date_str);
     context().shell().log_msg(QStringLiteral("📅 Показан журнал за ") + date_str);
 }
@@ -68,7 +67,7 @@ void DashboardPage::_drilldown_category(const QString &category)
     case 1: first = now.add_days(-6).date_str(); break;
     default: first = now.add_days(-29).date_str(); break;
     }
-    context().shell().show_page(MainWindow::PAGE_ANALYTICS);
+    context().shell().show_page(ShellActions::PAGE_ANALYTICS);
     _show_journal(first, today);
     context().shell().log_msg(QStringLiteral("🔍 Показана категория «") + category + QStringLiteral("»"));
 }
