@@ -257,6 +257,8 @@ public:
     bool split_and_update_idle_session(const QString &session_id, const QString &new_category, bool productive,
                                        const QString &project, const QString &new_title, std::int64_t work_sec,
                                        std::int64_t break_sec);
+    // Gives every session of `old_name` the category `new_name`, those still
+    // in the write buffer included (the buffer is written first).
     void rename_category_in_db(const QString &old_name, const QString &new_name);
     void log_audit_event(const QString &action_type, const QString &details);
 
@@ -290,7 +292,9 @@ public:
     std::int64_t get_all_time_deep_work_sec(const QStringList &deep_cats, const QStringList &deep_projs);
     // The newest `limit` sessions categorised by the rules or by hand.
     std::vector<MLTrainingRow> get_all_data_for_ml(std::int64_t limit = 10000);
-    // Sessions corrected by hand and saved after `since_timestamp` (all when empty).
+    // Sessions corrected by hand since `since_timestamp` (ISO text, compared as
+    // text): saved after it, or given their category in the journal after it,
+    // each session once; all sessions corrected by hand when it is empty.
     std::int64_t get_new_corrections_count(const QString &since_timestamp);
 
     // Deep work, focus streaks and context switches of the period, walked in

@@ -305,6 +305,8 @@ bool DataManager::split_and_update_idle_session(const QString &session_id, const
 
 void DataManager::rename_category_in_db(const QString &old_name, const QString &new_name)
 {
+    // Sessions still waiting in the buffer are renamed with the stored ones.
+    flush();
     int renamed = 0;
     try {
         db::Connection conn = _connect();

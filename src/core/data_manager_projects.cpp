@@ -77,12 +77,24 @@ std::int64_t DataManager::get_new_corrections_count(const QString &since_timesta
 {
     try {
         db::Connection conn = _connect();
-        if (!since_timestamp.isEmpty())
-            return conn.query_int("SELECT COUNT(*) FROM activities WHERE classifier_type = '" TEMPOVIA_TEXT_MANUAL_CORRECTION "' "
-                                  "AND timestamp > ?",
-                                  since_timestamp)
+        if (since_timestamp.isEmpty())
+            return conn.query_int("SELECT COUNT(*) FROM activities WHERE classifier_type = ?",
+                                  stored_text::kManualCorrection)
                 .value_or(0);
-        return conn.query_int("SELECT COUNT(*) FROM activities WHERE classifier_type = '" TEMPOVIA_TEXT_MANUAL_CORRECTION "'").value_or(0);
+        // A session corrected by hand counts once when it was stored after
+        // the training, or when the journal changed its category since then
+        // (a correction keeps the session's save time; the audit event names
+        // the row: "Record ID <id> changed to ...").
+        return conn.query_int(
+                       "SELECT COUNT(*) FROM ("
+                       "SELECT id FROM activities WHERE classifier_type = ?1 AND timestamp > ?2 "
+                       "UNION "
+                       "SELECT a.id FROM audit_log l JOIN activities a "
+                       "ON a.id = CAST(substr(l.details, 11) AS INTEGER) "
+                       "WHERE l.action_type = 'MANUAL_CATEGORY_CHANGE' AND l.timestamp > ?2 "
+                       "AND l.details LIKE 'Record ID %' AND a.classifier_type = ?1)",
+                       stored_text::kManualCorrection, since_timestamp)
+            .value_or(0);
     } catch (const std::exception &e) {
         spdlog::error("Ошибка подсчета новых правок: {}", e.what());
         return 0;

@@ -173,8 +173,14 @@ void DataManager::_init_db()
     add_column_if_missing(conn, columns, "tasks", "sort_order", "INTEGER DEFAULT 0");
     add_column_if_missing(conn, columns, "tasks", "priority", "TEXT DEFAULT 'medium'");
 
+    // The hand corrections since the last training are counted at each opening
+    // of the rules page: by who classified a session and when it was saved,
+    // and by the category changes of the audit log and their time.
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_classifier_time ON activities(classifier_type, timestamp)");
+
     conn.exec("CREATE TABLE IF NOT EXISTS audit_log ("
               "id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp TEXT, username TEXT, action_type TEXT, details TEXT)");
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_audit_action_time ON audit_log(action_type, timestamp)");
     conn.exec("CREATE TABLE IF NOT EXISTS archived_stats ("
               "id INTEGER PRIMARY KEY CHECK (id = 1), total_deep_work_sec INTEGER DEFAULT 0)");
     conn.exec("INSERT OR IGNORE INTO archived_stats (id, total_deep_work_sec) VALUES (1, 0)");

@@ -259,6 +259,11 @@ std::pair<bool, QString> RuleStore::import_rules(const QString &filepath, bool m
         imported.emplace_back(name, std::move(*record));
     }
     const qsizetype count = static_cast<qsizetype>(imported.size());
+    // A full replacement by a file without rules would leave none at all,
+    // the idle category included.
+    if (!merge && imported.empty())
+        return {false, QStringLiteral("В файле нет ни одного правила. Полная замена удалила бы все правила, "
+                                      "включая категорию простоя; правила не изменены.")};
 
     std::unique_lock lock(write_mutex_);
     std::vector<RuleTable::Entry> entries;

@@ -35,6 +35,9 @@ public:
     // True when the rule existed and the table without it was written.
     bool delete_rule(const QString &category_name, QString *error = nullptr);
     std::pair<bool, QString> export_rules(const QString &filepath) const;
+    // Merges the file's rules into the table (replacing rules of the same
+    // names in their places), or replaces the table by them; a replacement by
+    // a file without rules is refused. Nothing changes on failure.
     std::pair<bool, QString> import_rules(const QString &filepath, bool merge = false);
 
 private:

@@ -60,6 +60,8 @@ void ExitSequence::run()
         if (!jobs.wait_all(JOBS_WAIT_MS))
             spdlog::warn("⚠️ Фоновые задачи не завершились за {} мс; выход дождётся их", JOBS_WAIT_MS);
     });
+    if (wait_training && !wait_training(TRAINING_WAIT_MS))
+        spdlog::warn("⚠️ Обучение ML не завершилось за {} мс; выход дождётся его", TRAINING_WAIT_MS);
     if (close_overlay)
         step("overlay", close_overlay);
     if (stop_local_api)

@@ -26,6 +26,12 @@ FocusMode::FocusMode(AppContext &context, QWidget &window) : QObject(&window), c
     setObjectName(QStringLiteral("focus_mode"));
     notifications_ = new NotificationSwitch(context_.jobs(), this);
     connect(notifications_, &NotificationSwitch::finished, this, &FocusMode::_on_notifications_changed);
+    // A new focus length shows on the button at once, unless a session runs:
+    // it keeps its countdown and its end.
+    connect(&context_, &AppContext::settingChanged, this, [this](const QString &key) {
+        if (key == QLatin1String("focus_duration_min") && !active())
+            Q_EMIT button_text_changed(idle_text());
+    });
 }
 
 FocusMode::~FocusMode() = default;

@@ -107,6 +107,9 @@ public:
     void open_page(int index) override;
     QWidget *window_widget() override { return this; }
     void reload_page(int index) override;
+    // The overlay and the global hotkeys (src/ui/main_window_shell.cpp).
+    void set_overlay_visible(bool visible) override;
+    void setup_hotkeys() override;
 
 public Q_SLOTS:
     // Shows that page, sets the header title and reloads the page's data.

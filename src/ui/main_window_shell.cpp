@@ -11,6 +11,7 @@
 #include "ui/focus_mode.h"
 #include "ui/idle_return.h"
 #include "ui/pages/analytics_page.h"
+#include "ui/pages/rules_page.h"
 #include "ui/prompter.h"
 #include "ui/tray_manager.h"
 #include "ui/worker.h"
@@ -49,6 +50,20 @@ void MainWindow::_setup_shell()
         return thread->wait(wait_ms);
     };
     exit_sequence->hide_window = [this] { hide(); };
+    // A training of the learnt classifier runs on to its end: its thread
+    // is never destroyed while it runs.
+    exit_sequence->wait_training = [this](int wait_ms) { return rules->wait_for_training(wait_ms); };
+}
+
+void MainWindow::set_overlay_visible(bool visible)
+{
+    // The floating overlay does not exist yet.
+    Q_UNUSED(visible);
+}
+
+void MainWindow::setup_hotkeys()
+{
+    // No global hotkeys are registered yet.
 }
 
 void MainWindow::show_tray_message(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,

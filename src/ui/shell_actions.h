@@ -48,6 +48,11 @@ public:
     // Reloads page `index`'s data (its on_page_selected) without showing it:
     // a change made elsewhere that the page does not follow by itself.
     virtual void reload_page(int index) = 0;
+    // Shows or hides the floating overlay (the setting is the caller's).
+    virtual void set_overlay_visible(bool visible) = 0;
+    // Releases every global hotkey and registers them again when
+    // `hotkeys_enabled` is set.
+    virtual void setup_hotkeys() = 0;
 };
 
 // The frame of a context that has no window.
@@ -62,4 +67,6 @@ public:
     void open_page(int) override {}
     QWidget *window_widget() override { return nullptr; }
     void reload_page(int) override {}
+    void set_overlay_visible(bool) override {}
+    void setup_hotkeys() override {}
 };

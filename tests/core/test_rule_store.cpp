@@ -308,8 +308,11 @@ void TestRuleStore::import_messages_data()
     QTest::newRow("merge three") << three << true << true << "Добавлено/обновлено 3 правил" << merged;
     QTest::newRow("replace with three") << three << false << true << "Загружено 3 правил (полная замена)"
                                         << QStringList({"музыка", "новая", "ещё"});
-    QTest::newRow("replace with empty") << QByteArray("{}") << false << true
-                                        << "Загружено 0 правил (полная замена)" << QStringList();
+    // A full replacement by no rules would leave not even the idle category.
+    QTest::newRow("replace with empty") << QByteArray("{}") << false << false
+                                        << "В файле нет ни одного правила." << kDefaultNames;
+    QTest::newRow("merge empty") << QByteArray("{}") << true << true << "Добавлено/обновлено 0 правил"
+                                 << kDefaultNames;
     QTest::newRow("array") << QByteArray("[{}]") << true << false << "Неверный формат файла" << kDefaultNames;
     QTest::newRow("string") << QByteArray("\"x\"") << false << false << "Неверный формат файла" << kDefaultNames;
     QTest::newRow("not json") << QByteArray("{oops") << false << false << "[json.exception.parse_error.101]"
@@ -394,13 +397,14 @@ void TestRuleStore::export_writes_the_rules_file_form()
     QCOMPARE(message, QString("Экспортировано 15 правил"));
     QCOMPARE(read_bytes(out), golden());
 
-    // An export imports back into an emptied table as the same rules.
+    // An export imports back into a replaced table as the same rules.
     QVERIFY(clf.import_rules(QDir(env.root()).filePath("none.json")).first == false);
-    QVERIFY(write_bytes(QDir(env.root()).filePath("empty.json"), "{}"));
-    QVERIFY(clf.import_rules(QDir(env.root()).filePath("empty.json")).first);
+    const QByteArray one = "{\n  \"одна\": {\n    \"keywords\": [\n      \"x\"\n    ],\n    \"apps\": []\n  }\n}";
+    QVERIFY(write_bytes(QDir(env.root()).filePath("one.json"), one));
+    QVERIFY(clf.import_rules(QDir(env.root()).filePath("one.json")).first);
     std::tie(ok, message) = clf.export_rules(out);
-    QCOMPARE(message, QString("Экспортировано 0 правил"));
-    QCOMPARE(read_bytes(out), QByteArray("{}"));
+    QCOMPARE(message, QString("Экспортировано 1 правил"));
+    QCOMPARE(read_bytes(out), one);
     QVERIFY(write_bytes(QDir(env.root()).filePath("defaults.json"), golden()));
     QVERIFY(clf.import_rules(QDir(env.root()).filePath("defaults.json")).first);
     QCOMPARE(read_bytes(clf.rules_file()), golden());
@@ -431,7 +435,7 @@ void TestRuleStore::failed_writes_change_nothing()
     QVERIFY(!clf.add_custom_rule("аудио", "a", "", true, "музыка"));
     QVERIFY(!clf.delete_rule("музыка", &error));
     const QString import_file = QDir(env.root()).filePath("import.json");
-    QVERIFY(write_bytes(import_file, "{}"));
+    QVERIFY(write_bytes(import_file, R"({"одна": {"keywords": ["x"], "apps": []}})"));
     const auto [ok, message] = clf.import_rules(import_file, false);
     QVERIFY(!ok);
     QVERIFY2(message.startsWith("Не удалось сохранить правила: "), qPrintable(message));

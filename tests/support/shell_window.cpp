@@ -1,8 +1,9 @@
 #include "support/shell_window.h"
 
-#include "core/tracker_wiring.h"
 #include "core/classifier.h"
 #include "core/data_manager.h"
+#include "core/tracker_wiring.h"
+#include "support/recording_shell.h"
 #include "support/scripted_prompter.h"
 #include "ui/app_context.h"
 #include "ui/exit_sequence.h"
@@ -52,6 +53,8 @@ ShellWindow::ShellWindow(const Options &options)
 
 ShellWindow::~ShellWindow()
 {
+    if (shell_)
+        context->set_shell(nullptr);
     window.reset();
     context.reset();
     engine.reset();
@@ -74,6 +77,15 @@ ScriptedPrompter &ShellWindow::script()
         context->set_prompter(std::move(prompter));
     }
     return *script_;
+}
+
+RecordingShell &ShellWindow::shell()
+{
+    if (!shell_) {
+        shell_ = std::make_unique<RecordingShell>(window.get());
+        context->set_shell(shell_.get());
+    }
+    return *shell_;
 }
 
 QPushButton *ShellWindow::header_button(const QString &object_name) const

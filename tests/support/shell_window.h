@@ -18,6 +18,7 @@ class ExitSequence;
 class FocusMode;
 class MLCategoryClassifier;
 class MainWindow;
+class RecordingShell;
 class QButtonGroup;
 class QMessageBox;
 class QPushButton;
@@ -55,6 +56,9 @@ struct ShellWindow
     // Installs a scripted prompter in the context (on the first call) and
     // answers it; until then the window asks with Qt's real dialogs.
     ScriptedPrompter &script();
+    // Installs (on the first call) a shell in the context that records what
+    // is asked of the frame and hands it on to the window.
+    RecordingShell &shell();
 
     // The window's parts, found as a user's eye would: by object name or text.
     QPushButton *header_button(const QString &object_name) const; // "btn_focus", "btn_primary" (Старт), ...
@@ -85,6 +89,7 @@ struct ShellWindow
 
 private:
     ScriptedPrompter *script_ = nullptr;
+    std::unique_ptr<RecordingShell> shell_;
 };
 
 // Answers the next message box that opens (within `timeout_ms`) with `button`

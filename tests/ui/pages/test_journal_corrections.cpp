@@ -62,6 +62,8 @@ public:
     void open_page(int) override {}
     QWidget *window_widget() override { return window; }
     void reload_page(int index) override { reloaded << index; }
+    void set_overlay_visible(bool) override {}
+    void setup_hotkeys() override {}
 
     QStringList lines;
     QList<int> reloaded;

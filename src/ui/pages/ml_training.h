@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class AppContext;
+class MLTrainWorker;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QThread;
+class QWidget;
+
+// The training controls of the learnt classifier at the start of the
+// settings card's last row: the button "Переобучить ML", the info label with
+// the last training and the hand corrections made since, and the progress
+// bar shown while a training runs.
+//
+// A training runs MLTrainWorker on a QThread of its own, one at a time: a
+// click while one runs is refused with a box. The thread and the worker of a
+// training stay until the next training replaces them, which happens only
+// once that thread has ended; nothing destroys a running thread (the
+// destructor waits for it, and the exit sequence waits through
+// wait_for_training). Widgets are touched on the GUI thread only.
+class MLTrainingControls : public QObject
+{
+    Q_OBJECT
+public:
+    // Makes the three widgets as children of `parent`; the caller places them.
+    MLTrainingControls(AppContext &context, QWidget *parent);
+    ~MLTrainingControls() override;
+
+    QPushButton *button() const { return btn_train; }
+    QLabel *info_label() const { return lbl_ml_info; }
+    QProgressBar *progress_bar() const { return ml_progress; }
+
+    // Starts a training unless one runs.
+    void train_ml();
+    // The end of a training, on the GUI thread.
+    void _on_ml_finished(bool success, const QString &message);
+    // "Последнее обучение: …", with the hand corrections since.
+    void update_ml_info();
+
+    // From the start of a training until its end has been handled.
+    bool training() const { return training_; }
+    // Waits up to `wait_ms` for a running training's thread to end; true
+    // when none runs any more.
+    bool wait_for_training(int wait_ms);
+
+private:
+    // Drops the thread and worker of an ended training.
+    void _release_finished();
+
+    AppContext &context_;
+    QPushButton *btn_train = nullptr;
+    QLabel *lbl_ml_info = nullptr;
+    QProgressBar *ml_progress = nullptr;
+
+    std::unique_ptr<QThread> _ml_thread;
+    std::unique_ptr<MLTrainWorker> _ml_worker;
+    bool training_ = false;
+};

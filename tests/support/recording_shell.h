@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/shell_actions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// A ShellActions that records what is asked of the window frame and hands
+// every call on to `inner` (the window) when there is one. Install it with
+// AppContext::set_shell.
+class RecordingShell final : public ShellActions
+{
+public:
+    explicit RecordingShell(ShellActions *inner = nullptr) : inner_(inner) {}
+
+    QStringList log_lines;             // log_msg texts, in order
+    std::vector<bool> overlay_visible; // set_overlay_visible arguments, in order
+    int hotkey_setups = 0;             // setup_hotkeys calls
+    std::vector<int> pages_shown;      // show_page arguments
+    std::vector<int> pages_opened;     // open_page arguments
+    std::vector<int> pages_reloaded;   // reload_page arguments
+
+    void log_msg(const QString &text) override;
+    void show_tray_message(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
+                           int msecs) override;
+    void start_tracking() override;
+    void stop_tracking() override;
+    void show_page(int index) override;
+    void open_page(int index) override;
+    QWidget *window_widget() override;
+    void reload_page(int index) override;
+    void set_overlay_visible(bool visible) override;
+    void setup_hotkeys() override;
+
+private:
+    ShellActions *inner_;
+};
