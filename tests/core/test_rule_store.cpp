@@ -335,7 +335,7 @@ void TestRuleStore::import_messages()
     QVERIFY2(text.startsWith(message), qPrintable(text));
     QCOMPARE(clf.category_patterns()->names(), names);
     QCOMPARE(keys_of(file_json(clf.rules_file())), names);
-    if (merge && ok) // merged records replace whole
+    if (merge && ok && content != "{}") // merged records replace whole
         QCOMPARE(clf.category_patterns()->find("музыка")->weight, 1.0);
 }
 

@@ -360,7 +360,11 @@ void TestCorrections::rename_category()
     DataManager dm;
     store(dm, make_session_record("2024-03-01T10:00:00", 60, "старое"));
     store(dm, make_session_record("2024-03-01T11:00:00", 60, "другое"));
+    // Waiting in the write buffer: renamed with the stored ones.
+    dm.add_session_data(make_session_record("2024-03-01T12:00:00", 60, "старое"));
     dm.rename_category_in_db("старое", "новое");
+    QCOMPARE(dm.buffered_count(), std::size_t(0));
+    QCOMPARE(read_row(dm, 3).category, QStringLiteral("новое"));
     dm.rename_category_in_db("нет такой", "всё равно");
     QCOMPARE(read_row(dm, 1).category, QStringLiteral("новое"));
     QCOMPARE(read_row(dm, 2).category, QStringLiteral("другое"));

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void training_rows();
     void corrections_count_data();
     void corrections_count();
+    void journal_corrections_since_a_training_count_once();
 
     void dropped_table_gives_neutral_results();
 
@@ -202,6 +203,39 @@ void TestProjectQueries::corrections_count()
                           manual("2024-03-01T18:00:00"),
                           classified(productive_session("2024-03-01T08:00:00", 60), "Правила", "2024-03-01T19:00:00")});
     QTEST(qint64(dm_->get_new_corrections_count(since)), "count");
+}
+
+void TestProjectQueries::journal_corrections_since_a_training_count_once()
+{
+    const QString trained = QStringLiteral("2024-03-01T13:00:00");
+    const auto saved = [](const char *type, const char *ts) {
+        return classified(productive_session("2024-03-01T08:00:00", 60), type, ts);
+    };
+    const auto ids = store_sessions(db(), {saved("Правила", "2024-03-01T10:00:00"),
+                                           saved("Ручная коррекция", "2024-03-01T11:00:00"),
+                                           saved("Ручная коррекция", "2024-03-01T12:00:00"),
+                                           saved("Ручная коррекция", "2024-03-01T15:00:00"),
+                                           saved("Правила", "2024-03-01T16:00:00")});
+    QCOMPARE(dm_->get_new_corrections_count(trained), 1);
+
+    // Corrected in the journal after the training (the audit events carry the
+    // present time): a session stored before it, one corrected twice, one
+    // stored after it and corrected too; a project change is no correction.
+    QVERIFY(dm_->update_session_category(ids[0], QStringLiteral("чтение"), true));
+    QVERIFY(dm_->update_session_category(ids[1], QStringLiteral("чтение"), true));
+    QVERIFY(dm_->update_session_category(ids[1], QStringLiteral("разработка"), true));
+    QVERIFY(dm_->update_session_category(ids[3], QStringLiteral("чтение"), true));
+    QVERIFY(dm_->update_session_project(ids[4], QStringLiteral("Сайт")));
+    // A correction logged before the training.
+    exec_sql(db(), QStringLiteral("INSERT INTO audit_log (timestamp, username, action_type, details) VALUES "
+                                  "('2024-03-01T12:30:00', 'u', 'MANUAL_CATEGORY_CHANGE', "
+                                  "'Record ID %1 changed to ''чтение'' (Productive: Да)')")
+                       .arg(ids[2]));
+    QCOMPARE(dm_->get_new_corrections_count(trained), 3);
+    QCOMPARE(dm_->get_new_corrections_count(QString()), 4);
+    // A session deleted since no longer counts.
+    exec_sql(db(), QStringLiteral("DELETE FROM activities WHERE id = %1").arg(ids[0]));
+    QCOMPARE(dm_->get_new_corrections_count(trained), 2);
 }
 
 void TestProjectQueries::dropped_table_gives_neutral_results()

@@ -89,6 +89,8 @@ const QStringList kAuditLog = {"id INTEGER 0 - 1", "timestamp TEXT 0 - 0", "user
                                "action_type TEXT 0 - 0", "details TEXT 0 - 0"};
 const QStringList kArchived = {"id INTEGER 0 - 1", "total_deep_work_sec INTEGER 0 0 0"};
 const QStringList kIndexes = {
+    "idx_audit_action_time audit_log(action_type,timestamp)",
+    "idx_classifier_time activities(classifier_type,timestamp)",
     "idx_date activities(date_str)",
     "idx_date_prod_cat activities(date_str,productive,category)",
     "idx_date_project activities(date_str,project)",

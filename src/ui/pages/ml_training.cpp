@@ -32,6 +32,8 @@ MLTrainingControls::MLTrainingControls(AppContext &context, QWidget *parent) : Q
     lbl_ml_info = new QLabel(parent);
     lbl_ml_info->setObjectName(QStringLiteral("lbl_ml_info"));
     lbl_ml_info->setTextFormat(Qt::PlainText);
+    // Wraps rather than widen the row beyond the page.
+    lbl_ml_info->setWordWrap(true);
     lbl_ml_info->setStyleSheet(QStringLiteral("color:") + colors.text_dim
                                + QStringLiteral("; font-size: 11px; margin-left: 10px;"));
 

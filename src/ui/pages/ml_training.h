@@ -48,6 +48,8 @@ public:
     // Waits up to `wait_ms` for a running training's thread to end; true
     // when none runs any more.
     bool wait_for_training(int wait_ms);
+    // The thread of the current or the last training (none before the first).
+    const QThread *training_thread() const { return _ml_thread.get(); }
 
 private:
     // Drops the thread and worker of an ended training.

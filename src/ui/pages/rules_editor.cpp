@@ -64,7 +64,8 @@ QWidget *RulesEditor::_build_table_card()
 {
     QFrame *card = make_card(this);
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The table runs from edge to edge; below it the card's rounded corners stay free.
+    layout->setContentsMargins(0, 0, 0, 12);
 
     QLabel *title = make_card_title(QStringLiteral("ПРАВИЛА"), card);
     title->setContentsMargins(20, 20, 20, 5);
@@ -90,6 +91,9 @@ QWidget *RulesEditor::_build_table_card()
     rules_table->verticalHeader()->hide();
     rules_table->setSortingEnabled(false);
     rules_table->setWordWrap(false);
+    // The card draws the frame; the table adds no second one inside it.
+    rules_table->setFrameShape(QFrame::NoFrame);
+    rules_table->setStyleSheet(QStringLiteral("QTableWidget { border: none; }"));
     // Only a click loads a rule; moving the selection with the keys does not.
     connect(rules_table, &QTableWidget::clicked, this, [this] { on_rule_selected(); });
     layout->addWidget(rules_table);

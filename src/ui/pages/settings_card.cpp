@@ -59,10 +59,15 @@ void SettingsCard::_build_grid()
     grid->setSpacing(15);
     static_cast<QVBoxLayout *>(layout())->addLayout(grid);
 
-    // Row 0.
-    grid->addWidget(new QLabel(QStringLiteral("Порог простоя (мин):"), this), 0, 0);
+    // Row 0: the threshold beside its label, over the first two columns
+    // (which the check boxes below make wide).
+    auto *idle_row = new QHBoxLayout();
+    idle_row->setSpacing(15);
+    idle_row->addWidget(new QLabel(QStringLiteral("Порог простоя (мин):"), this));
     spin_idle = spin(this, "spin_idle", 1, 120, config.idle_threshold_min());
-    grid->addWidget(spin_idle, 0, 1);
+    idle_row->addWidget(spin_idle);
+    idle_row->addStretch();
+    grid->addLayout(idle_row, 0, 0, 1, 2);
     connect(spin_idle, &QSpinBox::valueChanged, this, &SettingsCard::_on_idle_threshold_changed);
 
     // Row 1.
