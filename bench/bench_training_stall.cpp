@@ -140,5 +140,5 @@ int main(int argc, char **argv)
     print("training of 10,000 rows", training);
     print("baseline: no training", idle);
     std::printf("result: %s\n", qPrintable(answers->last));
-    return controls.wait_for_training(60'000) ? 0 : 1;
+    return controls.finish_before_exit(60'000) ? 0 : 1;
 }

@@ -52,7 +52,7 @@ void MainWindow::_setup_shell()
     exit_sequence->hide_window = [this] { hide(); };
     // A training of the learnt classifier runs on to its end: its thread
     // is never destroyed while it runs.
-    exit_sequence->wait_training = [this](int wait_ms) { return rules->wait_for_training(wait_ms); };
+    exit_sequence->wait_training = [this](int wait_ms) { return rules->finish_training_before_exit(wait_ms); };
 }
 
 void MainWindow::set_overlay_visible(bool visible)

@@ -54,9 +54,22 @@ MLTrainingControls::~MLTrainingControls()
         _ml_thread->wait();
 }
 
-bool MLTrainingControls::wait_for_training(int wait_ms)
+bool MLTrainingControls::finish_before_exit(int wait_ms)
 {
-    return !_ml_thread || _ml_thread->wait(QDeadlineTimer(wait_ms));
+    if (!_ml_thread)
+        return true;
+    if (!_ml_thread->wait(QDeadlineTimer(wait_ms)))
+        return false;
+    if (training_) {
+        std::optional<Outcome> outcome;
+        {
+            std::lock_guard lock(outcome_mutex_);
+            outcome = outcome_;
+        }
+        if (outcome)
+            _finish(*outcome, true);
+    }
+    return true;
 }
 
 void MLTrainingControls::_release_finished()
@@ -90,6 +103,18 @@ void MLTrainingControls::train_ml()
     worker->moveToThread(thread.get());
     connect(thread.get(), &QThread::started, worker.get(), &MLTrainWorker::run);
     connect(worker.get(), &MLTrainWorker::progress, ml_progress, &QProgressBar::setValue);
+    {
+        std::lock_guard lock(outcome_mutex_);
+        outcome_.reset();
+    }
+    // Kept as it is sent, for an exit that cannot wait for the event loop.
+    connect(
+        worker.get(), &MLTrainWorker::finished, worker.get(),
+        [this](bool success, const QString &message) {
+            std::lock_guard lock(outcome_mutex_);
+            outcome_ = Outcome{success, message};
+        },
+        Qt::DirectConnection);
     connect(worker.get(), &MLTrainWorker::finished, this, &MLTrainingControls::_on_ml_finished);
     // Told on the training thread itself: the thread ends even when the GUI's
     // event loop no longer runs (the exit waits for it). The result above is
@@ -103,18 +128,29 @@ void MLTrainingControls::train_ml()
 
 void MLTrainingControls::_on_ml_finished(bool success, const QString &message)
 {
+    // Already handled when the exit waited for it.
+    if (!training_)
+        return;
+    _finish(Outcome{success, message}, false);
+}
+
+void MLTrainingControls::_finish(const Outcome &outcome, bool quiet)
+{
     training_ = false;
     ml_progress->hide();
-    context_.shell().log_msg(message);
-    Prompter &prompter = context_.prompter();
-    if (success) {
+    context_.shell().log_msg(outcome.message);
+    if (outcome.success) {
         // The text form of the sessions' save times: the count compares them as text.
         context_.config().set_last_ml_train_time(context_.clock().now().to_iso());
         update_ml_info();
-        prompter.information(btn_train->window(), QStringLiteral("ML"), message);
-    } else {
-        prompter.warning(btn_train->window(), QStringLiteral("ML"), message);
     }
+    if (quiet)
+        return;
+    Prompter &prompter = context_.prompter();
+    if (outcome.success)
+        prompter.information(btn_train->window(), QStringLiteral("ML"), outcome.message);
+    else
+        prompter.warning(btn_train->window(), QStringLiteral("ML"), outcome.message);
 }
 
 void MLTrainingControls::update_ml_info()

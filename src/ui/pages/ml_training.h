@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class AppContext;
 class MLTrainWorker;
@@ -23,7 +25,7 @@ class QWidget;
 // training stay until the next training replaces them, which happens only
 // once that thread has ended; nothing destroys a running thread (the
 // destructor waits for it, and the exit sequence waits through
-// wait_for_training). Widgets are touched on the GUI thread only.
+// finish_before_exit). Widgets are touched on the GUI thread only.
 class MLTrainingControls : public QObject
 {
     Q_OBJECT
@@ -45,15 +47,23 @@ public:
 
     // From the start of a training until its end has been handled.
     bool training() const { return training_; }
-    // Waits up to `wait_ms` for a running training's thread to end; true
-    // when none runs any more.
-    bool wait_for_training(int wait_ms);
+    // The exit: waits up to `wait_ms` for a running training's thread to end
+    // and, when it has, handles its end at once without a box (the event
+    // loop may not deliver it any more). True when no training runs.
+    bool finish_before_exit(int wait_ms);
     // The thread of the current or the last training (none before the first).
     const QThread *training_thread() const { return _ml_thread.get(); }
 
 private:
+    struct Outcome
+    {
+        bool success = false;
+        QString message;
+    };
     // Drops the thread and worker of an ended training.
     void _release_finished();
+    // The end of a training: bar, log line, stored time; the box unless quiet.
+    void _finish(const Outcome &outcome, bool quiet);
 
     AppContext &context_;
     QPushButton *btn_train = nullptr;
@@ -63,4 +73,7 @@ private:
     std::unique_ptr<QThread> _ml_thread;
     std::unique_ptr<MLTrainWorker> _ml_worker;
     bool training_ = false;
+    // The outcome as the worker sent it, kept on the training thread.
+    std::mutex outcome_mutex_;
+    std::optional<Outcome> outcome_;
 };

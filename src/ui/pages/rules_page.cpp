@@ -40,7 +40,7 @@ void RulesPage::on_page_selected()
     settings_->training()->update_ml_info();
 }
 
-bool RulesPage::wait_for_training(int wait_ms)
+bool RulesPage::finish_training_before_exit(int wait_ms)
 {
-    return settings_->training()->wait_for_training(wait_ms);
+    return settings_->training()->finish_before_exit(wait_ms);
 }

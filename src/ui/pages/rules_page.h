@@ -21,8 +21,9 @@ public:
     RulesEditor *editor() const { return editor_; }
     SettingsCard *settings() const { return settings_; }
 
-    // Waits up to `wait_ms` for a running training; true when none runs.
-    bool wait_for_training(int wait_ms);
+    // The exit: waits up to `wait_ms` for a running training and handles its
+    // end; true when none runs.
+    bool finish_training_before_exit(int wait_ms);
 
 private:
     RulesEditor *editor_ = nullptr;

@@ -155,7 +155,7 @@ void TestMLTrainingCard::training_outcomes()
     QCOMPARE(boxes[0].kind, success ? QStringLiteral("information") : QStringLiteral("warning"));
     QCOMPARE(boxes[0].title, QStringLiteral("ML"));
     QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
-    QVERIFY(t.controls()->wait_for_training(5000));
+    QVERIFY(t.controls()->finish_before_exit(5000));
 
     if (!success) {
         QCOMPARE(t.config->last_ml_train_time(), QString());
@@ -214,9 +214,18 @@ void TestMLTrainingCard::exit_waits_for_a_running_training()
     t.button()->click();
     QVERIFY(t.controls()->training_thread()->isRunning());
     t.window->on_tray_exit();
-    // The exit waited for the training; its thread has ended.
+    // The exit waited for the training; its thread has ended, and its end was
+    // handled without a box: the time is stored, the model file written.
     QVERIFY(t.controls()->training_thread()->isFinished());
+    QVERIFY(!t.controls()->training());
+    QCOMPARE(t.config->last_ml_train_time(), t.fakes.clock.now().to_iso());
     QVERIFY(QFileInfo::exists(EnhancedMLClassifier::model_path()));
+    QVERIFY2(t.shell().log_lines.last().startsWith(QStringLiteral("ИИ успешно обучен!")),
+             qPrintable(t.shell().log_lines.last()));
+    // The queued end, should the loop still deliver it, changes nothing.
+    QCoreApplication::processEvents();
+    QVERIFY(t.script().asked.empty());
+    QCOMPARE(t.shell().log_lines.filter(QStringLiteral("ИИ успешно обучен!")).size(), 1);
 }
 
 QTEST_MAIN(TestMLTrainingCard)
