@@ -375,6 +375,10 @@ private:
 
     // Statistics and retention
     void _init_stats_schema(db::Connection &conn); // inside _init_db's transaction
+    // Gives the sessions of `old_name` the category `new_name` and moves their
+    // totals in the summaries by key, not row by row; inside the caller's
+    // transaction. Answers the number of sessions renamed.
+    int _rename_category_rows(db::Connection &conn, const QString &old_name, const QString &new_name);
     QDate _today() const;
     // "category IN (?, ...) OR project IN (?, ...)" for the non-empty lists.
     static std::string _deep_work_condition(const QStringList &deep_cats, const QStringList &deep_projs);

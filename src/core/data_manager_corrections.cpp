@@ -309,11 +309,13 @@ void DataManager::rename_category_in_db(const QString &old_name, const QString &
     flush();
     int renamed = 0;
     try {
-        db::Connection conn = _connect();
-        db::Transaction tx(conn);
-        conn.run("UPDATE activities SET category = ? WHERE category = ?", new_name, old_name);
-        renamed = conn.changes();
-        tx.commit();
+        // A name renamed onto itself keeps its sessions and its totals as they are.
+        if (old_name != new_name) {
+            db::Connection conn = _connect();
+            db::Transaction tx(conn);
+            renamed = _rename_category_rows(conn, old_name, new_name);
+            tx.commit();
+        }
     } catch (const std::exception &e) {
         spdlog::error("Ошибка переименования категории в БД: {}", e.what());
         return;

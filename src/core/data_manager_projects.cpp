@@ -54,9 +54,11 @@ std::vector<MLTrainingRow> DataManager::get_all_data_for_ml(std::int64_t limit)
     std::vector<MLTrainingRow> rows;
     try {
         db::Connection conn = _connect();
+        // Most sessions qualify: one pass over the table, not a lookup per
+        // row through the classifier index ("+classifier_type").
         db::Statement st = conn.prepare(
             "SELECT timestamp, app_name, window_title, category FROM activities "
-            "WHERE category IS NOT NULL AND category != '' AND classifier_type IN ('" TEMPOVIA_TEXT_BY_RULES "', '" TEMPOVIA_TEXT_MANUAL_CORRECTION "') "
+            "WHERE category IS NOT NULL AND category != '' AND +classifier_type IN ('" TEMPOVIA_TEXT_BY_RULES "', '" TEMPOVIA_TEXT_MANUAL_CORRECTION "') "
             "ORDER BY timestamp DESC LIMIT ?");
         st.bind(1, limit);
         while (st.step()) {
@@ -85,14 +87,15 @@ std::int64_t DataManager::get_new_corrections_count(const QString &since_timesta
         // the training, or when the journal changed its category since then
         // (a correction keeps the session's save time; the audit event names
         // the row: "Record ID <id> changed to ...").
+        // The two parts do not overlap: the second takes only sessions saved
+        // before the training (or without a save time).
         return conn.query_int(
-                       "SELECT COUNT(*) FROM ("
-                       "SELECT id FROM activities WHERE classifier_type = ?1 AND timestamp > ?2 "
-                       "UNION "
-                       "SELECT a.id FROM audit_log l JOIN activities a "
+                       "SELECT (SELECT COUNT(*) FROM activities WHERE classifier_type = ?1 AND timestamp > ?2) + "
+                       "(SELECT COUNT(DISTINCT a.id) FROM audit_log l JOIN activities a "
                        "ON a.id = CAST(substr(l.details, 11) AS INTEGER) "
                        "WHERE l.action_type = 'MANUAL_CATEGORY_CHANGE' AND l.timestamp > ?2 "
-                       "AND l.details LIKE 'Record ID %' AND a.classifier_type = ?1)",
+                       "AND l.details LIKE 'Record ID %' AND a.classifier_type = ?1 "
+                       "AND (a.timestamp IS NULL OR a.timestamp <= ?2))",
                        stored_text::kManualCorrection, since_timestamp)
             .value_or(0);
     } catch (const std::exception &e) {

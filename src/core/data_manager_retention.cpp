@@ -52,7 +52,8 @@ void DataManager::cleanup_old_data(int days, const QStringList &deep_cats, const
         {
             db::Transaction tx(conn);
             if (!deep_cats.isEmpty() || !deep_projs.isEmpty()) {
-                db::Statement sum = conn.prepare("SELECT SUM(duration) FROM activities WHERE date_str < ? AND ("
+                // "+(...)": the date narrows the rows, not the category index.
+                db::Statement sum = conn.prepare("SELECT SUM(duration) FROM activities WHERE date_str < ? AND +("
                                                  + _deep_work_condition(deep_cats, deep_projs) + ")");
                 sum.bind(1, cutoff);
                 _bind_deep_work(sum, 2, deep_cats, deep_projs);

@@ -177,6 +177,8 @@ void DataManager::_init_db()
     // of the rules page: by who classified a session and when it was saved,
     // and by the category changes of the audit log and their time.
     conn.exec("CREATE INDEX IF NOT EXISTS idx_classifier_time ON activities(classifier_type, timestamp)");
+    // The rename of a category reads only that category's sessions.
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_category ON activities(category)");
 
     conn.exec("CREATE TABLE IF NOT EXISTS audit_log ("
               "id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp TEXT, username TEXT, action_type TEXT, details TEXT)");

@@ -237,3 +237,65 @@ void DataManager::_init_stats_schema(db::Connection &conn)
         if (o.type == "trigger")
             conn.exec(o.sql);
 }
+
+int DataManager::_rename_category_rows(db::Connection &conn, const QString &old_name, const QString &new_name)
+{
+    // Row by row, the update triggers of the summaries keyed by category
+    // would run eight statements per renamed session; a large category has
+    // tens of thousands. They are set aside for this one update (inside the
+    // transaction: nobody else sees them missing), and the totals of the old
+    // name are added to those of the new name, key by key.
+    const std::vector<SchemaObject> objects = summary_objects();
+    std::vector<const Summary *> keyed;
+    std::vector<const SchemaObject *> set_aside;
+    for (const Summary &s : summaries()) {
+        bool key = false;
+        for (const auto &[column, expr] : s.keys)
+            key = key || (std::string(column) == "category" && std::string(expr) == "{r}.category");
+        if (!key)
+            continue;
+        const std::string name = "trg_" + std::string(s.table) + "_update";
+        for (const SchemaObject &o : objects)
+            if (o.name == name)
+                set_aside.push_back(&o);
+        keyed.push_back(&s);
+    }
+    for (const SchemaObject *o : set_aside)
+        conn.exec("DROP TRIGGER IF EXISTS " + o->name);
+    // The sessions of a large category lie on most pages of the table: room
+    // for all of them in the cache, so none is written out twice.
+    conn.exec("PRAGMA cache_size = -65536");
+
+    conn.run("UPDATE activities SET category = ?2 WHERE category = ?1", old_name, new_name);
+    const int renamed = conn.changes();
+
+    for (const Summary *s : keyed) {
+        const std::string table = s->table;
+        // The other keys of a row of the old name and of its row under the new one.
+        auto same_key = [&](const std::string &a, const std::string &b) {
+            std::string out = "1";
+            for (const auto &[column, expr] : s->keys)
+                if (std::string(column) != "category")
+                    out += " AND " + a + "." + column + " IS " + b + "." + column;
+            return out;
+        };
+        const std::string of_old = "(SELECT o.%1 FROM " + table + " o WHERE o.category IS ?1 AND "
+                                   + same_key("o", table) + ")";
+        auto sum_of = [&](const char *column) {
+            std::string text = of_old;
+            text.replace(text.find("%1"), 2, column);
+            return std::string(column) + " = " + column + " + COALESCE(" + text + ", 0)";
+        };
+        conn.run("UPDATE " + table + " SET " + sum_of("sessions") + ", " + sum_of("total_sec")
+                     + " WHERE category IS ?2",
+                 old_name, new_name);
+        conn.run("DELETE FROM " + table + " WHERE category IS ?1 AND EXISTS (SELECT 1 FROM " + table
+                     + " n WHERE n.category IS ?2 AND " + same_key("n", table) + ")",
+                 old_name, new_name);
+        conn.run("UPDATE " + table + " SET category = ?2 WHERE category IS ?1", old_name, new_name);
+    }
+
+    for (const SchemaObject *o : set_aside)
+        conn.exec(o->sql);
+    return renamed;
+}

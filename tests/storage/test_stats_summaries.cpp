@@ -184,6 +184,9 @@ void TestStatsSummaries::follow_every_kind_of_write()
              QVERIFY(dm.split_and_update_idle_session("sess_idle", "разработка", true, "P1", "Созвон", 600, 1800));
          }},
         {"category renamed", [&] { dm.rename_category_in_db("соцсети", "общение"); }},
+        // Onto a category with sessions of the same days: the totals merge.
+        {"category renamed onto another", [&] { dm.rename_category_in_db("документы", "разработка"); }},
+        {"category renamed onto itself", [&] { dm.rename_category_in_db("разработка", "разработка"); }},
         {"range deleted", [&] { QVERIFY(dm.delete_data_range("2024-03-01", "2024-03-02").first); }},
         {"old sessions removed", [&] { dm.cleanup_old_data(30, {"разработка", "документы"}, {}); }},
         {"rows changed by another program", [&] {

@@ -90,6 +90,7 @@ const QStringList kAuditLog = {"id INTEGER 0 - 1", "timestamp TEXT 0 - 0", "user
 const QStringList kArchived = {"id INTEGER 0 - 1", "total_deep_work_sec INTEGER 0 0 0"};
 const QStringList kIndexes = {
     "idx_audit_action_time audit_log(action_type,timestamp)",
+    "idx_category activities(category)",
     "idx_classifier_time activities(classifier_type,timestamp)",
     "idx_date activities(date_str)",
     "idx_date_prod_cat activities(date_str,productive,category)",
