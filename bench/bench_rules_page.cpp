@@ -2,8 +2,8 @@
 // 40 categories), plain and encrypted, each beside its baseline in the same
 // run:
 //  - the count of hand corrections since the last training, run at each
-//    opening of the page: ours (saved after the training, or corrected in the
-//    journal after it, on the classifier and audit indexes) beside the old
+//    opening of the page: ours (saved after the training, or corrected by
+//    hand after it, on the classifier indexes) beside the old
 //    statement, which read the whole history (a scan of the sessions);
 //  - the rename of the largest category (about 21,000 sessions) with the
 //    write buffer flushed first, beside the old store alone (the same update,
@@ -50,7 +50,8 @@ struct History
 QString other_name(const History &h) { return h.large_category + QStringLiteral("_новое"); }
 
 // 3,000 category changes of the journal, over the whole year, naming sessions
-// of any kind, and 20,000 other events (starts, stops, project changes).
+// of any kind (each made a hand correction at that time, as the journal
+// does), and 20,000 other events (starts, stops, project changes).
 void add_audit_events(DataManager &dm, const QDate &last_day)
 {
     db::Connection conn = dm._connect();
@@ -61,11 +62,17 @@ void add_audit_events(DataManager &dm, const QDate &last_day)
     std::uniform_int_distribution<int> day(0, 364);
     db::Statement st = conn.prepare(
         "INSERT INTO audit_log (timestamp, username, action_type, details) VALUES (?, 'bench', ?, ?)");
+    db::Statement corrected = conn.prepare("UPDATE activities SET category = 'категория_02', "
+                                           "classifier_type = 'Ручная коррекция', corrected_at = ? WHERE id = ?");
     for (int i = 0; i < 23'000; ++i) {
         const LocalDateTime at(last_day.addDays(-day(rng)), QTime(12, 0).addSecs(i % 3600));
         if (i < 3000) {
+            const std::int64_t id = row(rng);
+            corrected.bind_all(at.to_iso(), id);
+            corrected.run();
+            corrected.reset();
             st.bind_all(at.to_iso(), QStringLiteral("MANUAL_CATEGORY_CHANGE"),
-                        QStringLiteral("Record ID %1 changed to 'категория_02' (Productive: Да)").arg(row(rng)));
+                        QStringLiteral("Record ID %1 changed to 'категория_02' (Productive: Да)").arg(id));
         } else {
             const QString kind = i % 3 == 0   ? QStringLiteral("TRACKER_STARTED")
                                  : i % 3 == 1 ? QStringLiteral("TRACKER_STOPPED")
@@ -76,6 +83,7 @@ void add_audit_events(DataManager &dm, const QDate &last_day)
         st.reset();
     }
     st = db::Statement();
+    corrected = db::Statement();
     tx.commit();
 }
 
@@ -169,6 +177,15 @@ const Case kCases[] = {
              benchmark::DoNotOptimize(old_count(h));
          state.counters["count"] = double(old_count(h));
      }},
+    // The floor of every storage call: a connection of its own.
+    {"a connection alone",
+     [](benchmark::State &state, History &h) {
+         for (auto _ : state) {
+             db::Connection conn = h.dm->_connect();
+             benchmark::DoNotOptimize(conn.query_int("SELECT 1"));
+         }
+     },
+     nullptr},
     {"corrections, never trained",
      [](benchmark::State &state, History &h) {
          for (auto _ : state)

@@ -293,8 +293,9 @@ public:
     // The newest `limit` sessions categorised by the rules or by hand.
     std::vector<MLTrainingRow> get_all_data_for_ml(std::int64_t limit = 10000);
     // Sessions corrected by hand since `since_timestamp` (ISO text, compared as
-    // text): saved after it, or given their category in the journal after it,
-    // each session once; all sessions corrected by hand when it is empty.
+    // text): saved after it, or corrected after it (the journal, the return
+    // from idle), each session once; all sessions corrected by hand when it
+    // is empty.
     std::int64_t get_new_corrections_count(const QString &since_timestamp);
 
     // Deep work, focus streaks and context switches of the period, walked in

@@ -39,8 +39,9 @@ bool DataManager::update_session_category(std::int64_t record_id, const QString 
     try {
         db::Connection conn = _connect();
         db::Transaction tx(conn);
-        conn.run("UPDATE activities SET category = ?, productive = ?, classifier_type = ? WHERE id = ?",
-                 new_category, prod_str, kManualCorrection, record_id);
+        conn.run("UPDATE activities SET category = ?, productive = ?, classifier_type = ?, corrected_at = ? "
+                 "WHERE id = ?",
+                 new_category, prod_str, kManualCorrection, LocalDateTime::now().to_iso(), record_id);
         if (conn.changes() == 0)
             throw NoSuchRow(no_record(record_id));
         tx.commit();
@@ -151,9 +152,14 @@ std::vector<std::int64_t> DataManager::update_sessions_category(const std::vecto
                                                                 const QString &new_category, bool productive)
 {
     const QString prod_str = productive_text(productive);
+    const QString corrected_at = LocalDateTime::now().to_iso();
     return _correct_rows(
-        record_ids, "UPDATE activities SET category = ?1, productive = ?2, classifier_type = ?3 WHERE id = ?4", 4,
-        [&](db::Statement &st) { st.bind(1, new_category).bind(2, prod_str).bind(3, kManualCorrection); },
+        record_ids,
+        "UPDATE activities SET category = ?1, productive = ?2, classifier_type = ?3, corrected_at = ?5 WHERE id = ?4",
+        4,
+        [&](db::Statement &st) {
+            st.bind(1, new_category).bind(2, prod_str).bind(3, kManualCorrection).bind(5, corrected_at);
+        },
         QStringLiteral("MANUAL_CATEGORY_CHANGE"),
         [&](std::int64_t id) {
             return QStringLiteral("Record ID ") + QString::number(id) + QStringLiteral(" changed to '")
@@ -226,13 +232,14 @@ bool DataManager::_resolve_idle_row(const QString &session_id, const QString &ne
             throw NoSuchRow("no session " + session_id.toStdString());
         if (!new_title.isEmpty())
             conn.run("UPDATE activities SET category = ?, productive = ?, classifier_type = ?, project = ?, "
-                     "window_title = ?, app_name = ? WHERE id = ?",
+                     "window_title = ?, app_name = ?, corrected_at = ? WHERE id = ?",
                      new_category, productive_text(productive), kManualCorrection, project,
-                     new_title, kOfflineActivity, *row_id);
+                     new_title, kOfflineActivity, LocalDateTime::now().to_iso(), *row_id);
         else
-            conn.run("UPDATE activities SET category = ?, productive = ?, classifier_type = ?, project = ? "
-                     "WHERE id = ?",
-                     new_category, productive_text(productive), kManualCorrection, project, *row_id);
+            conn.run("UPDATE activities SET category = ?, productive = ?, classifier_type = ?, project = ?, "
+                     "corrected_at = ? WHERE id = ?",
+                     new_category, productive_text(productive), kManualCorrection, project,
+                     LocalDateTime::now().to_iso(), *row_id);
         tx.commit();
     } catch (const std::exception &e) {
         spdlog::error("Ошибка обновления сессии простоя: {}", e.what());
@@ -279,10 +286,11 @@ bool DataManager::split_and_update_idle_session(const QString &session_id, const
         // The work part keeps the idle row (and its id); the break follows it.
         const LocalDateTime work_end = idle_start->add_secs(static_cast<double>(work_sec));
         conn.run("UPDATE activities SET category = ?, productive = ?, classifier_type = ?, project = ?, "
-                 "window_title = ?, app_name = ?, duration = ?, end_time = ?, date_str = ?, time_str = ? "
-                 "WHERE id = ?",
+                 "window_title = ?, app_name = ?, duration = ?, end_time = ?, date_str = ?, time_str = ?, "
+                 "corrected_at = ? WHERE id = ?",
                  new_category, productive_text(productive), kManualCorrection, project, new_title,
-                 kOfflineActivity, work_sec, work_end.to_iso(), work_end.date_str(), work_end.time_str(), *row_id);
+                 kOfflineActivity, work_sec, work_end.to_iso(), work_end.date_str(), work_end.time_str(),
+                 LocalDateTime::now().to_iso(), *row_id);
         conn.run("INSERT INTO activities (timestamp, date_str, time_str, app_name, window_title, app_path, "
                  "duration, category, productive, start_time, end_time, session_id, window_id, confidence, "
                  "classifier_type, project) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",

@@ -83,19 +83,13 @@ std::int64_t DataManager::get_new_corrections_count(const QString &since_timesta
             return conn.query_int("SELECT COUNT(*) FROM activities WHERE classifier_type = ?",
                                   stored_text::kManualCorrection)
                 .value_or(0);
-        // A session corrected by hand counts once when it was stored after
-        // the training, or when the journal changed its category since then
-        // (a correction keeps the session's save time; the audit event names
-        // the row: "Record ID <id> changed to ...").
-        // The two parts do not overlap: the second takes only sessions saved
-        // before the training (or without a save time).
+        // A session corrected by hand counts once: when it was saved after the
+        // training, or else when it was corrected after it (a correction keeps
+        // the session's save time). Both parts read their index alone.
         return conn.query_int(
                        "SELECT (SELECT COUNT(*) FROM activities WHERE classifier_type = ?1 AND timestamp > ?2) + "
-                       "(SELECT COUNT(DISTINCT a.id) FROM audit_log l JOIN activities a "
-                       "ON a.id = CAST(substr(l.details, 11) AS INTEGER) "
-                       "WHERE l.action_type = 'MANUAL_CATEGORY_CHANGE' AND l.timestamp > ?2 "
-                       "AND l.details LIKE 'Record ID %' AND a.classifier_type = ?1 "
-                       "AND (a.timestamp IS NULL OR a.timestamp <= ?2))",
+                       "(SELECT COUNT(*) FROM activities WHERE classifier_type = ?1 AND corrected_at > ?2 "
+                       "AND corrected_at IS NOT NULL AND (timestamp IS NULL OR timestamp <= ?2))",
                        stored_text::kManualCorrection, since_timestamp)
             .value_or(0);
     } catch (const std::exception &e) {

@@ -3,6 +3,7 @@
 #include "core/data_manager.h"
 
 #include "core/db/sqlite_api.h"
+#include "core/stored_texts.h"
 #include "platform/file_io.h"
 #include "utils/paths.h"
 
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -173,16 +176,42 @@ void DataManager::_init_db()
     add_column_if_missing(conn, columns, "tasks", "sort_order", "INTEGER DEFAULT 0");
     add_column_if_missing(conn, columns, "tasks", "priority", "TEXT DEFAULT 'medium'");
 
-    // The hand corrections since the last training are counted at each opening
-    // of the rules page: by who classified a session and when it was saved,
-    // and by the category changes of the audit log and their time.
-    conn.exec("CREATE INDEX IF NOT EXISTS idx_classifier_time ON activities(classifier_type, timestamp)");
     // The rename of a category reads only that category's sessions.
     conn.exec("CREATE INDEX IF NOT EXISTS idx_category ON activities(category)");
 
     conn.exec("CREATE TABLE IF NOT EXISTS audit_log ("
               "id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp TEXT, username TEXT, action_type TEXT, details TEXT)");
-    conn.exec("CREATE INDEX IF NOT EXISTS idx_audit_action_time ON audit_log(action_type, timestamp)");
+
+    // When a stored session was last corrected by hand (the journal, the
+    // return from idle): the corrections since the last training are counted
+    // at each opening of the rules page, by who classified a session and when
+    // it was saved or corrected. A file of an older version takes the time
+    // from its audit log ("Record ID <id> changed to ...").
+    const QSet<QString> activity_columns = table_columns(conn, "activities");
+    const bool had_corrected_at = activity_columns.contains(QStringLiteral("corrected_at"));
+    add_column_if_missing(conn, activity_columns, "activities", "corrected_at", "TEXT");
+    if (!had_corrected_at) {
+        // One pass over the log (the latest change of each session), then
+        // one lookup per session it names.
+        std::vector<std::pair<std::int64_t, QString>> latest;
+        {
+            db::Statement st = conn.prepare(
+                "SELECT CAST(substr(details, 11) AS INTEGER), MAX(timestamp) FROM audit_log "
+                "WHERE action_type = 'MANUAL_CATEGORY_CHANGE' AND details LIKE 'Record ID %' GROUP BY 1");
+            while (st.step())
+                latest.emplace_back(st.int64(0), st.text(1));
+        }
+        db::Statement st = conn.prepare("UPDATE activities SET corrected_at = ? WHERE id = ? AND classifier_type = '"
+                                        TEMPOVIA_TEXT_MANUAL_CORRECTION "'");
+        for (const auto &[id, at] : latest) {
+            st.bind_all(at, id);
+            st.run();
+            st.reset();
+        }
+    }
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_classifier_time ON activities(classifier_type, timestamp)");
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_classifier_corrected ON activities(classifier_type, corrected_at, "
+              "timestamp) WHERE corrected_at IS NOT NULL");
     conn.exec("CREATE TABLE IF NOT EXISTS archived_stats ("
               "id INTEGER PRIMARY KEY CHECK (id = 1), total_deep_work_sec INTEGER DEFAULT 0)");
     conn.exec("INSERT OR IGNORE INTO archived_stats (id, total_deep_work_sec) VALUES (1, 0)");

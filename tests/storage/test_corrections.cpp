@@ -28,6 +28,8 @@ private Q_SLOTS:
     void split_of_unknown_session_writes_nothing();
     void failed_split_keeps_both_parts_out();
     void rename_category();
+    void hand_corrections_count_after_a_training_data();
+    void hand_corrections_count_after_a_training();
     void audit_username_fallbacks_data();
     void audit_username_fallbacks();
     void failed_audit_write_keeps_the_correction();
@@ -351,6 +353,45 @@ void TestCorrections::failed_split_keeps_both_parts_out()
     QCOMPARE(rows_of(dm, "activities"), 1);
     QCOMPARE(read_row(dm, id).category, QStringLiteral("бездействие"));
     QCOMPARE(audit(dm), QStringList());
+}
+
+void TestCorrections::hand_corrections_count_after_a_training_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("category changed in the journal") << "category" << true;
+    QTest::newRow("category of several journal rows") << "categories" << true;
+    QTest::newRow("idle time resolved") << "idle" << true;
+    QTest::newRow("idle time split") << "split" << true;
+    QTest::newRow("project assigned") << "project" << false;
+    QTest::newRow("task bound") << "task" << false;
+}
+
+void TestCorrections::hand_corrections_count_after_a_training()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, counts);
+    TempAppData env;
+    DataManager dm;
+    // Saved on the 1st of March, the training on the 2nd, the correction now.
+    const auto id = store(dm, idle_record("2024-03-01T10:00:00", "2024-03-01T11:00:00", "sess_100"));
+    const QString trained = QStringLiteral("2024-03-02T00:00:00");
+    QCOMPARE(dm.get_new_corrections_count(trained), 0);
+    if (kind == QLatin1String("category"))
+        QVERIFY(dm.update_session_category(id, QStringLiteral("встреча"), true));
+    else if (kind == QLatin1String("categories"))
+        QCOMPARE(dm.update_sessions_category({id, id + 100}, QStringLiteral("встреча"), true),
+                 std::vector<std::int64_t>{id});
+    else if (kind == QLatin1String("idle"))
+        QVERIFY(dm.update_session_by_session_id(QStringLiteral("sess_100"), QStringLiteral("встреча"), true));
+    else if (kind == QLatin1String("split"))
+        QVERIFY(dm.split_and_update_idle_session(QStringLiteral("sess_100"), QStringLiteral("встреча"), true,
+                                                 QString(), QStringLiteral("Созвон"), 1200, 2400));
+    else if (kind == QLatin1String("project"))
+        QVERIFY(dm.update_session_project(id, QStringLiteral("Сайт")));
+    else
+        QVERIFY(dm.update_session_task_and_productivity(id, 7));
+    QCOMPARE(dm.get_new_corrections_count(trained), counts ? 1 : 0);
 }
 
 void TestCorrections::rename_category()

@@ -218,19 +218,16 @@ void TestProjectQueries::journal_corrections_since_a_training_count_once()
                                            saved("Правила", "2024-03-01T16:00:00")});
     QCOMPARE(dm_->get_new_corrections_count(trained), 1);
 
-    // Corrected in the journal after the training (the audit events carry the
-    // present time): a session stored before it, one corrected twice, one
-    // stored after it and corrected too; a project change is no correction.
+    // Corrected in the journal after the training (at the present time): a
+    // session stored before it, one corrected twice, one stored after it and
+    // corrected too; a project change is no correction.
     QVERIFY(dm_->update_session_category(ids[0], QStringLiteral("чтение"), true));
     QVERIFY(dm_->update_session_category(ids[1], QStringLiteral("чтение"), true));
     QVERIFY(dm_->update_session_category(ids[1], QStringLiteral("разработка"), true));
     QVERIFY(dm_->update_session_category(ids[3], QStringLiteral("чтение"), true));
     QVERIFY(dm_->update_session_project(ids[4], QStringLiteral("Сайт")));
-    // A correction logged before the training.
-    exec_sql(db(), QStringLiteral("INSERT INTO audit_log (timestamp, username, action_type, details) VALUES "
-                                  "('2024-03-01T12:30:00', 'u', 'MANUAL_CATEGORY_CHANGE', "
-                                  "'Record ID %1 changed to ''чтение'' (Productive: Да)')")
-                       .arg(ids[2]));
+    // A correction made before the training.
+    exec_sql(db(), QStringLiteral("UPDATE activities SET corrected_at = '2024-03-01T12:30:00' WHERE id = %1").arg(ids[2]));
     QCOMPARE(dm_->get_new_corrections_count(trained), 3);
     QCOMPARE(dm_->get_new_corrections_count(QString()), 4);
     // A session deleted since no longer counts.

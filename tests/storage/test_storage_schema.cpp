@@ -23,6 +23,7 @@ private Q_SLOTS:
     void restart_changes_nothing();
     void old_layout_migrated();
     void migration_failure_reported_and_rolled_back();
+    void old_corrections_take_their_time_from_the_audit_log();
     void first_start_takes_no_backup();
     void backup_is_a_copy_of_the_previous_file();
     void rotation_keeps_three_greatest_names();
@@ -79,7 +80,7 @@ const QStringList kActivities = {
     "app_name TEXT 0 - 0",       "window_title TEXT 0 - 0", "app_path TEXT 0 - 0",    "duration INTEGER 0 - 0",
     "category TEXT 0 - 0",       "productive TEXT 0 - 0",   "start_time TEXT 0 - 0",  "end_time TEXT 0 - 0",
     "session_id TEXT 0 - 0",     "window_id TEXT 0 - 0",    "confidence TEXT 0 - 0",  "classifier_type TEXT 0 - 0",
-    "project TEXT 0 - 0",        "task_hint TEXT 0 - 0",    "task_id INTEGER 0 - 0"};
+    "project TEXT 0 - 0",        "task_hint TEXT 0 - 0",    "task_id INTEGER 0 - 0",   "corrected_at TEXT 0 - 0"};
 const QStringList kTasks = {
     "id INTEGER 0 - 1",        "title TEXT 1 - 0",           "project TEXT 0 - 0",        "keyword TEXT 0 - 0",
     "status TEXT 0 'todo' 0",  "estimate_sec INTEGER 0 0 0", "created_at TEXT 0 - 0",     "completed_at TEXT 0 - 0",
@@ -89,8 +90,8 @@ const QStringList kAuditLog = {"id INTEGER 0 - 1", "timestamp TEXT 0 - 0", "user
                                "action_type TEXT 0 - 0", "details TEXT 0 - 0"};
 const QStringList kArchived = {"id INTEGER 0 - 1", "total_deep_work_sec INTEGER 0 0 0"};
 const QStringList kIndexes = {
-    "idx_audit_action_time audit_log(action_type,timestamp)",
     "idx_category activities(category)",
+    "idx_classifier_corrected activities(classifier_type,corrected_at,timestamp) where corrected_at IS NOT NULL",
     "idx_classifier_time activities(classifier_type,timestamp)",
     "idx_date activities(date_str)",
     "idx_date_prod_cat activities(date_str,productive,category)",
@@ -199,6 +200,34 @@ void TestStorageSchema::old_layout_migrated()
     dm.flush();
     QCOMPARE(*conn.query_int("SELECT max(id) FROM activities"), 4);
     QCOMPARE(dm._sessions_for_date(QStringLiteral("2023-05-02")).size(), std::size_t(3));
+}
+
+void TestStorageSchema::old_corrections_take_their_time_from_the_audit_log()
+{
+    TempAppData env;
+    get_data_dir();
+    QVERIFY(QFile::copy(QStringLiteral(TEMPOVIA_TEST_DATA_DIR "/old_layout.db"), database_file()));
+    QFile::setPermissions(database_file(), QFile::ReadOwner | QFile::WriteOwner);
+    {
+        // Sessions 1 and 2 were corrected by hand; the log names session 1
+        // twice (the later time counts) and gave session 2 a project only.
+        db::Connection conn = open_database(database_file());
+        conn.exec("CREATE TABLE audit_log (id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp TEXT, username TEXT, "
+                  "action_type TEXT, details TEXT)");
+        conn.exec("UPDATE activities SET classifier_type = 'Ручная коррекция' WHERE id IN (1, 2)");
+        conn.exec("INSERT INTO audit_log (timestamp, username, action_type, details) VALUES "
+                  "('2024-01-05T10:00:00', 'u', 'MANUAL_CATEGORY_CHANGE', 'Record ID 1 changed to ''x'' (Productive: Да)'), "
+                  "('2024-02-01T10:00:00', 'u', 'MANUAL_CATEGORY_CHANGE', 'Record ID 1 changed to ''y'' (Productive: Да)'), "
+                  "('2024-02-02T10:00:00', 'u', 'MANUAL_PROJECT_ASSIGN', 'Record ID 2 assigned to project ''p''')");
+    }
+    DataManager dm;
+    db::Connection conn = open_database(dm.db_name());
+    QCOMPARE(*conn.query_text("SELECT group_concat(id || '=' || COALESCE(corrected_at, '-'), ' ') FROM "
+                              "(SELECT id, corrected_at FROM activities ORDER BY id)"),
+             QStringLiteral("1=2024-02-01T10:00:00 2=- 3=-"));
+    // Corrected after a training in January; both count before any training.
+    QCOMPARE(dm.get_new_corrections_count(QStringLiteral("2024-01-10T00:00:00")), 1);
+    QCOMPARE(dm.get_new_corrections_count(QString()), 2);
 }
 
 void TestStorageSchema::migration_failure_reported_and_rolled_back()
