@@ -1,10 +1,14 @@
 // The real program on a private X display with openbox: tracking started from
 // the header, fixture windows switched with xdotool, the exit through the
-// close question or SIGTERM, and the sessions read back from the database.
+// close question or SIGTERM, and the sessions read back from the database;
+// under a UTF-8 locale, without LANG (the POSIX locale of a fresh system or
+// a service) and under the Russian locale, whose decimal comma must never
+// reach what the program stores.
+#include "support/fixture_windows.h"
 #include "support/running_program.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
-#include "support/fixture_windows.h"
+#include "support/test_locale.h"
 #include "support/xvfb_session.h"
 #include "ui/theme.h"
 #include "utils/local_time.h"
@@ -13,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 
@@ -48,19 +53,21 @@ QPoint start_button_centre(const QImage &img)
 
 struct Row
 {
-    QString date_str, app_name, window_title, category, productive, classifier_type, start_time, end_time;
+    QString date_str, time_str, app_name, window_title, category, productive, classifier_type, start_time, end_time,
+        confidence, timestamp;
     qint64 duration;
 };
 
 std::vector<Row> stored_sessions(const QString &db)
 {
     db::Connection conn = open_database(db);
-    db::Statement st = conn.prepare("SELECT date_str, app_name, window_title, category, productive, "
-                                    "classifier_type, start_time, end_time, duration FROM activities ORDER BY id");
+    db::Statement st = conn.prepare("SELECT date_str, time_str, app_name, window_title, category, productive, "
+                                    "classifier_type, start_time, end_time, confidence, timestamp, duration "
+                                    "FROM activities ORDER BY id");
     std::vector<Row> rows;
     while (st.step())
         rows.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6),
-                        st.text(7), st.int64(8)});
+                        st.text(7), st.text(8), st.text(9), st.text(10), st.int64(11)});
     return rows;
 }
 
@@ -93,6 +100,7 @@ class TestProgramEndToEnd : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void start_switch_and_exit_through_the_close_question_data();
     void start_switch_and_exit_through_the_close_question();
     void sigterm_writes_the_last_session();
 
@@ -115,9 +123,14 @@ private:
         QVERIFY(!r.category.isEmpty());
         QCOMPARE(r.classifier_type, QStringLiteral("Правила"));
         QVERIFY(r.productive == QStringLiteral("Да") || r.productive == QStringLiteral("Нет"));
+        // Numbers and times as every locale writes them.
+        static const QRegularExpression confidence(QStringLiteral("^[01]\\.\\d{3}$"));
+        QVERIFY2(confidence.match(r.confidence).hasMatch(), qPrintable(r.confidence));
+        static const QRegularExpression time_of_day(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
+        QVERIFY2(time_of_day.match(r.time_str).hasMatch(), qPrintable(r.time_str));
         const auto start = LocalDateTime::parse(r.start_time);
         const auto end = LocalDateTime::parse(r.end_time);
-        QVERIFY(start && end);
+        QVERIFY(start && end && LocalDateTime::parse(r.timestamp));
         QVERIFY2(r.duration >= min_sec - 2 && r.duration <= min_sec + 6, qPrintable(QString::number(r.duration)));
         QVERIFY(std::abs(start->secs_to(*end) - double(r.duration)) < 1.0);
     }
@@ -134,10 +147,22 @@ void TestProgramEndToEnd::initTestCase()
     XVFB_SESSION_OR_SKIP(*x_);
 }
 
+void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question_data()
+{
+    QTest::addColumn<QString>("lang"); // empty: no LANG at all
+    QTest::newRow("C.UTF-8") << "C.UTF-8";
+    QTest::newRow("no LANG") << "";
+    QTest::newRow("ru_RU.UTF-8") << kRussianLocale;
+}
+
 void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
 {
+    QFETCH(QString, lang);
+    if (lang == QLatin1String(kRussianLocale))
+        QVERIFY2(locale_available(kRussianLocale), "the build made no ru_RU.UTF-8 locale (package locales)");
     TempAppData env;
-    RunningProgram program(*x_, env, TEMPOVIA_BINARY);
+    RunningProgram program(*x_, env, TEMPOVIA_BINARY, {},
+                           [&](QProcessEnvironment &e) { set_locale_environment(e, lang); });
     const QString main_window = wait_main_window();
     QVERIFY2(!main_window.isEmpty(), "the main window did not appear");
 

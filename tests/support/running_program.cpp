@@ -7,12 +7,15 @@
 #include <QDir>
 
 RunningProgram::RunningProgram(const XvfbSession &x, const TempAppData &env, const QString &binary,
-                               const QStringList &arguments)
+                               const QStringList &arguments,
+                               const std::function<void(QProcessEnvironment &)> &adjust)
 {
     QProcessEnvironment e = x.environment();
     e.insert("APPDATA", env.root());
     e.insert("QT_QPA_PLATFORM", "xcb");
     e.insert("ASAN_OPTIONS", "detect_leaks=0");
+    if (adjust)
+        adjust(e);
     process.setProcessEnvironment(e);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(binary, arguments);

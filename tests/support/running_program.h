@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TempAppData;
 class XvfbSession;
 
@@ -13,8 +15,10 @@ class XvfbSession;
 // goes, unless it has ended already.
 struct RunningProgram
 {
+    // `adjust` may change the program's environment (its locale, say).
     RunningProgram(const XvfbSession &x, const TempAppData &env, const QString &binary,
-                   const QStringList &arguments = {});
+                   const QStringList &arguments = {},
+                   const std::function<void(QProcessEnvironment &)> &adjust = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram &) = delete;
     RunningProgram &operator=(const RunningProgram &) = delete;
