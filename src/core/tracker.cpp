@@ -5,12 +5,14 @@
 #include "core/tracker_wiring.h"
 #include "platform/screen_lock_listener.h"
 #include "platform/window_probe.h"
+#include "utils/app_names.h"
 #include "utils/security.h"
 
 #include <QCryptographicHash>
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -27,17 +29,29 @@ double SystemClock::epoch_seconds()
     return static_cast<double>(us) / 1e6;
 }
 
-const std::vector<std::string> &Tempovia::browser_apps()
+const QStringList &Tempovia::browser_apps()
 {
-    static const std::vector<std::string> apps{"chrome.exe", "msedge.exe", "firefox.exe", "opera.exe",
-                                               "browser.exe", "brave.exe",  "yandex.exe"};
+    static const QStringList apps{"chrome.exe", "msedge.exe", "firefox.exe", "opera.exe",
+                                  "browser.exe", "brave.exe",  "yandex.exe"};
     return apps;
 }
 
-const std::vector<std::string> &Tempovia::meeting_apps()
+const QStringList &Tempovia::meeting_apps()
 {
-    static const std::vector<std::string> apps{"zoom.exe", "teams.exe", "discord.exe", "skype.exe", "webex.exe"};
+    static const QStringList apps{"zoom.exe", "teams.exe", "discord.exe", "skype.exe", "webex.exe"};
     return apps;
+}
+
+bool Tempovia::is_browser_app(const QString &app_name)
+{
+    return std::any_of(browser_apps().begin(), browser_apps().end(),
+                       [&](const QString &browser) { return app_names_match(app_name, browser); });
+}
+
+bool Tempovia::is_meeting_app(const QString &app_name)
+{
+    return std::any_of(meeting_apps().begin(), meeting_apps().end(),
+                       [&](const QString &meeting) { return app_name_contains(app_name, meeting); });
 }
 
 std::string Tempovia::api_window_id(const std::string &title)

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -148,8 +149,16 @@ public:
     TrackerStorage *storage() const { return storage_; }
     const DataProtector &protector() const { return *protector_; }
 
-    static const std::vector<std::string> &browser_apps();
-    static const std::vector<std::string> &meeting_apps();
+    // The browsers whose page title the local API may send, and the meeting
+    // programs that count as activity; compared as application names
+    // (utils/app_names: case and ".exe" ignored), so "chrome" on Linux is
+    // "chrome.exe".
+    static const QStringList &browser_apps();
+    static const QStringList &meeting_apps();
+    // A browser of the list: the whole name matches.
+    static bool is_browser_app(const QString &app_name);
+    // A meeting program: the name contains one of the list's names.
+    static bool is_meeting_app(const QString &app_name);
     // "api_" + the first 12 hex digits of the MD5 of the UTF-8 title.
     static std::string api_window_id(const std::string &title);
 
@@ -164,8 +173,8 @@ private:
     void _start_idle_session(std::optional<LocalDateTime> custom_start_time = std::nullopt);
     std::optional<SessionRecord> _prepare_session_data(std::optional<LocalDateTime> custom_end_time = std::nullopt);
     void _reset_today_locked();
-    // `app_lower`: the window's application name in lower case.
-    void _apply_browser_title_locked(WindowInfo &window, const std::string &app_lower);
+    // `is_browser`: the window belongs to one of browser_apps().
+    void _apply_browser_title_locked(WindowInfo &window, bool is_browser);
     void _refresh_duration_locked();
     void _restore_locked();
     void _start_listener();
@@ -207,24 +216,37 @@ private:
     std::vector<TrackerTask> active_tasks_cache_;
     std::map<int, QString> habit_profile_;
 
-    // Today's figures over the saved sessions, counted by one rule whether the
-    // tracking step closes a session or the restore reads it back: idle time
-    // stays out of the totals, the statistics and the distractions, and
-    // neither ends nor extends a productive run (a session relabelled
-    // "бездействие" but marked productive still extends it).
+    // Today's figures over the saved sessions. Two rules fill them: the
+    // tracking step's for a session it closes, and the restore's for the
+    // sessions read back from storage; they differ on purpose.
     struct TodayFigures
     {
         double productive_time = 0.0;
         double unproductive_time = 0.0;
         SecondsByName categories;
         SecondsByName projects;
-        int distractions = 0; // unproductive sessions right after productive work
+        int distractions = 0;
         double longest_focus = 0.0;
         double focus_run = 0.0;       // the productive run at the end
-        bool last_productive = false; // the last session that was not idle
+        bool last_productive = false; // the restore: the last entry that was not idle
 
-        void count(const QString &category, bool productive, const std::optional<QString> &project,
-                   double seconds);
+        // A session the tracking step closes: idle time stays out of the
+        // totals, the statistics and the distractions; a distraction is an
+        // unproductive session right after a productive timeline entry
+        // (`after_productive`), so an idle period in between hides it.
+        void count_closed(const QString &category, bool productive, const std::optional<QString> &project,
+                          double seconds, bool after_productive);
+        // A stored session of today, read back by the restore: every entry
+        // counts in the totals and the category statistics, an idle one as
+        // unproductive time under "бездействие"; distractions and focus runs
+        // pass over idle entries.
+        void count_stored(const QString &category, bool productive, const std::optional<QString> &project,
+                          double seconds);
+
+    private:
+        // Idle entries neither end nor extend a productive run (a session
+        // relabelled "бездействие" but marked productive still extends it).
+        void extend_focus(bool idle, bool productive, double seconds);
     };
     TodayFigures today_;
     QDate last_reset_date_;

@@ -28,12 +28,14 @@ void Tempovia::_restore_locked()
             return;
         spdlog::info("📥 Восстановлено {} сессий за сегодня", entries.size());
 
-        // The figures come from the loaded entries alone, counted as the
-        // tracking step counts a session it closes.
+        // The figures come from the loaded entries alone, so a second restore
+        // gives the same figures as the first for the same stored sessions.
+        // Unlike the tracking step, the restore counts today's idle sessions
+        // as unproductive time.
         TodayFigures figures;
         for (const TimelineEntry &entry : entries) {
             const QString category = entry.category.isEmpty() ? QStringLiteral("unknown") : entry.category;
-            figures.count(category, entry.productive, entry.project, entry.duration.value_or(0.0));
+            figures.count_stored(category, entry.productive, entry.project, entry.duration.value_or(0.0));
         }
         today_sessions_ = std::move(entries);
         today_ = std::move(figures);

@@ -3,20 +3,25 @@
 // Everything here runs with the engine lock held and touches no storage.
 #include "core/tracker.h"
 
+#include "utils/code_points.h"
 #include "utils/security.h"
 #include "core/stored_texts.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
 QString confidence_text(double confidence)
 {
-    // Three decimals of the exact binary value, as printf rounds it.
+    // Three decimals of the exact binary value, correctly rounded as printf
+    // does, but always with a point: the C library's printf follows the
+    // locale the application set (a comma under ru_RU).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", confidence);
-    return QString::fromLatin1(buf);
+    const auto [end, error] = std::to_chars(buf, buf + sizeof buf, confidence, std::chars_format::fixed, 3);
+    if (error != std::errc())
+        return QString::number(confidence, 'f', 3);
+    return QString::fromLatin1(buf, end - buf);
 }
 
 QString epoch_id(const char *prefix, double epoch_seconds)
@@ -26,22 +31,8 @@ QString epoch_id(const char *prefix, double epoch_seconds)
 
 } // namespace
 
-void Tempovia::TodayFigures::count(const QString &category, bool productive, const std::optional<QString> &project,
-                                   double seconds)
+void Tempovia::TodayFigures::extend_focus(bool idle, bool productive, double seconds)
 {
-    const bool idle = category == kIdleCategory;
-    if (!idle) {
-        if (productive)
-            productive_time += seconds;
-        else
-            unproductive_time += seconds;
-        categories.add(category, seconds);
-        if (project && !project->isEmpty())
-            projects.add(*project, seconds);
-        if (last_productive && !productive)
-            ++distractions;
-        last_productive = productive;
-    }
     if (productive) {
         focus_run += seconds;
         if (focus_run > longest_focus)
@@ -49,6 +40,44 @@ void Tempovia::TodayFigures::count(const QString &category, bool productive, con
     } else if (!idle) {
         focus_run = 0.0;
     }
+}
+
+void Tempovia::TodayFigures::count_closed(const QString &category, bool productive,
+                                          const std::optional<QString> &project, double seconds,
+                                          bool after_productive)
+{
+    const bool idle = category == kIdleCategory;
+    if (!idle) {
+        if (productive)
+            productive_time += seconds;
+        else
+            unproductive_time += seconds;
+        if (after_productive && !productive)
+            ++distractions;
+        categories.add(category, seconds);
+        if (project && !project->isEmpty())
+            projects.add(*project, seconds);
+    }
+    extend_focus(idle, productive, seconds);
+}
+
+void Tempovia::TodayFigures::count_stored(const QString &category, bool productive,
+                                          const std::optional<QString> &project, double seconds)
+{
+    if (productive)
+        productive_time += seconds;
+    else
+        unproductive_time += seconds;
+    categories.add(category, seconds);
+    if (project && !project->isEmpty())
+        projects.add(*project, seconds);
+
+    const bool idle = category == kIdleCategory;
+    if (last_productive && !productive && !idle)
+        ++distractions;
+    if (!idle)
+        last_productive = productive;
+    extend_focus(idle, productive, seconds);
 }
 
 void Tempovia::_start_new_session_internal(const WindowInfo &window_info)
@@ -195,7 +224,8 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
         return std::nullopt;
     }
     const RunningSession &s = *current_session_;
-    today_.count(s.category, s.productive, s.project, duration);
+    const bool after_productive = !today_sessions_.empty() && today_sessions_.back().productive;
+    today_.count_closed(s.category, s.productive, s.project, duration, after_productive);
 
     const QString raw_title = s.window_info.window_title.empty() ? QStringLiteral("unknown")
                                                                  : QString::fromStdString(s.window_info.window_title);
@@ -222,7 +252,7 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
     record.end_time = end_time.to_iso();
     record.duration = static_cast<std::int64_t>(duration);
     record.app_name = s.window_info.app_name.empty() ? QStringLiteral("unknown") : QString::fromStdString(s.window_info.app_name);
-    record.window_title = safe_title.left(150);
+    record.window_title = first_code_points(safe_title, 150);
     record.app_path = safe_path;
     record.category = s.category;
     record.productive = stored_text::productive_mark(s.productive);

@@ -7,7 +7,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
 
 bool Tempovia::check_day_rollover()
 {
@@ -30,10 +29,9 @@ void Tempovia::_reset_today_locked()
     today_ = TodayFigures();
 }
 
-void Tempovia::_apply_browser_title_locked(WindowInfo &window, const std::string &app_lower)
+void Tempovia::_apply_browser_title_locked(WindowInfo &window, bool is_browser)
 {
-    const auto &browsers = browser_apps();
-    if (std::find(browsers.begin(), browsers.end(), app_lower) == browsers.end()) {
+    if (!is_browser) {
         current_api_anchor_.reset();
         current_api_title_.reset();
         return;
@@ -75,11 +73,12 @@ bool Tempovia::check_window_change()
         if (!probed)
             return false;
         WindowInfo current_window = std::move(*probed);
-        const std::string app_lower = QString::fromStdString(current_window.app_name).toLower().toStdString();
+        const QString app_name = QString::fromStdString(current_window.app_name);
+        const bool is_browser = is_browser_app(app_name);
 
         {
             std::lock_guard guard(lock_);
-            _apply_browser_title_locked(current_window, app_lower);
+            _apply_browser_title_locked(current_window, is_browser);
         }
 
         // The program's own windows neither cut a session nor count as idle:
@@ -90,13 +89,7 @@ bool Tempovia::check_window_change()
             return false;
         }
 
-        bool in_meeting = false;
-        for (const std::string &meeting : meeting_apps()) {
-            if (app_lower.find(meeting) != std::string::npos) {
-                in_meeting = true;
-                break;
-            }
-        }
+        const bool in_meeting = is_meeting_app(app_name);
         is_in_meeting_.store(in_meeting);
         const bool is_user_active = _is_user_active() || in_meeting;
 

@@ -2,6 +2,7 @@
 // and the session record handed to storage.
 #include "support/engine_fakes.h"
 #include "support/engine_script.h"
+#include "support/test_locale.h"
 
 #include <QtTest>
 
@@ -15,9 +16,12 @@ private Q_SLOTS:
     void coach_hint();
     void classifier_type_data();
     void classifier_type();
+    void record_fields_data();
     void record_fields();
     void idle_record_fields();
     void long_title_cut_only_in_the_record();
+    void title_cut_counts_characters_data();
+    void title_cut_counts_characters();
     void distractions_and_totals();
     void manual_correction();
 };
@@ -213,8 +217,23 @@ void TestTrackerSessions::classifier_type()
     QCOMPARE(engine->current_session()->classifier, type);
 }
 
+void TestTrackerSessions::record_fields_data()
+{
+    // The record's texts never follow the locale that QApplication takes from
+    // the environment (under ru_RU the C library's printf writes "0,857").
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "";
+    QTest::newRow("ru_RU.UTF-8") << kRussianLocale;
+}
+
 void TestTrackerSessions::record_fields()
 {
+    QFETCH(QString, locale);
+    std::optional<ScopedCLocale> in_locale;
+    if (!locale.isEmpty()) {
+        in_locale.emplace(qPrintable(locale));
+        QVERIFY2(in_locale->ok(), "the build made no ru_RU.UTF-8 locale (package locales)");
+    }
     EngineFakes fakes(LocalDateTime(QDate(2025, 3, 10), QTime(9, 0, 0), 250000));
     fakes.use_database(); // the fields as read back from the file
     fakes.classifier.by_app["teams.exe"] = {"meet", 0.8567, true, {}, {}};
@@ -320,18 +339,46 @@ void TestTrackerSessions::long_title_cut_only_in_the_record()
     QCOMPARE(QString::fromStdString(engine->get_current_stats().today_sessions.at(0).window_info.window_title), title);
 }
 
+void TestTrackerSessions::title_cut_counts_characters_data()
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("an emoji as the 150th character")
+        << QString(149, 'x') + emoji + QStringLiteral(" and more") << QString(149, 'x') + emoji;
+    QTest::newRow("an emoji as the 151st character") << QString(150, 'x') + emoji << QString(150, 'x');
+    QTest::newRow("emoji only") << emoji.repeated(200) << emoji.repeated(150);
+    QTest::newRow("Cyrillic") << QStringLiteral("ж").repeated(151) << QStringLiteral("ж").repeated(150);
+}
+
+void TestTrackerSessions::title_cut_counts_characters()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, stored);
+    EngineFakes fakes;
+    fakes.use_database(); // as read back from the file, in UTF-8
+    auto engine = fakes.make_engine();
+    fakes.show("code.exe", title.toStdString(), 1);
+    engine->start_tracking();
+    engine->check_window_change();
+    fakes.wait(5);
+    engine->stop_tracking();
+    QCOMPARE(fakes.stored().at(0).window_title, stored);
+}
+
 void TestTrackerSessions::distractions_and_totals()
 {
     EngineFakes fakes;
     auto engine = fakes.make_engine();
-    // dev 10, video 5 (distraction), dev 20, idle, video 7 (distraction: idle
-    // between productive work and the switch does not hide it), video2 3.
+    // dev 10, video 5 (a distraction: unproductive right after productive
+    // work), dev 20, idle, video 7 (none: the idle period came between the
+    // work and the switch; the restore of today counts it), video2 3.
     QVERIFY(run_engine_script(*engine, fakes,
                               "th:1 start A s1 +10 B s1 +5 A s1 +20 in +61 s0 B in s1 +7 B2 s1 +3 stop")
                 .isEmpty());
     QCOMPARE(describe_records(fakes.storage.records()), QStringLiteral("dev:10 video:5 dev:21 idle:60 video:7 video:3"));
     const CurrentStats stats = engine->get_current_stats();
-    QCOMPARE(stats.distractions, 2);
+    QCOMPARE(stats.distractions, 1);
     QCOMPARE(stats.productive_time, 31.0);
     QCOMPARE(stats.unproductive_time, 15.0);
     QCOMPARE(stats.category_stats.value("dev"), 31.0);

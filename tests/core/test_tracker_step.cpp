@@ -12,6 +12,10 @@ class TestTrackerStep : public QObject
 private Q_SLOTS:
     void scenarios_data();
     void scenarios();
+    void browser_names_data();
+    void browser_names();
+    void meeting_names_data();
+    void meeting_names();
     void gate_skips_the_probe();
     void screen_lock_flushes_only_with_a_record();
     void classifier_failure_keeps_the_closed_session();
@@ -82,6 +86,75 @@ void TestTrackerStep::scenarios()
     const QString failure = run_engine_script(*engine, fakes, script);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(describe_records(fakes.stored()), records);
+}
+
+void TestTrackerStep::browser_names_data()
+{
+    // Application names as each system reports them: a page title from the
+    // browser extension binds to a listed browser by its whole name, ".exe"
+    // and case aside.
+    QTest::addColumn<QString>("app");
+    QTest::addColumn<bool>("binds");
+    QTest::newRow("chrome.exe") << "chrome.exe" << true;
+    QTest::newRow("chrome on Linux") << "chrome" << true;
+    QTest::newRow("firefox on Linux") << "firefox" << true;
+    QTest::newRow("Brave, capitalised") << "Brave" << true;
+    QTest::newRow("MSEDGE.EXE") << "MSEDGE.EXE" << true;
+    QTest::newRow("chromium is not listed") << "chromium" << false;
+    QTest::newRow("a longer name") << "chrome_crashpad_handler" << false;
+}
+
+void TestTrackerStep::browser_names()
+{
+    QFETCH(QString, app);
+    QFETCH(bool, binds);
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    fakes.show(app.toStdString(), "New Tab", 200);
+    engine->start_tracking();
+    QVERIFY(engine->check_window_change());
+    QVERIFY(engine->set_external_context(std::nullopt, std::nullopt, QStringLiteral("Docs page")));
+    fakes.wait(1);
+    engine->check_window_change();
+    fakes.wait(5);
+    engine->stop_tracking();
+    const auto records = fakes.storage.records();
+    QCOMPARE(records.size(), std::size_t(1)); // bound: relabelled in place
+    QCOMPARE(records[0].window_title, binds ? QStringLiteral("Docs page") : QStringLiteral("New Tab"));
+    QCOMPARE(records[0].classifier_type == QStringLiteral("Local API"), binds);
+}
+
+void TestTrackerStep::meeting_names_data()
+{
+    // A meeting program in front keeps the user active without input: its
+    // name contains a listed one, ".exe" and case aside.
+    QTest::addColumn<QString>("app");
+    QTest::addColumn<QString>("records");
+    QTest::newRow("Teams.exe") << "Teams.exe" << "meet:240";
+    QTest::newRow("zoom on Linux") << "zoom" << "other:240";
+    QTest::newRow("teams on Linux") << "teams" << "other:240";
+    QTest::newRow("ms-teams on Linux") << "ms-teams" << "other:240";
+    QTest::newRow("Discord") << "Discord" << "other:240";
+    QTest::newRow("not a meeting program") << "zoomer" << "other:60 idle:180";
+}
+
+void TestTrackerStep::meeting_names()
+{
+    QFETCH(QString, app);
+    QFETCH(QString, records);
+    EngineFakes fakes;
+    fakes.use_database();
+    auto engine = fakes.make_engine();
+    engine->set_idle_threshold(1);
+    fakes.show(app.toStdString(), "Daily call", 300);
+    engine->start_tracking();
+    engine->check_window_change();
+    fakes.wait(120);
+    engine->check_window_change();
+    fakes.wait(120);
+    engine->check_window_change();
+    engine->stop_tracking();
+    QCOMPARE(describe_records(fakes.stored()).replace(QStringLiteral("Разное"), QStringLiteral("other")), records);
 }
 
 void TestTrackerStep::gate_skips_the_probe()

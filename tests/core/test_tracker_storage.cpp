@@ -47,7 +47,9 @@ void TestTrackerStorage::figures_read_at_start()
     const CurrentStats s = engine.get_current_stats();
     QCOMPARE(s.yesterday_productive_sec, 2400.0);
     QCOMPARE(s.productive_time, 60.0);
-    QCOMPARE(s.unproductive_time, 0.0); // the stored idle period stays out, as live
+    // The stored idle period counts as unproductive time, under "бездействие".
+    QCOMPARE(s.unproductive_time, 200.0);
+    QCOMPARE(s.category_stats.value(Tempovia::kIdleCategory), 200.0);
     QCOMPARE(s.today_sessions.size(), std::size_t(2));
     const auto habit = engine.habit_profile();
     QCOMPARE(habit.at(14), QStringLiteral("работа_офис"));
