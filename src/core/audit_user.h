@@ -4,9 +4,8 @@
 
 #include <optional>
 
-// The user name written into audit events: the login name the operating
-// system reports for the user running the program; failing that the first
-// non-empty of the environment variables USERNAME and USER; else "Unknown".
+// The user name written into audit events: the account name of
+// utils/login_name (the one that masking hides), else "Unknown".
 QString audit_username();
 
 // The same rule over a given operating-system answer (nullopt or empty: the

@@ -1,12 +1,8 @@
 #include "utils/security.h"
 
-#include <spdlog/spdlog.h>
+#include "utils/login_name.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include <spdlog/spdlog.h>
 
 namespace {
 
@@ -38,22 +34,7 @@ std::shared_ptr<const PcreRegex> fixed_pattern(const char16_t *pattern)
 
 std::optional<QString> DataProtector::system_username()
 {
-#ifdef Q_OS_WIN
-    wchar_t buffer[257];
-    DWORD size = 257;
-    if (GetUserNameW(buffer, &size) && size > 1)
-        return QString::fromWCharArray(buffer, static_cast<int>(size - 1));
-#else
-    char buffer[256];
-    if (getlogin_r(buffer, sizeof buffer) == 0 && buffer[0])
-        return QString::fromLocal8Bit(buffer);
-#endif
-    for (const char *var : {"USERNAME", "USER"}) {
-        const QString value = qEnvironmentVariable(var);
-        if (!value.isEmpty())
-            return value;
-    }
-    return std::nullopt;
+    return login_name();
 }
 
 DataProtector::DataProtector() : DataProtector(system_username()) {}

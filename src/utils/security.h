@@ -15,7 +15,7 @@
 class DataProtector
 {
 public:
-    // Uses the login name the system reports (else $USERNAME, else $USER).
+    // Uses the account name of the user running the program (utils/login_name).
     DataProtector();
     // Uses the given name; none or empty masks no name.
     explicit DataProtector(const std::optional<QString> &username);
@@ -25,7 +25,7 @@ public:
 
     const std::optional<QString> &username() const { return _username; }
 
-    // The login name of the user running the program, or none.
+    // The account name of the user running the program, or none (login_name()).
     static std::optional<QString> system_username();
 
 private:

@@ -1,6 +1,10 @@
+#include "core/audit_user.h"
 #include "utils/security.h"
 
 #include <QtTest>
+
+#include <pwd.h>
+#include <unistd.h>
 
 // Masking of personal data in stored titles and paths.
 class TestSecurity : public QObject
@@ -12,7 +16,8 @@ private Q_SLOTS:
     void protect_path_data();
     void protect_path();
     void empty_input_is_returned_unchanged();
-    void user_name_from_the_environment();
+    void user_name_is_the_account_name_data();
+    void user_name_is_the_account_name();
 };
 
 void TestSecurity::protect_text_data()
@@ -99,20 +104,36 @@ void TestSecurity::empty_input_is_returned_unchanged()
     QCOMPARE(nobody.protect_text("a b"), QString("a b")); // an empty name masks nothing
 }
 
-void TestSecurity::user_name_from_the_environment()
+void TestSecurity::user_name_is_the_account_name_data()
 {
-    // getlogin() fails without a controlling terminal; then USERNAME, then USER.
+    // Without a terminal (a desktop launcher, a service, CI) getlogin fails;
+    // the account of the effective user is known all the same, and comes
+    // before the variables.
+    QTest::addColumn<QByteArray>("username_env");
+    QTest::addColumn<QByteArray>("user_env");
+    QTest::newRow("no variables") << QByteArray() << QByteArray();
+    QTest::newRow("other names in the variables") << QByteArray("someone_else") << QByteArray("another_one");
+    QTest::newRow("USER only") << QByteArray() << QByteArray("another_one");
+}
+
+void TestSecurity::user_name_is_the_account_name()
+{
+    QFETCH(QByteArray, username_env);
+    QFETCH(QByteArray, user_env);
+    const passwd *account = getpwuid(geteuid());
+    QVERIFY(account && account->pw_name);
+    const QString expected = QString::fromLocal8Bit(account->pw_name);
     const QByteArray old_username = qgetenv("USERNAME");
     const QByteArray old_user = qgetenv("USER");
-    qputenv("USERNAME", "");
-    qputenv("USER", "tempovia_test_user");
-    const std::optional<QString> name = DataProtector::system_username();
-    QVERIFY(name.has_value() && !name->isEmpty());
+    qputenv("USERNAME", username_env);
+    qputenv("USER", user_env);
     const DataProtector p;
-    QCOMPARE(p.username(), name);
-    QCOMPARE(p.protect_text(*name + " x"), QString("[USER] x"));
+    const QString audit_user = audit_username();
     qputenv("USERNAME", old_username);
     qputenv("USER", old_user);
+    QCOMPARE(p.username(), std::optional<QString>(expected));
+    QCOMPARE(p.protect_text("Notes of " + expected), QString("Notes of [USER]"));
+    QCOMPARE(audit_user, expected); // one name for masking and the audit log
 }
 
 QTEST_GUILESS_MAIN(TestSecurity)
