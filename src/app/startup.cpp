@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <thread>
@@ -185,6 +186,10 @@ int Startup::run()
 
     if (!minimized())
         window->show();
+    else
+        // Started into the tray (by autostart): the only sign that it runs.
+        window->show_tray_message(QStringLiteral("Tempovia"), QStringLiteral("Трекер запущен в фоновом режиме"),
+                                  QSystemTrayIcon::Information, 3000);
     spdlog::info("✅ Приложение запущено");
     // Damage of the database, found now or later on any thread, is shown
     // once on this thread.

@@ -75,6 +75,7 @@ QPushButton#btn_primary { background-color: @accent@; border: 1px solid @accent@
 QPushButton#btn_primary:hover { background-color: @accent_hover@; border: 1px solid @accent_hover@; }
 QPushButton#btn_danger { border: 1px solid @error@; color: @error@; background: transparent; }
 QPushButton#btn_danger:hover { background-color: @error@; color: #ffffff; }
+QPushButton:disabled, QPushButton#btn_primary:disabled, QPushButton#btn_danger:disabled { background-color: transparent; border: 1px solid @border@; color: @text_dim@; }
 QTableWidget { background-color: @bg_card@; border: 1px solid @border@; gridline-color: @border@; selection-background-color: @bg_hover@; selection-color: @text_main@; }
 QHeaderView::section { background-color: @bg_hover@; color: @text_main@; padding: 6px; border: none; border-bottom: 1px solid @border@; font-weight: 700; }
 QLineEdit, QDateEdit, QTimeEdit, QSpinBox, QTextEdit, QComboBox { background-color: @bg_app@; border: 1px solid @border@; border-radius: 6px; padding: 6px; color: @text_main@; }

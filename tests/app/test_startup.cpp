@@ -6,6 +6,7 @@
 #include "support/test_files.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
+#include "ui/tray_manager.h"
 #include "platform/fake/fake_platform.h"
 #include "support/temp_appdata.h"
 #include "utils/config_manager.h"
@@ -207,6 +208,8 @@ void TestStartup::storage_refusal_ends_start_up()
 
 void TestStartup::shows_the_window_unless_minimized_data()
 {
+    // Started minimised the window stays hidden, and a balloon says the
+    // tracker runs in the background.
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("shown");
     QTest::newRow("plain") << QStringList{"tempovia"} << true;
@@ -227,6 +230,11 @@ void TestStartup::shows_the_window_unless_minimized()
     Startup startup(*qApp, ui, arguments);
     QVERIFY(!startup.build());
     QVERIFY(!read_text(log).contains("✅ Приложение запущено"));
+    QStringList balloons;
+    QObject::connect(startup.window()->findChild<TrayManager *>(), &TrayManager::message_shown,
+                     [&](const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon, int msecs) {
+                         balloons << QStringLiteral("%1|%2|%3|%4").arg(title, text).arg(int(icon)).arg(msecs);
+                     });
 
     bool visible_in_loop = false;
     bool logged_before_loop = false;
@@ -237,6 +245,9 @@ void TestStartup::shows_the_window_unless_minimized()
     });
     QCOMPARE(startup.run(), 7); // the loop's result is the exit code
     QCOMPARE(visible_in_loop, shown);
+    QCOMPARE(balloons, shown ? QStringList()
+                             : QStringList{QStringLiteral("Tempovia|Трекер запущен в фоновом режиме|%1|3000")
+                                               .arg(int(QSystemTrayIcon::Information))});
     QVERIFY(logged_before_loop);
     QVERIFY(QFile::exists(QDir(env.data_dir()).filePath("config.json")));
 }

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void colours_follow_the_stored_look();
     void stored_geometry_data();
     void stored_geometry();
+    void log_pane_shows_text_as_text_data();
     void log_pane_shows_text_as_text();
     void shadow_and_scrollable_page();
 };
@@ -368,11 +369,27 @@ void TestMainWindow::stored_geometry()
         QCOMPARE(f.window->geometry(), expected);
 }
 
+void TestMainWindow::log_pane_shows_text_as_text_data()
+{
+    // Window titles and categories reach the pane: every line reads as typed,
+    // whether or not it looks like markup.
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tags") << "Категория изменена на: <b>видео</b> & <i>ещё</i>";
+    QTest::newRow("ampersand only") << "Tom & Jerry";
+    QTest::newRow("quotes") << "Открыт \"отчёт\" и 'план'";
+    QTest::newRow("greater than") << "a > b";
+    QTest::newRow("an entity as typed") << "&amp; stays &amp;";
+}
+
 void TestMainWindow::log_pane_shows_text_as_text()
 {
+    QFETCH(QString, text);
     Fixture f;
-    f.window->log_msg("Категория изменена на: <b>видео</b> & <i>ещё</i>");
-    QVERIFY(f.log_text().contains("] Категория изменена на: <b>видео</b> & <i>ещё</i>"));
+    f.window->log_msg(QStringLiteral("first line"));
+    f.window->log_msg(text);
+    const QStringList lines = f.log_text().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1].mid(8), text); // after "[HH:MM] "
 }
 
 void TestMainWindow::shadow_and_scrollable_page()

@@ -152,6 +152,21 @@ void TestTheme::object_names_take_their_look()
     inner->addWidget(nav);
     auto *card = new QFrame(&root);
     card->setObjectName("card");
+    // The header's start and stop buttons, each enabled and disabled: a
+    // disabled one must not look like the one that can be pressed.
+    auto *buttons = new QHBoxLayout(card);
+    QPushButton *start[2];
+    QPushButton *stop[2];
+    for (int enabled = 0; enabled < 2; ++enabled) {
+        start[enabled] = new QPushButton("Старт", card);
+        start[enabled]->setObjectName("btn_primary");
+        start[enabled]->setEnabled(enabled);
+        stop[enabled] = new QPushButton("Стоп", card);
+        stop[enabled]->setObjectName("btn_danger");
+        stop[enabled]->setEnabled(enabled);
+        buttons->addWidget(start[enabled]);
+        buttons->addWidget(stop[enabled]);
+    }
     layout->addWidget(sidebar);
     layout->addWidget(card);
     root.show();
@@ -165,6 +180,16 @@ void TestTheme::object_names_take_their_look()
     // The checked navigation button: hover background and the accent bar on its left.
     QCOMPARE(at(nav, {nav->width() / 2, 4}), colors.bg_hover);
     QCOMPARE(at(nav, {11, nav->height() / 2}), colors.accent);
+
+    // Fill inside the border, and the border itself.
+    auto fill = [&](QPushButton *b) { return at(b, {3, b->height() / 2}); };
+    auto edge = [&](QPushButton *b) { return at(b, {b->width() / 2, 0}); };
+    QCOMPARE(fill(start[1]), colors.accent);
+    QCOMPARE(edge(stop[1]), colors.error);
+    QCOMPARE(fill(start[0]), colors.bg_card); // the card shows through
+    QCOMPARE(edge(start[0]), colors.border);
+    QCOMPARE(edge(stop[0]), colors.border);
+    QCOMPARE(start[0]->palette().color(QPalette::Disabled, QPalette::ButtonText).name(), colors.text_dim);
 }
 
 QTEST_MAIN(TestTheme)

@@ -1,5 +1,9 @@
 #include "ui/pages/analytics_page.h"
 
+#include <QScrollBar>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -17,5 +21,15 @@ AnalyticsPage::AnalyticsPage(AppContext &context, QWidget *parent) : Page(contex
 
 void AnalyticsPage::append_log_line(const QString &html_line)
 {
-    log_text->append(html_line);
+    // Inserted as rich text whatever it looks like: QTextEdit::append guesses
+    // the format, and an escaped line without a tag would show "&amp;".
+    QScrollBar *bar = log_text->verticalScrollBar();
+    const bool at_end = bar->value() >= bar->maximum();
+    QTextCursor cursor(log_text->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!log_text->document()->isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertHtml(html_line);
+    if (at_end)
+        bar->setValue(bar->maximum());
 }

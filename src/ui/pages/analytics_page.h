@@ -16,7 +16,8 @@ public:
 
     // Refills the journal for the chosen dates.
     virtual void load_journal() {}
-    // Appends one finished line (already stamped and escaped) to the log pane.
+    // Appends one finished line (already stamped and escaped) to the log pane,
+    // as rich text.
     void append_log_line(const QString &html_line);
 
     QTextEdit *log_text = nullptr;
