@@ -331,8 +331,12 @@ private:
     void _probe(db::Connection &conn);
     void _engine_check(db::Connection &conn);
     bool _change_db_encryption_locked(const std::optional<QString> &new_password);
+    // After a switch: each copy in backups/ into the new form (none: plain).
+    void _rewrite_backups(const std::optional<QString> &old_password, const std::optional<QString> &new_password);
 
     // Schema and backups
+    // Backup copies are named kBackupPrefix + "<YYYYMMDD_HHMMSS>.db".
+    static constexpr const char *kBackupPrefix = "activity_data_";
     void _ensure_directories();
     BackupOutcome _backup_database();
     void _rotate_backups();

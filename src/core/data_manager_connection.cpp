@@ -6,6 +6,7 @@
 #include "platform/file_io.h"
 #include "utils/logging.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <openssl/evp.h>
 
 #include <filesystem>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -108,6 +110,107 @@ void remove_if_exists(const QString &path)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path))
         throw std::runtime_error("cannot remove " + QDir::toNativeSeparators(path).toStdString());
+}
+
+// Exports the database open on `conn` into a new file `target` in the form
+// that `password` asks for (none or empty: plain).
+void export_database(db::Connection &conn, const QString &target, const std::optional<QString> &password)
+{
+    const bool encrypt = is_set(password);
+    db::Statement attach = conn.prepare("ATTACH DATABASE ?1 AS new_db KEY ?2");
+    attach.bind(1, target);
+    // The empty text (never NULL) as the key makes a plain file; NULL would
+    // reuse the current key.
+    attach.bind(2, encrypt ? *password : QStringLiteral(""));
+    attach.run();
+    attach = db::Statement();
+    if (encrypt)
+        conn.exec("PRAGMA new_db.kdf_iter = 256000");
+    conn.exec("SELECT sqlcipher_export('new_db')");
+    conn.exec("DETACH DATABASE new_db");
+}
+
+// Opens a database file in the form `password` names (none or empty: plain)
+// and proves it with a read; throws when the file refuses that form.
+db::Connection open_in_form(const QString &path, const std::optional<QString> &password)
+{
+    db::Connection conn = db::Connection::open(path, kBusyTimeout);
+    if (is_set(password)) {
+        const QByteArray salt = read_salt(path);
+        QByteArray key = salt.isEmpty() ? password->toUtf8() : derive_raw_key(*password, salt);
+        try {
+            set_key(conn, key);
+        } catch (...) {
+            wipe(key);
+            throw;
+        }
+        wipe(key);
+        conn.exec("PRAGMA kdf_iter = 256000");
+    }
+    conn.query_int("SELECT count(*) FROM sqlite_master");
+    return conn;
+}
+
+bool same_form(const std::optional<QString> &a, const std::optional<QString> &b)
+{
+    return is_set(a) == is_set(b) && (!is_set(a) || *a == *b);
+}
+
+// Rewrites one backup copy from whichever of the forms it is in (the
+// database's old form first, or plain) into the new form, through a
+// temporary file beside it that then takes its name. False, with `why`, when
+// the copy stays as it was.
+bool rewrite_copy(const QString &path, const std::optional<QString> &old_password,
+                  const std::optional<QString> &new_password, QString &why)
+{
+    std::vector<std::optional<QString>> sources{old_password};
+    if (is_set(old_password))
+        sources.push_back(std::nullopt); // a plain copy of an earlier plain database
+    db::Connection conn;
+    for (const auto &form : sources) {
+        try {
+            conn = open_in_form(path, form);
+            break;
+        } catch (const std::exception &e) {
+            conn.close();
+            why = QString::fromUtf8(e.what());
+        }
+    }
+    if (!conn.is_open()) {
+        // Already in the new form (a copy taken after an interrupted rewrite)?
+        try {
+            open_in_form(path, new_password).close();
+            return true;
+        } catch (const std::exception &) {
+        }
+        return false;
+    }
+
+    const QFileInfo info(path);
+    const QString tmp = info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".tmp"));
+    try {
+        QFile::remove(tmp);
+        QFile::remove(tmp + QStringLiteral("-journal"));
+        export_database(conn, tmp, new_password);
+        conn.close();
+        QFile::setPermissions(tmp, QFile::permissions(path));
+        sync_path(tmp);
+        const QDateTime modified = info.lastModified();
+        std::error_code ec;
+        std::filesystem::rename(fs_path(tmp), fs_path(path), ec);
+        if (ec)
+            throw std::runtime_error("cannot replace the copy: " + ec.message());
+        QFile copy(path);
+        if (copy.open(QIODevice::ReadWrite))
+            copy.setFileTime(modified, QFileDevice::FileModificationTime);
+        return true;
+    } catch (const std::exception &e) {
+        conn.close();
+        QFile::remove(tmp);
+        QFile::remove(tmp + QStringLiteral("-journal"));
+        why = QString::fromUtf8(e.what());
+        return false;
+    }
 }
 
 } // namespace
@@ -280,17 +383,7 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
         // itself should the replacement fail.
         conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");
 
-        db::Statement attach = conn.prepare("ATTACH DATABASE ?1 AS new_db KEY ?2");
-        attach.bind(1, tmp);
-        // The empty text (never NULL) as the key makes a plain file; NULL would
-        // reuse the current key.
-        attach.bind(2, encrypt ? *new_password : QStringLiteral(""));
-        attach.run();
-        attach = db::Statement();
-        if (encrypt)
-            conn.exec("PRAGMA new_db.kdf_iter = 256000");
-        conn.exec("SELECT sqlcipher_export('new_db')");
-        conn.exec("DETACH DATABASE new_db");
+        export_database(conn, tmp, new_password);
         conn.close();
 
         sync_path(tmp);
@@ -303,6 +396,7 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
             throw std::runtime_error("cannot replace the database file: " + ec.message());
         sync_path(QFileInfo(db_name_).absolutePath());
 
+        const std::optional<QString> old_password = db_password_;
         db_password_ = new_password;
         encrypted_ = encrypt;
         {
@@ -313,6 +407,7 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
         }
         _open_anchor();
         log_success("Шифрование БД успешно изменено.");
+        _rewrite_backups(old_password, new_password);
         return true;
     } catch (const std::exception &e) {
         spdlog::error("Критическая ошибка шифрования: {}", e.what());
@@ -325,4 +420,28 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
         }
         return false;
     }
+}
+
+void DataManager::_rewrite_backups(const std::optional<QString> &old_password,
+                                   const std::optional<QString> &new_password)
+{
+    // The copies would otherwise keep the old form (plain, or the old key)
+    // until later starts rotate them away. One at a time, each through its
+    // own temporary file; a copy that cannot be rewritten is kept as it is.
+    if (same_form(old_password, new_password))
+        return;
+    const QDir backups(QDir(data_dir_).filePath(QStringLiteral("backups")));
+    const QStringList names =
+        backups.entryList({QString::fromLatin1(kBackupPrefix) + QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+    int rewritten = 0;
+    for (const QString &name : names) {
+        QString why;
+        if (rewrite_copy(backups.filePath(name), old_password, new_password, why))
+            ++rewritten;
+        else
+            spdlog::error("⚠️ Резервная копия {} не переведена в новое шифрование и оставлена как есть: {}",
+                          name.toStdString(), why.toStdString());
+    }
+    if (rewritten > 0)
+        spdlog::info("🔐 Резервные копии переведены в новое шифрование: {}", rewritten);
 }

@@ -12,6 +12,13 @@
 // definition below (a file of an older version, or a definition changed
 // here), all of them are dropped, made anew and refilled from `activities`
 // inside the schema transaction.
+//
+// Triggers cannot see every write: an INSERT OR REPLACE from another program
+// deletes the old row without firing the delete trigger (unless that
+// program turned recursive triggers on), and a program may write a summary
+// table itself. So each start also compares, in one pass over `activities`,
+// the number of sessions and their seconds with the summaries' own totals,
+// and refills the summaries when they differ.
 #include "core/data_manager.h"
 #include "core/stored_texts.h"
 
@@ -198,6 +205,27 @@ std::string fill_statement(const Summary &s)
            + (f.empty() ? "" : " WHERE " + f) + " GROUP BY " + group;
 }
 
+// One query that answers 1 when every summary holds as many sessions and
+// seconds in all as `activities` does under its condition, else 0.
+std::string consistency_query()
+{
+    std::string sums;
+    std::string checks;
+    int n = 0;
+    for (const Summary &s : summaries()) {
+        const std::string f = filter_of(s, "activities");
+        const std::string counted = f.empty() ? "1" : "CASE WHEN " + f + " THEN 1 ELSE 0 END";
+        const std::string seconds =
+            f.empty() ? "COALESCE(duration, 0)" : "CASE WHEN " + f + " THEN COALESCE(duration, 0) ELSE 0 END";
+        const std::string i = std::to_string(n++);
+        sums += std::string(sums.empty() ? "" : ", ") + "COALESCE(SUM(" + counted + "), 0) AS n" + i
+                + ", COALESCE(SUM(" + seconds + "), 0) AS sec" + i;
+        checks += std::string(checks.empty() ? "" : " AND ") + "(SELECT COALESCE(SUM(sessions), 0) FROM " + s.table
+                  + ") = a.n" + i + " AND (SELECT COALESCE(SUM(total_sec), 0) FROM " + s.table + ") = a.sec" + i;
+    }
+    return "SELECT " + checks + " FROM (SELECT " + sums + " FROM activities) AS a";
+}
+
 std::optional<QString> stored_sql(db::Connection &conn, const SchemaObject &o)
 {
     return conn.query_text("SELECT sql FROM sqlite_master WHERE type = ? AND name = ?", o.type, o.name);
@@ -219,8 +247,16 @@ void DataManager::_init_stats_schema(db::Connection &conn)
             break;
         }
     }
-    if (current)
+    if (current) {
+        if (conn.query_int(consistency_query()).value_or(0) == 1)
+            return;
+        spdlog::warn("⚠️ Сводные таблицы статистики разошлись с сохранёнными сессиями: пересчитываются заново");
+        for (const Summary &s : summaries()) {
+            conn.exec("DELETE FROM " + std::string(s.table));
+            conn.exec(fill_statement(s));
+        }
         return;
+    }
 
     for (const SchemaObject &o : objects)
         if (o.type == "trigger")

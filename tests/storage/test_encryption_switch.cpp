@@ -1,5 +1,6 @@
 #include "core/data_manager.h"
 #include "support/log_capture.h"
+#include "support/query_fixture.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
 #include "utils/paths.h"
@@ -27,7 +28,8 @@ private Q_SLOTS:
     void failed_switch_changes_nothing();
     void leftover_export_removed();
     void interrupted_switch_recovered_at_start();
-    void backup_before_decryption_stays_encrypted();
+    void backups_take_the_new_form_data();
+    void backups_take_the_new_form();
 #else
     void switch_fails_without_cipher();
 #endif
@@ -186,21 +188,57 @@ void TestEncryptionSwitch::interrupted_switch_recovered_at_start()
     QCOMPARE(count_rows(database_file() + ".tmp", "activities", QStringLiteral("пароль")), 4);
 }
 
-void TestEncryptionSwitch::backup_before_decryption_stays_encrypted()
+void TestEncryptionSwitch::backups_take_the_new_form_data()
 {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("off to on") << "" << "пароль";
+    QTest::newRow("on to off") << "пароль" << "";
+    QTest::newRow("on to on, new password") << "старый" << "новый";
+}
+
+void TestEncryptionSwitch::backups_take_the_new_form()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
     TempAppData env;
-    const QString password = QStringLiteral("пароль");
-    { DataManager first(QStringLiteral("activity_data.db"), 10, password); }
-    DataManager dm(QStringLiteral("activity_data.db"), 10, password);
+    LogCapture log;
+    { DataManager first(QStringLiteral("activity_data.db"), 10, password_or_none(from)); }
+    DataManager dm(QStringLiteral("activity_data.db"), 10, password_or_none(from));
     QCOMPARE(dm.run_startup_backup(), DataManager::BackupOutcome::copied);
-    QVERIFY(dm.change_db_encryption(std::nullopt));
     const QDir backups(get_config_path("backups"));
-    const QStringList copies = backups.entryList(QDir::Files);
+    QStringList copies = backups.entryList(QDir::Files);
     QCOMPARE(copies.size(), 1);
-    const QString copy = backups.filePath(copies[0]);
-    QVERIFY(!has_plain_header(copy));
-    QCOMPARE(count_rows(copy, "archived_stats", password), 1);
-    QVERIFY(has_plain_header(database_file()));
+    // An older copy in the same form, one left plain from before encryption
+    // was switched on, and one that no form opens.
+    QVERIFY(QFile::copy(backups.filePath(copies[0]), backups.filePath("activity_data_20240101_120000.db")));
+    exec_sql(backups.filePath("activity_data_20230101_120000.db"),
+             "CREATE TABLE archived_stats (id INTEGER); INSERT INTO archived_stats VALUES (1)");
+    const QByteArray junk = QByteArray("not a database ").repeated(300);
+    QVERIFY(write_bytes(backups.filePath("activity_data_20220101_120000.db"), junk));
+    const QDateTime modified = QFileInfo(backups.filePath("activity_data_20240101_120000.db")).lastModified();
+
+    QVERIFY(dm.change_db_encryption(password_or_none(to)));
+    copies = backups.entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(copies.size(), 4); // the same names, no temporary file left
+    for (const QString &name : copies) {
+        const QString copy = backups.filePath(name);
+        if (name == "activity_data_20220101_120000.db") {
+            QCOMPARE(read_bytes(copy), junk); // kept as it was
+            continue;
+        }
+        QVERIFY2(name.startsWith("activity_data_") && name.endsWith(".db"), qPrintable(name));
+        QCOMPARE(has_plain_header(copy), to.isEmpty());
+        QCOMPARE(count_rows(copy, "archived_stats", password_or_none(to)), 1);
+        if (!from.isEmpty() && !to.isEmpty())
+            QVERIFY_THROWS_EXCEPTION(db::Error, count_rows(copy, "archived_stats", from));
+    }
+    QCOMPARE(QFileInfo(backups.filePath("activity_data_20240101_120000.db")).lastModified(), modified);
+    const QStringList errors = log.matching(QStringLiteral("Резервная копия"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith("ERROR | ") && errors[0].contains("activity_data_20220101_120000.db"),
+             qPrintable(errors[0]));
+    QCOMPARE(log.matching(QStringLiteral("Резервные копии переведены в новое шифрование: 3")).size(), 1);
 }
 
 #else

@@ -2,6 +2,7 @@
 // the stored sessions through every kind of write, and are made (or remade)
 // when a file lacks them.
 #include "core/data_manager.h"
+#include "support/log_capture.h"
 #include "support/query_fixture.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
@@ -136,6 +137,8 @@ private Q_SLOTS:
     void follow_every_kind_of_write();
     void made_for_a_file_without_them();
     void kept_as_they_are_when_current();
+    void refilled_when_they_drift_data();
+    void refilled_when_they_drift();
     void survive_a_change_of_encryption();
 };
 
@@ -249,6 +252,52 @@ void TestStatsSummaries::kept_as_they_are_when_current()
     { DataManager again; }
     QCOMPARE(schema_dump(path), before);
     QCOMPARE(count_rows(path, "stats_day_category"), rows_before);
+}
+
+void TestStatsSummaries::refilled_when_they_drift_data()
+{
+    // What another program did to the file while the triggers could not see
+    // it, and a query that shows the drift it left.
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("drift");
+    QTest::newRow("INSERT OR REPLACE over a stored session")
+        << "INSERT OR REPLACE INTO activities (id, date_str, start_time, duration, category, productive, app_name, "
+           "project) VALUES (1, '2024-03-04', '2024-03-04T09:00:00', 999, 'документы', 'Да', 'vim', 'P2')"
+        << "SELECT (SELECT SUM(sessions) FROM stats_day_category) - (SELECT COUNT(*) FROM activities)";
+    QTest::newRow("seconds of a summary changed")
+        << "UPDATE stats_day_app SET total_sec = total_sec + 100"
+        << "SELECT (SELECT SUM(total_sec) FROM stats_day_app) - (SELECT SUM(duration) FROM activities)";
+    QTest::newRow("a summary row removed")
+        << "DELETE FROM stats_day_punch WHERE rowid = (SELECT min(rowid) FROM stats_day_punch)"
+        << "SELECT (SELECT COUNT(*) FROM activities WHERE productive = 'Да') - "
+           "(SELECT COALESCE(SUM(sessions), 0) FROM stats_day_punch)";
+}
+
+void TestStatsSummaries::refilled_when_they_drift()
+{
+    QFETCH(QString, write);
+    QFETCH(QString, drift);
+    TempAppData env;
+    QString path;
+    {
+        DataManager dm;
+        path = dm.db_name();
+        store_sessions(path, {productive_session("2024-03-04T10:00:00", 600),
+                              unproductive_session("2024-03-04T11:00:00", 300),
+                              productive_session("2024-03-05T09:00:00", 1200)});
+    }
+    exec_sql(path, write);
+    QVERIFY(*open_database(path).query_int(drift.toStdString()) != 0);
+
+    LogCapture log;
+    DataManager dm;
+    QCOMPARE(*open_database(path).query_int(drift.toStdString()), 0);
+    QString why;
+    QVERIFY2(matches(dm, "2024-03-01", "2024-03-31", why), qPrintable(why));
+    QCOMPARE(log.matching(QStringLiteral("Сводные таблицы статистики разошлись")).size(), 1);
+    // Once refilled, the next start finds them right and leaves them alone.
+    { DataManager again; }
+    QCOMPARE(log.matching(QStringLiteral("Сводные таблицы статистики разошлись")).size(), 1);
 }
 
 void TestStatsSummaries::survive_a_change_of_encryption()
