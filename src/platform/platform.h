@@ -127,6 +127,11 @@ struct NotificationResult
     };
     Status status = Status::unsupported;
     std::string error;
+    // With `done` after a suppression: the user's own setting that is to be
+    // given back, as text for restore_saved_notifications. The caller keeps it
+    // (in the settings) until it has been given back, so that a crash or kill
+    // during focus mode does not leave notifications off for good.
+    std::string saved;
 };
 
 // ---------------------------------------------------------------- thread set-up
@@ -185,6 +190,10 @@ public:
     // Focus mode: suppresses the system's notification toasts, or gives the
     // user's previous setting back.
     virtual NotificationResult set_notifications_suppressed(bool suppressed) = 0;
+    // Gives back a setting that a suppression reported as `saved`, also one of
+    // an earlier run of the program that ended during focus mode; a setting
+    // this process still holds is forgotten with it.
+    virtual NotificationResult restore_saved_notifications(const std::string &saved) = 0;
 
     // For a worker thread that probes windows (see ThreadServices).
     virtual std::unique_ptr<ThreadServices> init_worker_thread() = 0;

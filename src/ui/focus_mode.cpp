@@ -7,6 +7,7 @@
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
 #include "utils/config_manager.h"
+#include "utils/os_integration.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,7 +25,12 @@ QString two_digits(long long value) { return QStringLiteral("%1").arg(value, 2, 
 FocusMode::FocusMode(AppContext &context, QWidget &window) : QObject(&window), context_(context), window_(window)
 {
     setObjectName(QStringLiteral("focus_mode"));
-    notifications_ = new NotificationSwitch(context_.jobs(), this);
+    // A focus session that the last run never ended (a crash, a kill) left
+    // the notifications off: the setting kept for it goes back first.
+    ConfigManager *config = &context_.config();
+    WindowsFocusManager::give_back_left_over(*config);
+    notifications_ = new NotificationSwitch(
+        context_.jobs(), this, [config](bool suppressed) { return WindowsFocusManager::set_focus_mode(suppressed, config); });
     connect(notifications_, &NotificationSwitch::finished, this, &FocusMode::_on_notifications_changed);
     // A new focus length shows on the button at once, unless a session runs:
     // it keeps its countdown and its end.

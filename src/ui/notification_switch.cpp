@@ -24,7 +24,9 @@ NotificationSwitch::NotificationSwitch(BackgroundJobs &jobs, QObject *parent, Ch
     : QObject(parent), jobs_(jobs), state_(std::make_shared<State>())
 {
     state_->owner = this;
-    state_->change = change ? std::move(change) : Change(&WindowsFocusManager::set_focus_mode);
+    state_->change = change ? std::move(change) : Change([](bool suppressed) {
+        return WindowsFocusManager::set_focus_mode(suppressed);
+    });
 }
 
 NotificationSwitch::~NotificationSwitch()

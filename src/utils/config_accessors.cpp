@@ -164,3 +164,18 @@ WHOLE_NUMBER(local_api_port)
 TEXT(api_token)
 WHOLE_NUMBER(urgency_threshold_days)
 FLAG(hotkeys_enabled)
+
+// Outside the defaults table: absent while nothing waits to be given back.
+QString ConfigManager::focus_saved_notifications() const
+{
+    const json value = get("focus_saved_notifications", "");
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+void ConfigManager::set_focus_saved_notifications(const QString &saved)
+{
+    if (saved.isEmpty())
+        remove("focus_saved_notifications");
+    else
+        set("focus_saved_notifications", saved.toStdString());
+}

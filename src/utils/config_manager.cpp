@@ -271,6 +271,21 @@ void ConfigManager::set_many(const json &updates)
     _announce(changed);
 }
 
+void ConfigManager::remove(const std::string &key)
+{
+    std::string bytes;
+    std::uint64_t gen;
+    {
+        std::lock_guard lock(mutex_);
+        if (table_.erase(key) == 0)
+            return;
+        warned_.erase(key);
+        gen = _snapshot_bytes_locked(bytes);
+    }
+    _save(bytes, gen);
+    _announce({key});
+}
+
 json ConfigManager::snapshot() const
 {
     std::lock_guard lock(mutex_);

@@ -55,6 +55,9 @@ public:
     void set(const std::string &key, json value);
     // Stores every member of the object `updates` in its order, then saves once.
     void set_many(const json &updates);
+    // Removes `key`, saves and announces it; nothing when the table has no
+    // such key.
+    void remove(const std::string &key);
     // A copy of the whole table.
     json snapshot() const;
 
@@ -119,6 +122,12 @@ public:
     void set_urgency_threshold_days(int days);
     bool hotkeys_enabled() const;
     void set_hotkeys_enabled(bool on);
+
+    // Not among the defaults, present only while needed: the user's
+    // notification setting that focus mode suppressed and has not given back
+    // yet (the platform's text form; empty: none). The empty text removes it.
+    QString focus_saved_notifications() const;
+    void set_focus_saved_notifications(const QString &saved);
 
 private:
     enum class Shape { List, Map, MapOrNull, WeekGoals };

@@ -31,6 +31,8 @@ ShellWindow::ShellWindow(const Options &options)
     config = std::make_unique<ConfigManager>();
     if (options.configure)
         options.configure(*config);
+    if (options.prepare_fakes)
+        options.prepare_fakes(fakes);
     if (options.real_storage) {
         storage = std::make_unique<DataManager>();
         if (options.seed)

@@ -43,6 +43,8 @@ struct ShellWindow
         std::function<void(DataManager &)> seed = nullptr;
         // A real classifier in the context (the default rules in the data folder).
         bool real_classifier = false;
+        // Runs before the window is built (the platform's state at start).
+        std::function<void(EngineFakes &)> prepare_fakes = nullptr;
     };
 
     ShellWindow();

@@ -3,10 +3,12 @@
 #include "support/log_capture.h"
 #include "support/scripted_prompter.h"
 #include "support/shell_window.h"
+#include "support/test_files.h"
 #include "ui/app_context.h"
 #include "ui/focus_mode.h"
 #include "ui/main_window.h"
 #include "ui/notification_switch.h"
+#include "platform/fake/fake_platform.h"
 #include "utils/config_manager.h"
 
 #include <QPushButton>
@@ -52,6 +54,8 @@ class TestFocusMode : public QObject
 private Q_SLOTS:
     void focus_on_starts_tracking_first();
     void stop_during_focus_gives_notifications_back();
+    void level_kept_until_given_back_data();
+    void level_kept_until_given_back();
     void failed_or_missing_suppression_data();
     void failed_or_missing_suppression();
     void slow_notification_change_does_not_block();
@@ -108,8 +112,64 @@ void TestFocusMode::stop_during_focus_gives_notifications_back()
     QCOMPARE(w.balloons[0].text, QStringLiteral("Уведомления Windows снова включены"));
     QVERIFY(wait_switch(w));
     QVERIFY(!w.fakes.platform->notifications_suppressed());
+    QVERIFY(w.config->focus_saved_notifications().isEmpty()); // given back: nothing kept
     // The answer to the restore shows nothing more.
     QCOMPARE(w.balloons.size(), std::size_t(1));
+}
+
+void TestFocusMode::level_kept_until_given_back_data()
+{
+    QTest::addColumn<bool>("give_back_fails");
+    QTest::newRow("given back at the next start") << false;
+    QTest::newRow("the next start cannot: kept for later") << true;
+}
+
+void TestFocusMode::level_kept_until_given_back()
+{
+    QFETCH(bool, give_back_fails);
+    // A focus session during which the program ends without giving the
+    // user's level (1) back: a crash or a kill.
+    QString kept;
+    {
+        ShellWindow w;
+        w.fakes.platform->set_toast_level(1);
+        w.window->toggle_focus_mode();
+        QVERIFY(wait_switch(w));
+        QCOMPARE(w.fakes.platform->toast_level(), 2);
+        kept = w.config->focus_saved_notifications();
+        QVERIFY(!kept.isEmpty());
+        // In the file itself, so that it outlives the process.
+        QVERIFY(read_text(w.config->config_path()).contains(QStringLiteral("focus_saved_notifications")));
+    }
+
+    LogCapture log;
+    ShellWindow::Options options;
+    options.configure = [&](ConfigManager &c) { c.set_focus_saved_notifications(kept); };
+    options.prepare_fakes = [&](EngineFakes &f) {
+        f.platform->set_toast_level(2); // as the ended run left it
+        if (give_back_fails)
+            f.platform->fail_notifications("access denied");
+    };
+    ShellWindow next(options);
+    if (!give_back_fails) {
+        QCOMPARE(next.fakes.platform->toast_level(), 1);
+        QVERIFY(next.config->focus_saved_notifications().isEmpty());
+        QVERIFY(!read_text(next.config->config_path()).contains(QStringLiteral("focus_saved_notifications")));
+        QCOMPARE(log.matching(QStringLiteral("возвращены")).size(), 1);
+        return;
+    }
+    QCOMPARE(next.fakes.platform->toast_level(), 2);
+    QCOMPARE(next.config->focus_saved_notifications(), kept);
+    QCOMPARE(log.matching(QStringLiteral("вернуть не удалось")).size(), 1);
+    // A focus session of this run keeps the older, true level and gives it back.
+    next.fakes.platform->fail_notifications({});
+    next.window->toggle_focus_mode();
+    QVERIFY(wait_switch(next));
+    QCOMPARE(next.config->focus_saved_notifications(), kept);
+    next.window->toggle_focus_mode();
+    QVERIFY(wait_switch(next));
+    QCOMPARE(next.fakes.platform->toast_level(), 1);
+    QVERIFY(next.config->focus_saved_notifications().isEmpty());
 }
 
 void TestFocusMode::failed_or_missing_suppression_data()

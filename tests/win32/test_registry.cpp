@@ -156,6 +156,68 @@ WIN_TEST(focus_mode_gives_back_the_users_toast_level)
     remove_toast_value();
 }
 
+WIN_TEST(a_toast_level_saved_by_an_ended_run_is_given_back_by_the_next)
+{
+    REQUIRE_PRIVATE_DESKTOP();
+    // The program reports the user's level as text and keeps it in its
+    // settings; a run that ended during focus mode gives nothing back, and
+    // the next run, a new process, gives the kept text back.
+    win32::RegistryValue text_value;
+    text_value.type = REG_SZ;
+    text_value.data = {'1', 0, 0, 0};
+    struct Case {
+        const char* label;
+        std::optional<win32::RegistryValue> before;
+    };
+    const Case cases[] = {
+        {"no value before: removed again", std::nullopt},
+        {"toasts limited (1)", dword_value(1)},
+        {"the user had toasts off already (2)", dword_value(2)},
+        {"a value of another type", text_value},
+    };
+    for (const auto& c : cases) {
+        win_test::Row row(c.label);
+        remove_toast_value();
+        if (c.before)
+            REQUIRE(win32::write_user_value(kToastKey, kToastName, *c.before).ok());
+        std::string kept;
+        {
+            win32::Win32Services ended_run;
+            const auto on = ended_run.set_notifications_suppressed(true);
+            CHECK(on.status == platform::NotificationResult::Status::done);
+            kept = on.saved;
+            CHECK_EQ(kept, win32::Win32ToastLevel::describe(c.before));
+        }
+        CHECK(toast_value() == std::optional(dword_value(2))); // left suppressed
+        win32::Win32Services next_run;
+        CHECK(next_run.restore_saved_notifications(kept).status == platform::NotificationResult::Status::done);
+        CHECK(toast_value() == c.before);
+    }
+    remove_toast_value();
+}
+
+WIN_TEST(a_kept_toast_level_text_round_trips_and_junk_is_refused)
+{
+    using Level = win32::Win32ToastLevel;
+    CHECK_EQ(Level::describe(std::nullopt), std::string("absent"));
+    CHECK_EQ(Level::describe(dword_value(1)), std::string("4:01000000"));
+    using Saved = std::optional<std::optional<win32::RegistryValue>>;
+    CHECK(Level::parse("absent") == Saved(std::optional<win32::RegistryValue>()));
+    CHECK(Level::parse("4:01000000") == Saved(dword_value(1)));
+    for (const char* junk : {"", "4", "4:0", "x:00", ":00", "4:0g", "99999999999:00"}) {
+        win_test::Row row(junk);
+        CHECK(!Level::parse(junk).has_value());
+    }
+    // A refused text changes nothing.
+    REQUIRE_PRIVATE_DESKTOP();
+    remove_toast_value();
+    REQUIRE(win32::write_user_dword(kToastKey, kToastName, 2).ok());
+    Level level;
+    CHECK(!level.restore_saved("4:0").ok);
+    CHECK_EQ(win32::read_user_dword(kToastKey, kToastName).value_or(99), 2u);
+    remove_toast_value();
+}
+
 WIN_TEST(suppressing_twice_keeps_the_first_saved_value)
 {
     REQUIRE_PRIVATE_DESKTOP();

@@ -1,6 +1,7 @@
 #include "platform/fake/fake_platform.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <mutex>
 #include <set>
@@ -59,7 +60,10 @@ struct FakePlatform::State
     std::string autostart_error;
     bool notifications_supported = true;
     std::string notifications_error;
-    bool suppressed = false;
+    // The notification level as a toast level: 2 suppresses; the user's own
+    // one is saved while focus mode suppresses.
+    int toast_level = 0;
+    std::optional<int> saved_level;
     int worker_threads = 0;
     std::optional<std::string> identity;
 };
@@ -354,7 +358,19 @@ void FakePlatform::fail_notifications(std::string error)
 bool FakePlatform::notifications_suppressed() const
 {
     std::lock_guard lock(state_->mutex);
-    return state_->suppressed;
+    return state_->toast_level == 2;
+}
+
+void FakePlatform::set_toast_level(int level)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->toast_level = level;
+}
+
+int FakePlatform::toast_level() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->toast_level;
 }
 
 int FakePlatform::worker_threads_alive() const
@@ -462,9 +478,36 @@ NotificationResult FakePlatform::set_notifications_suppressed(bool suppressed)
     if (!state_->notifications_supported)
         return {NotificationResult::Status::unsupported, {}};
     if (!state_->notifications_error.empty())
-        return {NotificationResult::Status::failed, state_->notifications_error};
-    state_->suppressed = suppressed;
-    return {NotificationResult::Status::done, {}};
+        return {NotificationResult::Status::failed, state_->notifications_error, {}};
+    if (suppressed) {
+        if (!state_->saved_level)
+            state_->saved_level = state_->toast_level;
+        state_->toast_level = 2;
+        return {NotificationResult::Status::done, {}, "level:" + std::to_string(*state_->saved_level)};
+    }
+    if (state_->saved_level)
+        state_->toast_level = *state_->saved_level;
+    state_->saved_level.reset();
+    return {NotificationResult::Status::done, {}, {}};
+}
+
+NotificationResult FakePlatform::restore_saved_notifications(const std::string &saved)
+{
+    std::lock_guard lock(state_->mutex);
+    if (!state_->notifications_supported)
+        return {NotificationResult::Status::unsupported, {}, {}};
+    if (!state_->notifications_error.empty())
+        return {NotificationResult::Status::failed, state_->notifications_error, {}};
+    int level = 0;
+    const char *const last = saved.data() + saved.size();
+    const bool prefixed = saved.rfind("level:", 0) == 0;
+    const auto [end, error] = prefixed ? std::from_chars(saved.data() + 6, last, level)
+                                       : std::from_chars_result{saved.data(), std::errc::invalid_argument};
+    if (error != std::errc() || end != last)
+        return {NotificationResult::Status::failed, "not a saved level: " + saved, {}};
+    state_->toast_level = level;
+    state_->saved_level.reset();
+    return {NotificationResult::Status::done, {}, {}};
 }
 
 std::unique_ptr<ThreadServices> FakePlatform::init_worker_thread()

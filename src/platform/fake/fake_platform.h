@@ -64,7 +64,10 @@ public:
     void fail_autostart(std::string error); // empty: succeed again
     void set_notifications_supported(bool supported);
     void fail_notifications(std::string error); // empty: succeed again
-    bool notifications_suppressed() const;
+    bool notifications_suppressed() const; // the toast level is 2
+    // The user's notification setting as a toast level (0 at first).
+    void set_toast_level(int level);
+    int toast_level() const;
     int worker_threads_alive() const;
     std::optional<std::string> application_identity() const;
 
@@ -84,6 +87,7 @@ public:
                                   const std::string &executable_path) override;
     bool autostart_registered(const std::string &entry_name) override;
     NotificationResult set_notifications_suppressed(bool suppressed) override;
+    NotificationResult restore_saved_notifications(const std::string &saved) override;
     std::unique_ptr<ThreadServices> init_worker_thread() override;
 
     struct State;

@@ -242,8 +242,17 @@ platform::NotificationResult Win32Services::set_notifications_suppressed(bool su
     using Status = platform::NotificationResult::Status;
     const ToastResult r = suppressed ? toast_level_->suppress() : toast_level_->restore();
     if (!r.ok)
-        return {Status::failed, r.error};
-    return {Status::done, {}};
+        return {Status::failed, r.error, {}};
+    return {Status::done, {}, suppressed ? toast_level_->saved_text() : std::string()};
+}
+
+platform::NotificationResult Win32Services::restore_saved_notifications(const std::string& saved)
+{
+    using Status = platform::NotificationResult::Status;
+    const ToastResult r = toast_level_->restore_saved(saved);
+    if (!r.ok)
+        return {Status::failed, r.error, {}};
+    return {Status::done, {}, {}};
 }
 
 std::unique_ptr<platform::ThreadServices> Win32Services::init_worker_thread()

@@ -30,6 +30,7 @@ public:
                                             const std::string& executable_path) override;
     bool autostart_registered(const std::string& entry_name) override;
     platform::NotificationResult set_notifications_suppressed(bool suppressed) override;
+    platform::NotificationResult restore_saved_notifications(const std::string& saved) override;
     std::unique_ptr<platform::ThreadServices> init_worker_thread() override;
 
 private:

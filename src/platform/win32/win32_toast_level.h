@@ -7,7 +7,10 @@
 //
 // The user's own value is saved when suppression begins and given back when
 // it ends: a user who had toasts off keeps them off, and a value that did not
-// exist is removed again rather than left at 0.
+// exist is removed again rather than left at 0. The saved value also has a
+// text form (saved_text) that the program keeps in its settings until it has
+// been given back, so that the next start can give it back (restore_saved)
+// when the program ended during focus mode.
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,6 +41,17 @@ public:
     ToastResult restore();
     // True between a successful suppress() and a successful restore().
     bool suppressing() const;
+    // The saved value as text ("" while nothing is saved): "absent" for a
+    // value that did not exist, else "<type>:<data as hex digits>".
+    std::string saved_text() const;
+    // Writes back (or deletes) the value that `text` (a saved_text of this or
+    // an earlier process) describes and forgets what this object saved. A
+    // text that describes no value is refused and changes nothing.
+    ToastResult restore_saved(const std::string& text);
+
+    // The text form of a saved value and back (nullopt: unreadable text).
+    static std::string describe(const std::optional<RegistryValue>& value);
+    static std::optional<std::optional<RegistryValue>> parse(const std::string& text);
 
 private:
     std::wstring key_;
