@@ -191,14 +191,25 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
     QVERIFY(activate(QString::number(fixture.id(0))));
     QTest::qWait(2500);
 
-    // Close the window and answer "No": the exit sequence.
-    QVERIFY(activate(main_window));
-    QCOMPARE(x_->run({"xdotool", "key", "alt+F4"}), 0);
+    // Close the window (openbox's Alt+F4) and answer "No": the exit sequence.
+    // On a loaded machine a key can reach the window manager before the
+    // focus has moved to the window just activated, so each is sent again
+    // until it has had its effect.
     QStringList boxes;
-    QVERIFY2(XvfbSession::wait_for([&] { return !(boxes = windows_named(*x_, "^Закрытие$")).isEmpty(); }, 10000),
-             "no close question");
-    QVERIFY(activate(boxes.first()));
-    QCOMPARE(x_->run({"xdotool", "key", "n"}), 0);
+    const auto asked = [&] { return !(boxes = windows_named(*x_, "^Закрытие$")).isEmpty(); };
+    for (int attempt = 0; attempt < 4 && !asked(); ++attempt) {
+        QVERIFY(activate(main_window));
+        QCOMPARE(x_->run({"xdotool", "key", "alt+F4"}), 0);
+        XvfbSession::wait_for(asked, 5000);
+    }
+    QVERIFY2(!boxes.isEmpty(), "no close question");
+    for (int attempt = 0; attempt < 4 && program.process.state() != QProcess::NotRunning; ++attempt) {
+        if (!asked())
+            break; // answered: the exit sequence runs
+        activate(boxes.first());
+        QCOMPARE(x_->run({"xdotool", "key", "n"}), 0);
+        XvfbSession::wait_for([&] { return !asked(); }, 5000);
+    }
     QVERIFY2(program.process.waitForFinished(20000), "the program did not end");
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process.exitCode(), 0);
