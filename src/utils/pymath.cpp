@@ -1,8 +1,7 @@
 #include "utils/pymath.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace pymath {
 
@@ -16,10 +15,19 @@ double round(double x, int ndigits)
         const double p = std::pow(10.0, -ndigits);
         return std::nearbyint(x / p) * p;
     }
-    // glibc prints the exact binary value correctly rounded, ties to even.
+    // A double this large is a whole number already.
+    if (std::fabs(x) >= 9007199254740992.0)
+        return x;
+    // The exact binary value correctly rounded, ties to even (as printf
+    // does), and read back; std::to_chars and from_chars use no locale, so a
+    // decimal comma of the C library's locale never enters.
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", ndigits, x);
-    return std::strtod(buf, nullptr);
+    const auto written = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, ndigits);
+    if (written.ec != std::errc())
+        return x;
+    double out = x;
+    std::from_chars(buf, written.ptr, out);
+    return out;
 }
 
 std::int64_t round_int(double x)

@@ -31,6 +31,18 @@ QStringList windows_named(const XvfbSession &x, const QString &pattern)
     return ids;
 }
 
+// The visible windows and their names, for a failure message.
+QString window_list(const XvfbSession &x)
+{
+    QStringList out;
+    for (unsigned long id : x.visible_windows_named(QStringLiteral("."))) {
+        QByteArray name;
+        x.run({QStringLiteral("xdotool"), QStringLiteral("getwindowname"), QString::number(id)}, 5000, &name);
+        out << QString::number(id) + QLatin1Char(' ') + QString::fromUtf8(name.trimmed());
+    }
+    return out.join(QStringLiteral(", "));
+}
+
 // The header's "Старт" button: the one accent-coloured button right of the
 // sidebar in the 60 px header. Its centre, or (-1, -1).
 QPoint start_button_centre(const QImage &img)
@@ -159,7 +171,7 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
 {
     QFETCH(QString, lang);
     if (lang == QLatin1String(kRussianLocale))
-        QVERIFY2(locale_available(kRussianLocale), "the build made no ru_RU.UTF-8 locale (package locales)");
+        QVERIFY2(locale_available(kRussianLocale), kNoLocaleMessage);
     TempAppData env;
     RunningProgram program(*x_, env, TEMPOVIA_BINARY, {},
                            [&](QProcessEnvironment &e) { set_locale_environment(e, lang); });
@@ -202,7 +214,7 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
         QCOMPARE(x_->run({"xdotool", "key", "alt+F4"}), 0);
         XvfbSession::wait_for(asked, 5000);
     }
-    QVERIFY2(!boxes.isEmpty(), "no close question");
+    QVERIFY2(!boxes.isEmpty(), qPrintable("no close question; windows: " + window_list(*x_)));
     for (int attempt = 0; attempt < 4 && program.process.state() != QProcess::NotRunning; ++attempt) {
         if (!asked())
             break; // answered: the exit sequence runs
@@ -210,7 +222,10 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
         QCOMPARE(x_->run({"xdotool", "key", "n"}), 0);
         XvfbSession::wait_for([&] { return !asked(); }, 5000);
     }
-    QVERIFY2(program.process.waitForFinished(20000), "the program did not end");
+    // (waitForFinished answers false for a process already seen to end)
+    QVERIFY2(program.process.state() == QProcess::NotRunning || program.process.waitForFinished(20000),
+             qPrintable("the program did not end; windows: " + window_list(*x_) + "\nits log ends:\n"
+                        + QString::fromUtf8(program.log_text().right(1500))));
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process.exitCode(), 0);
     QVERIFY(program.log_text().contains("👋 Выход из приложения"));

@@ -229,11 +229,8 @@ void TestTrackerSessions::record_fields_data()
 void TestTrackerSessions::record_fields()
 {
     QFETCH(QString, locale);
-    std::optional<ScopedCLocale> in_locale;
-    if (!locale.isEmpty()) {
-        in_locale.emplace(qPrintable(locale));
-        QVERIFY2(in_locale->ok(), "the build made no ru_RU.UTF-8 locale (package locales)");
-    }
+    const ScopedCLocale in_locale(locale);
+    QVERIFY2(in_locale.ok(), kNoLocaleMessage);
     EngineFakes fakes(LocalDateTime(QDate(2025, 3, 10), QTime(9, 0, 0), 250000));
     fakes.use_database(); // the fields as read back from the file
     fakes.classifier.by_app["teams.exe"] = {"meet", 0.8567, true, {}, {}};

@@ -3,6 +3,7 @@
 #include "support/log_capture.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
+#include "support/test_locale.h"
 #include "support/test_files.h"
 
 #include <QDateTime>
@@ -12,16 +13,31 @@
 #include <QtTest>
 
 // The CSV and calendar exports against golden files, with their messages.
+namespace {
+
+// The same files whatever locale the C library runs under (QApplication sets
+// it from the environment; ru_RU writes a decimal comma).
+void locale_rows()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "";
+    QTest::newRow("ru_RU.UTF-8") << kRussianLocale;
+}
+
+} // namespace
+
 class TestExports : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void csv_matches_golden_file_data() { locale_rows(); }
     void csv_matches_golden_file();
     void csv_of_empty_range_data();
     void csv_of_empty_range();
     void csv_includes_buffered_sessions();
     void csv_failures_data();
     void csv_failures();
+    void ics_matches_golden_file_data() { locale_rows(); }
     void ics_matches_golden_file();
     void ics_is_valid_calendar();
     void ics_without_sessions_writes_nothing_data();
@@ -89,6 +105,9 @@ const QByteArray kCsvHeader = QByteArray("\xEF\xBB\xBF")
 
 void TestExports::csv_matches_golden_file()
 {
+    QFETCH(QString, locale);
+    const ScopedCLocale in_locale(locale);
+    QVERIFY2(in_locale.ok(), kNoLocaleMessage);
     TempAppData env;
     DataManager dm;
     seed_export_sessions(dm);
@@ -179,6 +198,9 @@ void TestExports::csv_failures()
 
 void TestExports::ics_matches_golden_file()
 {
+    QFETCH(QString, locale);
+    const ScopedCLocale in_locale(locale);
+    QVERIFY2(in_locale.ok(), kNoLocaleMessage);
     TempAppData env;
     DataManager dm;
     seed_export_sessions(dm);

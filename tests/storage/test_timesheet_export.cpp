@@ -3,6 +3,7 @@
 #include "support/log_capture.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
+#include "support/test_locale.h"
 #include "support/test_files.h"
 #include "support/xlsx_reader.h"
 
@@ -16,6 +17,7 @@ class TestTimesheetExport : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void workbook_layout_and_header_style();
+    void summary_rows_data();
     void summary_rows();
     void detail_rows();
     void empty_selection_is_refused();
@@ -146,8 +148,20 @@ void TestTimesheetExport::workbook_layout_and_header_style()
     QCOMPARE(QDir(env.root()).entryList(QDir::Files | QDir::Hidden), QStringList{"timesheet.xlsx"});
 }
 
+void TestTimesheetExport::summary_rows_data()
+{
+    // The workbook's numbers never follow the C library's locale, which
+    // QApplication takes from the environment (a decimal comma under ru_RU).
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "";
+    QTest::newRow("ru_RU.UTF-8") << kRussianLocale;
+}
+
 void TestTimesheetExport::summary_rows()
 {
+    QFETCH(QString, locale);
+    const ScopedCLocale in_locale(locale);
+    QVERIFY2(in_locale.ok(), kNoLocaleMessage);
     TempAppData env;
     DataManager dm;
     seed(dm);
@@ -155,6 +169,8 @@ void TestTimesheetExport::summary_rows()
     QCOMPARE(book.sheets.size(), 2);
     const XlsxSheet &sheet = book.sheets[0];
     QCOMPARE(sheet.rows, 9);
+    for (int col = 0; col < 7; ++col)
+        QVERIFY(sheet.widths.value(col, -1) >= 18); // written as numbers too
     const QList<QStringList> expected{
         // The idle session counts in the total, "Начало"/"Окончание" are end times of day.
         {"2025-05-05", "Альфа", "09:00:00", "11:00:00", "00:18", "00:07", "0.12"},
@@ -168,7 +184,9 @@ void TestTimesheetExport::summary_rows()
     };
     for (int i = 0; i < expected.size(); ++i) {
         QStringList got = row_texts(sheet, i + 2);
-        got[6] = QString::number(got[6].toDouble(), 'g', 15);
+        bool number = false;
+        got[6] = QString::number(got[6].toDouble(&number), 'g', 15);
+        QVERIFY2(number, qPrintable(row_texts(sheet, i + 2).value(6)));
         QCOMPARE(got, expected[i]);
         // Hours to bill are a number; everything else is text.
         for (char col = 'A'; col <= 'G'; ++col) {

@@ -9,7 +9,7 @@ QString test_locale_dir()
     return QStringLiteral(TEMPOVIA_TEST_LOCALE_DIR);
 }
 
-bool locale_available(const char *name)
+bool locale_available(const QString &name)
 {
     ScopedCLocale probe(name);
     return probe.ok();
@@ -34,18 +34,25 @@ void set_locale_environment(QProcessEnvironment &env, const QString &lang)
         env.remove(QStringLiteral("LOCPATH"));
 }
 
-ScopedCLocale::ScopedCLocale(const char *name)
+ScopedCLocale::ScopedCLocale(const QString &name)
 {
+    if (name.isEmpty()) {
+        ok_ = true;
+        return;
+    }
+    active_ = true;
     if (const char *current = std::setlocale(LC_ALL, nullptr))
         previous_ = current;
     had_locpath_ = qEnvironmentVariableIsSet("LOCPATH");
     previous_locpath_ = qgetenv("LOCPATH");
     qputenv("LOCPATH", test_locale_dir().toLocal8Bit());
-    ok_ = std::setlocale(LC_ALL, name) != nullptr;
+    ok_ = std::setlocale(LC_ALL, name.toLocal8Bit().constData()) != nullptr;
 }
 
 ScopedCLocale::~ScopedCLocale()
 {
+    if (!active_)
+        return;
     std::setlocale(LC_ALL, previous_.empty() ? "C" : previous_.c_str());
     if (had_locpath_)
         qputenv("LOCPATH", previous_locpath_);

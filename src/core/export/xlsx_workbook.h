@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/numeric_locale.h"
+
 #include <QString>
 
 #include <variant>
@@ -14,7 +16,10 @@ struct lxw_format;
 // (constant memory), so a year of sessions never sits in memory as cells.
 // The file appears at `path` only when save() succeeds: it is written beside
 // it under a temporary name and renamed over it. Failures throw
-// std::runtime_error with the writer's or the system's text.
+// std::runtime_error with the writer's or the system's text. Use it on one
+// thread: the writer formats numbers with the C library, so for the
+// workbook's life that thread writes them with a decimal point whatever the
+// locale.
 class XlsxWorkbook
 {
 public:
@@ -38,6 +43,7 @@ public:
 private:
     void check(int error, const char *what) const;
 
+    platform::CNumericScope c_numbers_; // first made, last gone
     QString path_;
     QString temp_path_;
     lxw_workbook *workbook_ = nullptr;
