@@ -2,8 +2,11 @@
 // platform backend), the real classifier with its default rules and a real
 // database, over loopback HTTP.
 #include "support/api_fixture.h"
+#include "support/storage_support.h"
 
+#include "core/data_manager.h"
 #include "core/tracker.h"
+#include "utils/local_time.h"
 #include "platform/fake/fake_platform.h"
 #include "utils/local_api/local_api_server.h"
 
@@ -21,6 +24,7 @@ private Q_SLOTS:
     void cleanup();
     void status_without_session();
     void status_with_session();
+    void status_after_a_restart_counts_idle_time();
     void pause_and_resume();
     void category_data();
     void category();
@@ -91,6 +95,26 @@ void TestApiControl::status_with_session()
     QVERIFY2(!shown.contains(QStringLiteral("ivan.petrov@example.com")), qPrintable(shown));
     QVERIFY2(shown.startsWith(QStringLiteral("Почта ")), qPrintable(shown));
     QCOMPARE(shown.size(), 80);
+}
+
+void TestApiControl::status_after_a_restart_counts_idle_time()
+{
+    // Today's stored sessions, read back as at a start: 1800 s productive,
+    // 600 s idle, 1200 s productive.
+    const QString today = LocalDateTime::now().date_str();
+    SessionRecord idle = make_session_record(today + "T09:40:00", 600, Tempovia::kIdleCategory);
+    idle.productive = QStringLiteral("Нет");
+    f->data_manager->add_session_data(make_session_record(today + "T09:30:00", 1800));
+    f->data_manager->add_session_data(idle);
+    f->data_manager->add_session_data(make_session_record(today + "T10:00:00", 1200));
+    f->data_manager->flush();
+    f->tracker->_restore_today_history();
+
+    const json s = f->get("/status").json();
+    QCOMPARE(s["productive_time_sec"], json(3000));
+    QCOMPARE(s["unproductive_time_sec"], json(600));
+    QCOMPARE(s["efficiency_pct"], json(83.3));
+    QCOMPARE(s["distractions"], json(0));
 }
 
 void TestApiControl::pause_and_resume()
