@@ -205,25 +205,24 @@ std::string fill_statement(const Summary &s)
            + (f.empty() ? "" : " WHERE " + f) + " GROUP BY " + group;
 }
 
-// One query that answers 1 when every summary holds as many sessions and
-// seconds in all as `activities` does under its condition, else 0.
+// One query that answers 1 when every summary that counts all sessions holds
+// as many sessions and seconds in all as `activities` does, else 0: one pass
+// over the sessions' durations, about the cost of one SUM(duration). The
+// punch card's summary, the one with a condition on its rows, is not compared
+// (its condition would make the pass several times dearer); a write that
+// slips past the triggers changes the others as well, and all of them are
+// refilled together.
 std::string consistency_query()
 {
-    std::string sums;
     std::string checks;
-    int n = 0;
     for (const Summary &s : summaries()) {
-        const std::string f = filter_of(s, "activities");
-        const std::string counted = f.empty() ? "1" : "CASE WHEN " + f + " THEN 1 ELSE 0 END";
-        const std::string seconds =
-            f.empty() ? "COALESCE(duration, 0)" : "CASE WHEN " + f + " THEN COALESCE(duration, 0) ELSE 0 END";
-        const std::string i = std::to_string(n++);
-        sums += std::string(sums.empty() ? "" : ", ") + "COALESCE(SUM(" + counted + "), 0) AS n" + i
-                + ", COALESCE(SUM(" + seconds + "), 0) AS sec" + i;
+        if (!s.filter.empty())
+            continue;
         checks += std::string(checks.empty() ? "" : " AND ") + "(SELECT COALESCE(SUM(sessions), 0) FROM " + s.table
-                  + ") = a.n" + i + " AND (SELECT COALESCE(SUM(total_sec), 0) FROM " + s.table + ") = a.sec" + i;
+                  + ") = a.n AND (SELECT COALESCE(SUM(total_sec), 0) FROM " + s.table + ") = a.sec";
     }
-    return "SELECT " + checks + " FROM (SELECT " + sums + " FROM activities) AS a";
+    return "SELECT " + checks
+           + " FROM (SELECT COUNT(*) AS n, COALESCE(SUM(COALESCE(duration, 0)), 0) AS sec FROM activities) AS a";
 }
 
 std::optional<QString> stored_sql(db::Connection &conn, const SchemaObject &o)

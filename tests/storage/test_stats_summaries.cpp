@@ -268,9 +268,8 @@ void TestStatsSummaries::refilled_when_they_drift_data()
         << "UPDATE stats_day_app SET total_sec = total_sec + 100"
         << "SELECT (SELECT SUM(total_sec) FROM stats_day_app) - (SELECT SUM(duration) FROM activities)";
     QTest::newRow("a summary row removed")
-        << "DELETE FROM stats_day_punch WHERE rowid = (SELECT min(rowid) FROM stats_day_punch)"
-        << "SELECT (SELECT COUNT(*) FROM activities WHERE productive = 'Да') - "
-           "(SELECT COALESCE(SUM(sessions), 0) FROM stats_day_punch)";
+        << "DELETE FROM stats_day_project WHERE rowid = (SELECT min(rowid) FROM stats_day_project)"
+        << "SELECT (SELECT COUNT(*) FROM activities) - (SELECT COALESCE(SUM(sessions), 0) FROM stats_day_project)";
 }
 
 void TestStatsSummaries::refilled_when_they_drift()
