@@ -14,13 +14,28 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   display=":$(( 90 + RANDOM % 400 ))"
   echo "No display found: starting Tempovia under Xvfb on $display (with openbox)."
   Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  helpers=("$!")
+  # Whatever ends this script also ends the display, the window manager and
+  # the session bus started for the program.
+  trap 'kill "${helpers[@]}" 2>/dev/null || true' EXIT
   export DISPLAY="$display"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >/dev/null 2>&1 &
+  helpers+=("$!")
   if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-    exec dbus-run-session -- "$exe" "$@"
+    eval "$(dbus-launch --sh-syntax)"
+    helpers+=("$DBUS_SESSION_BUS_PID")
   fi
+  # The program runs as a child rather than in this shell's place, so the
+  # trap above still runs when it ends; a TERM or Ctrl+C for this script is
+  # passed on to it, and it saves its session before the display goes.
+  "$exe" "$@" &
+  program=$!
+  trap 'kill -TERM "$program" 2>/dev/null || true' TERM INT HUP
+  status=0
+  while kill -0 "$program" 2>/dev/null; do
+    wait "$program" && status=0 || status=$?
+  done
+  exit "$status"
 fi
 exec "$exe" "$@"
