@@ -139,7 +139,6 @@ DataManager::BackupOutcome DataManager::_backup_database()
             copy.exec("PRAGMA journal_mode = DELETE");
             copy.close();
         }
-        source.close();
         if (!platform::sync_file(utf8_path(part), &why))
             throw std::runtime_error(why);
         QFile::remove(target); // a copy of the same second is replaced
@@ -155,6 +154,9 @@ DataManager::BackupOutcome DataManager::_backup_database()
             stamped.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
         }
         _rotate_backups();
+        // The gate is held until the copy has its name: a change of
+        // encryption, which rewrites the named copies, waits for it.
+        source.close();
         return BackupOutcome::copied;
     } catch (const std::exception &e) {
         const auto *engine_error = dynamic_cast<const db::Error *>(&e);
