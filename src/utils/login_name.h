@@ -6,9 +6,9 @@
 
 // The account name of the user running the program, for masking it in what is
 // stored and for the audit log. Asked of the system for the effective user
-// (the password database on Unix, GetUserNameW on Windows), which needs no
-// terminal; failing that the first non-empty of the environment variables
-// USERNAME and USER; none when nothing yields a name.
+// (platform/account_name), which needs no terminal; failing that the first
+// non-empty of the environment variables USERNAME and USER; none when
+// nothing yields a name.
 std::optional<QString> login_name();
 
 // The same rule over a given answer of the system (none or empty: the system
