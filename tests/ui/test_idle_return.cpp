@@ -217,7 +217,7 @@ void TestIdleReturn::split_in_storage()
     QFETCH(QStringList, expected);
     QFETCH(QString, log);
 
-    ShellWindow w({true, {}});
+    ShellWindow w({true, {}, {}});
     MainWindow &win = *w.window;
     // The idle row still waits in the write buffer: the handler flushes it first.
     w.storage->add_session_data(make_session_record(IDLE_END, idle_sec, QStringLiteral("бездействие"),
@@ -269,7 +269,7 @@ void TestIdleReturn::asked_only_for_five_minutes_to_four_hours()
 {
     QFETCH(long long, idle_sec);
     QFETCH(bool, asked);
-    ShellWindow w({true, {}});
+    ShellWindow w({true, {}, {}});
     int times = 0;
     answer_idle_dialog(w, -1, KEEP_IDLE, &times);
     SessionRecord idle;
@@ -282,7 +282,7 @@ void TestIdleReturn::asked_only_for_five_minutes_to_four_hours()
 
 void TestIdleReturn::failed_split_is_not_reported_as_done()
 {
-    ShellWindow w({true, {}});
+    ShellWindow w({true, {}, {}});
     w.storage->add_session_data(make_session_record(IDLE_END, 1830, QStringLiteral("бездействие"),
                                                     QStringLiteral("sess_idle")));
     answer_idle_dialog(w, -1, OFFLINE);
@@ -300,7 +300,7 @@ void TestIdleReturn::failed_split_is_not_reported_as_done()
 
 void TestIdleReturn::modal_dialog_from_the_tray()
 {
-    ShellWindow w({true, {}});
+    ShellWindow w({true, {}, {}});
     MainWindow &win = *w.window;
     w.storage->add_session_data(make_session_record(IDLE_END, 600, QStringLiteral("бездействие"),
                                                     QStringLiteral("sess_idle")));

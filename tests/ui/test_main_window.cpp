@@ -34,7 +34,7 @@ namespace {
 struct Fixture : ShellWindow
 {
     explicit Fixture(std::function<void(ConfigManager &)> configure = {})
-        : ShellWindow(Options{false, std::move(configure)})
+        : ShellWindow(Options{false, std::move(configure), {}})
     {
     }
     template <typename T = QWidget>

@@ -278,7 +278,7 @@ void TestTrayAndExit::exit_saves_the_geometry()
     QCOMPARE(QString::fromStdString(saved.dump()), QStringLiteral("{\"x\":40,\"y\":60,\"w\":1000,\"h\":700}"));
 
     // The next window comes back there.
-    ShellWindow next({false, [&](ConfigManager &c) { c.set_window_geometry(saved); }});
+    ShellWindow next({false, [&](ConfigManager &c) { c.set_window_geometry(saved); }, {}});
     QCOMPARE(next.window->geometry(), QRect(40, 60, 1000, 700));
 }
 

@@ -476,7 +476,7 @@ NotificationResult FakePlatform::set_notifications_suppressed(bool suppressed)
 {
     std::lock_guard lock(state_->mutex);
     if (!state_->notifications_supported)
-        return {NotificationResult::Status::unsupported, {}};
+        return {NotificationResult::Status::unsupported, {}, {}};
     if (!state_->notifications_error.empty())
         return {NotificationResult::Status::failed, state_->notifications_error, {}};
     if (suppressed) {

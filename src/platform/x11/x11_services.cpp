@@ -100,10 +100,10 @@ public:
         return xdg_autostart::registered(entry_name);
     }
     // There is no common notification setting to switch off on Linux desktops.
-    NotificationResult set_notifications_suppressed(bool) override { return {NotificationResult::Status::unsupported, {}}; }
+    NotificationResult set_notifications_suppressed(bool) override { return {NotificationResult::Status::unsupported, {}, {}}; }
     NotificationResult restore_saved_notifications(const std::string &) override
     {
-        return {NotificationResult::Status::unsupported, {}};
+        return {NotificationResult::Status::unsupported, {}, {}};
     }
     std::unique_ptr<ThreadServices> init_worker_thread() override { return std::make_unique<ThreadServices>(); }
 
