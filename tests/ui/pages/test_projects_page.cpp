@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QtTest>
 
 // The projects page on the real settings (config.json read back) and the
@@ -46,6 +47,10 @@ struct ProjectsFixture
     {
         page = w.window->findChild<ProjectsPage *>();
         w.script();
+        // The window loads the journal as it is built; the tests read only
+        // the lines of what they do.
+        if (auto *pane = w.window->findChild<QTextEdit *>(QStringLiteral("log_text")))
+            pane->clear();
     }
     // The `projects` setting as config.json holds it.
     json stored() const
