@@ -46,6 +46,11 @@ QFont legend_font()
     return QFont(QStringLiteral("Segoe UI"), 9);
 }
 
+QFont slice_font()
+{
+    return QFont(QStringLiteral("Segoe UI"), 8);
+}
+
 // One decimal as Python's "%.1f" writes it: the exact binary value rounded,
 // ties to even, whatever the locale.
 QString one_decimal(double value)
@@ -67,6 +72,7 @@ QChart *new_chart(const QString &title, const ChartLook &look, Qt::Alignment leg
     chart->setPlotAreaBackgroundVisible(false);
     chart->setDropShadowEnabled(false);
     chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setTitle(title);
     chart->setTitleFont(title_font());
     chart->setTitleBrush(QColor(look.colors.text_dim));
@@ -75,6 +81,15 @@ QChart *new_chart(const QString &title, const ChartLook &look, Qt::Alignment leg
     chart->legend()->setFont(legend_font());
     chart->legend()->setBackgroundVisible(false);
     return chart;
+}
+
+// Whole hours between the lines of the hour axis: at most about eight lines.
+int hour_step(int top)
+{
+    for (const int step : {1, 2, 4, 6, 12, 24})
+        if (top / step <= 8)
+            return step;
+    return (top / 8) + 1;
 }
 
 } // namespace
@@ -135,7 +150,9 @@ QChart *make_category_pie(const CategorySeconds &stats, const ChartLook &look,
         slices[i]->setBorderColor(QColor(look.colors.bg_card));
         slices[i]->setBorderWidth(2);
         slices[i]->setLabelColor(QColor(look.colors.text_main));
-        slices[i]->setLabelFont(legend_font());
+        slices[i]->setLabelFont(slice_font());
+        // Short arms leave the labels beside the pie more room.
+        slices[i]->setLabelArmLengthFactor(0.06);
     }
     return chart;
 }
@@ -185,8 +202,14 @@ QChart *make_week_bars(const std::vector<WeeklyTrendEntry> &week, const ChartLoo
     series->attachAxis(axis_days);
 
     auto *axis_hours = new QValueAxis();
-    axis_hours->setRange(0, week_axis_top(week));
+    const int top = week_axis_top(week);
+    axis_hours->setRange(0, top);
     axis_hours->setLabelFormat(QStringLiteral("%d"));
+    // The labels are whole hours, so the lines stand on whole hours too (the
+    // default five ticks put "2" on 2.75 h for an axis up to 11).
+    axis_hours->setTickType(QValueAxis::TicksDynamic);
+    axis_hours->setTickAnchor(0);
+    axis_hours->setTickInterval(hour_step(top));
     axis_hours->setTitleText(QStringLiteral("Часы"));
     axis_hours->setTitleBrush(QColor(look.colors.text_dim));
     axis_hours->setTitleFont(legend_font());

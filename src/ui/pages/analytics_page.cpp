@@ -8,6 +8,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/analytics_charts.h"
 #include "ui/theme.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/numeric_table_widget_item.h"
 #include "ui/widgets/punch_card_widget.h"
 #include "utils/app_mapper.h"
@@ -70,6 +71,15 @@ double confidence_of(const QString &text)
     return ok ? value : 1.0;
 }
 
+// The journal asks for room for about a dozen rows; it never gets less than
+// its minimum height.
+class JournalTable final : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    QSize sizeHint() const override { return {QTableWidget::sizeHint().width(), 440}; }
+};
+
 QFrame *new_card(QWidget *parent)
 {
     auto *card = new QFrame(parent);
@@ -122,6 +132,9 @@ AnalyticsPage::AnalyticsPage(AppContext &context, QWidget *parent) : Page(contex
     chart_grid->setSpacing(20);
     chart_grid->addWidget(build_chart_card(chart_pie_view, "chart_pie_view"), 0, 0);
     chart_grid->addWidget(build_chart_card(chart_bar_view, "chart_bar_view"), 0, 1);
+    // The pie's legend names the categories: it gets the wider half.
+    chart_grid->setColumnStretch(0, 2);
+    chart_grid->setColumnStretch(1, 1);
     layout->addLayout(chart_grid);
 
     layout->addWidget(build_punch_card());
@@ -132,6 +145,7 @@ AnalyticsPage::AnalyticsPage(AppContext &context, QWidget *parent) : Page(contex
     const ChartLook look{context.colors(), context.is_dark()};
     show_charts(make_category_pie(CategorySeconds{}, look, {}), make_week_bars({}, look));
 
+    set_dark_charts(context.is_dark());
     connect(&context, &AppContext::themeChanged, this, &AnalyticsPage::on_theme_changed);
 }
 
@@ -139,38 +153,47 @@ QWidget *AnalyticsPage::build_export_card()
 {
     const ColorTable &colors = context().colors();
     QFrame *card = new_card(this);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(20, 15, 20, 15);
+    // The period and the actions share one line, and the actions move to a
+    // second one when the window is too narrow for both.
+    auto *flow = new FlowLayout(card, 12, 10);
+    flow->setContentsMargins(20, 15, 20, 15);
 
-    lbl_period_ = new QLabel(QStringLiteral("Период:"), card);
+    auto *period_group = new QWidget(card);
+    auto *period_row = new QHBoxLayout(period_group);
+    period_row->setContentsMargins(0, 0, 0, 0);
+    lbl_period_ = new QLabel(QStringLiteral("Период:"), period_group);
     lbl_period_->setStyleSheet(dim_label_style(colors));
-    row->addWidget(lbl_period_);
+    period_row->addWidget(lbl_period_);
 
     // Only the date is read; neither field has limits, and a change loads nothing.
     const QDate today = context().clock().now().date();
-    date_from = new QDateEdit(card);
+    date_from = new QDateEdit(period_group);
     date_from->setObjectName(QStringLiteral("date_from"));
     date_from->setCalendarPopup(true);
     date_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     date_from->setDate(today.addDays(-7));
-    row->addWidget(date_from);
+    period_row->addWidget(date_from);
 
-    lbl_period_dash_ = new QLabel(QStringLiteral("-"), card);
+    lbl_period_dash_ = new QLabel(QStringLiteral("-"), period_group);
     lbl_period_dash_->setStyleSheet(dash_style(colors));
-    row->addWidget(lbl_period_dash_);
+    period_row->addWidget(lbl_period_dash_);
 
-    date_to = new QDateEdit(card);
+    date_to = new QDateEdit(period_group);
     date_to->setObjectName(QStringLiteral("date_to"));
     date_to->setCalendarPopup(true);
     date_to->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     date_to->setDate(today);
-    row->addWidget(date_to);
+    period_row->addWidget(date_to);
+    flow->addWidget(period_group);
 
+    auto *actions_group = new QWidget(card);
+    auto *actions_row = new QHBoxLayout(actions_group);
+    actions_row->setContentsMargins(0, 0, 0, 0);
     const auto button = [&](const QString &text, const char *name) {
-        auto *b = new QPushButton(text, card);
+        auto *b = new QPushButton(text, actions_group);
         b->setObjectName(QString::fromLatin1(name));
         b->setCursor(Qt::PointingHandCursor);
-        row->addWidget(b);
+        actions_row->addWidget(b);
         return b;
     };
     btn_load_journal = button(QStringLiteral("Загрузить журнал"), "btn_load_journal");
@@ -179,7 +202,7 @@ QWidget *AnalyticsPage::build_export_card()
     btn_export_timesheet->setStyleSheet(timesheet_style(colors));
     btn_export_ics = button(QStringLiteral("Экспорт в Календарь"), "btn_export_ics");
     btn_export_ics->setStyleSheet(ics_style(colors));
-    row->addStretch();
+    flow->addWidget(actions_group);
 
     connect(btn_load_journal, &QPushButton::clicked, this, &AnalyticsPage::load_journal);
     connect(btn_export_csv, &QPushButton::clicked, this, &AnalyticsPage::export_csv);
@@ -193,6 +216,7 @@ QWidget *AnalyticsPage::build_chart_card(QChartView *&view, const char *name)
     QFrame *card = new_card(this);
     card->setMinimumHeight(350);
     auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(10, 10, 10, 10);
     view = new QChartView(card);
     view->setObjectName(QString::fromLatin1(name));
     view->setRenderHint(QPainter::Antialiasing);
@@ -249,8 +273,13 @@ QWidget *AnalyticsPage::build_log_card()
     header->addWidget(lbl_log_count);
     column->addLayout(header);
 
-    log_table = new QTableWidget(card);
+    log_table = new JournalTable(card);
     log_table->setObjectName(QStringLiteral("log_table"));
+    // Set before the columns exist: the stretched last column never gets
+    // narrower than the default section size, and Qt's minimum is the font's
+    // widest glyph; both would keep it wider than the default window leaves.
+    log_table->horizontalHeader()->setMinimumSectionSize(40);
+    log_table->horizontalHeader()->setDefaultSectionSize(70);
     log_table->setColumnCount(COLUMN_COUNT);
     log_table->setHorizontalHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Время"),
                                           QStringLiteral("Приложение"), QStringLiteral("Заголовок"),
@@ -258,6 +287,10 @@ QWidget *AnalyticsPage::build_log_card()
                                           QStringLiteral("Проект"), QStringLiteral("Задача"),
                                           QStringLiteral("Продукт.")});
     log_table->horizontalHeader()->setStretchLastSection(true);
+    // Starting widths that fit the default window; each can be dragged.
+    static constexpr int kWidths[COLUMN_COUNT - 1] = {86, 70, 108, 156, 72, 112, 78, 86};
+    for (int c = 0; c < COLUMN_COUNT - 1; ++c)
+        log_table->setColumnWidth(c, kWidths[c]);
     log_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     log_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The journal shows what is stored; it is changed through its context menu only.

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "support/engine_fakes.h"
+#include "support/export_fixture.h"
+#include "support/temp_appdata.h"
+#include "ui/shell_actions.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class AnalyticsPage;
+class AppContext;
+class ConfigManager;
+class DataManager;
+class DataManagerTrackerStorage;
+class ScriptedPrompter;
+
+// The frame of a page tested without the main window: it keeps the log lines
+// (without their stamp) and gives a plain widget as the dialogs' window.
+class RecordingShell final : public ShellActions
+{
+public:
+    void log_msg(const QString &text) override { lines << text; }
+    void show_tray_message(const QString &, const QString &, QSystemTrayIcon::MessageIcon, int) override {}
+    void start_tracking() override {}
+    void stop_tracking() override {}
+    void show_page(int index) override { shown_pages << index; }
+    void open_page(int index) override { opened_pages << index; }
+    QWidget *window_widget() override { return &window; }
+    void reload_page(int index) override { reloaded_pages << index; }
+
+    QStringList lines;
+    QList<int> shown_pages;
+    QList<int> opened_pages;
+    QList<int> reloaded_pages;
+    QWidget window;
+};
+
+// The analytics page over real settings and real storage in a temporary data
+// folder, with a scripted prompter and a recording frame; the engine's clock
+// (and storage's "today") stands at 18:00 of `today`. The page is built only
+// by make_page(), so a test can seed storage or the settings first.
+struct AnalyticsFixture
+{
+    static inline const QDate kToday{2025, 3, 14}; // a Friday
+
+    explicit AnalyticsFixture(const QDate &today = kToday, bool dark = true);
+    ~AnalyticsFixture();
+
+    AnalyticsPage &make_page();
+
+    QDate today;
+    TempAppData env;
+    std::unique_ptr<ConfigManager> config;
+    EngineFakes fakes;
+    std::unique_ptr<DataManager> storage;
+    std::unique_ptr<DataManagerTrackerStorage> adapter;
+    std::unique_ptr<Tempovia> engine;
+    std::unique_ptr<AppContext> context;
+    RecordingShell shell;
+    ScriptedPrompter *script = nullptr; // owned by the context
+    std::unique_ptr<AnalyticsPage> page;
+};
+
+// A journal row as a test stores it: saved at its end, on the end's date.
+// `end` is "yyyy-MM-ddTHH:mm:ss".
+ActivityRow journal_row(const QString &end, std::int64_t duration, const QString &app, const QString &title,
+                        const QString &category, bool productive = true);
+
+// A month of varied work up to `last_day` (about 40 sessions a working day,
+// fewer at weekends): development, browsing, meetings, office work, design,
+// music, games and idle time, with projects, tasks, and a few sessions the
+// learnt classifier was unsure of. Answers the number of sessions stored.
+int seed_month(DataManager &dm, const QDate &last_day, int days = 30);
