@@ -299,6 +299,8 @@ QWidget *AnalyticsPage::build_log_card()
     log_table->verticalHeader()->setVisible(false);
     log_table->setMinimumHeight(250);
     log_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Until the user picks another column: newest days first.
+    log_table->horizontalHeader()->setSortIndicator(COL_DATE, Qt::DescendingOrder);
     log_table->setSortingEnabled(true);
     column->addWidget(log_table);
 

@@ -75,7 +75,7 @@ void TestAnalyticsLook::whole_page_in_the_look()
     QCoreApplication::processEvents();
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
-    { QHeaderView *h = page.log_table->horizontalHeader(); QStringList sz; for (int c=0;c<9;++c) sz << QString::number(h->sectionSize(c)); qWarning() << sz << h->length() << page.log_table->viewport()->width() << h->minimumSectionSize() << h->defaultSectionSize(); }
+
     const QImage shot = scroll->grab().toImage();
     QVERIFY(!shot.isNull());
     const QString folder = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
