@@ -7,9 +7,12 @@
 #include "ui/main_window.h"
 #include "ui/pages/analytics_page.h"
 #include "ui/theme.h"
+#include "ui/dialogs/project_export_dialog.h"
+#include "support/scripted_prompter.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLegend>
 #include <QLabel>
@@ -28,6 +31,8 @@ class TestAnalyticsLook : public QObject
 private Q_SLOTS:
     void whole_page_in_the_look_data();
     void whole_page_in_the_look();
+    void project_dialog_in_the_look_data() { whole_page_in_the_look_data(); }
+    void project_dialog_in_the_look();
 };
 
 void TestAnalyticsLook::whole_page_in_the_look_data()
@@ -82,6 +87,25 @@ void TestAnalyticsLook::whole_page_in_the_look()
     if (!folder.isEmpty())
         QVERIFY(shot.save(folder + (dark ? QStringLiteral("/analytics_dark.png") : QStringLiteral("/analytics_light.png"))));
     scroll->takeWidget();
+}
+
+void TestAnalyticsLook::project_dialog_in_the_look()
+{
+    QFETCH(bool, dark);
+    AnalyticsFixture f(AnalyticsFixture::kToday, dark);
+    ProjectExportDialog dialog({"Tempovia", "ETL", "Отчётность", "Редизайн", "R&D"}, *f.script);
+    dialog.checkboxes[1]->setChecked(false);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const QImage shot = dialog.grab().toImage();
+    QCOMPARE(shot.size(), QSize(350, 400) * shot.devicePixelRatio());
+    // The dialog takes the look's background, not Qt's default grey.
+    const int lightness = shot.pixelColor(3, shot.height() / 2).lightness();
+    QVERIFY2(dark ? lightness < 80 : lightness > 180, qPrintable(QString::number(lightness)));
+    const QString folder = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
+    if (!folder.isEmpty())
+        QVERIFY(shot.save(folder + (dark ? QStringLiteral("/project_export_dark.png")
+                                         : QStringLiteral("/project_export_light.png"))));
 }
 
 QTEST_MAIN(TestAnalyticsLook)
