@@ -7,6 +7,7 @@
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/pages/analytics_charts.h"
+#include "ui/pages/journal_corrections.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/numeric_table_widget_item.h"
@@ -148,6 +149,8 @@ AnalyticsPage::AnalyticsPage(AppContext &context, QWidget *parent) : Page(contex
     set_dark_charts(context.is_dark());
     connect(&context, &AppContext::themeChanged, this, &AnalyticsPage::on_theme_changed);
 }
+
+AnalyticsPage::~AnalyticsPage() = default;
 
 QWidget *AnalyticsPage::build_export_card()
 {
@@ -315,6 +318,10 @@ QWidget *AnalyticsPage::build_log_card()
     connect(search_journal_input, &QLineEdit::textChanged, this, [this] { filter_journal_table(); });
     connect(filter_cat_combo, &QComboBox::currentTextChanged, this, [this] { filter_journal_table(); });
     connect(chk_orphaned, &QCheckBox::stateChanged, this, [this] { filter_journal_table(); });
+    corrections_ = std::make_unique<JournalCorrections>(
+        context(), *log_table,
+        JournalColumns{COL_DATE, COL_DATE, COL_TITLE, COL_CATEGORY, COL_PROJECT, COL_TASK, COL_PRODUCTIVE},
+        DOUBT_MARK);
     connect(log_table, &QTableWidget::customContextMenuRequested, this, &AnalyticsPage::show_journal_context_menu);
     return card;
 }
@@ -497,8 +504,7 @@ void AnalyticsPage::show_charts(QChart *pie, QChart *bars)
 
 void AnalyticsPage::show_journal_context_menu(const QPoint &pos)
 {
-    // The corrections of the selected rows come with their own change.
-    Q_UNUSED(pos);
+    corrections_->show_context_menu(pos);
 }
 
 void AnalyticsPage::set_dark_charts(bool is_dark)

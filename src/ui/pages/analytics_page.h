@@ -4,9 +4,11 @@
 
 #include <QString>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
+class JournalCorrections;
 class PunchCardWidget;
 class QChart;
 class QChartView;
@@ -39,6 +41,7 @@ class AnalyticsPage : public Page
     Q_OBJECT
 public:
     explicit AnalyticsPage(AppContext &context, QWidget *parent = nullptr);
+    ~AnalyticsPage() override;
 
     // The journal's columns, in their fixed order.
     enum Column {
@@ -114,7 +117,8 @@ public Q_SLOTS:
     void export_timesheet();
     void export_ics();
 
-    // The journal's right-click (a point in the table's viewport).
+    // The journal's right-click (a point in the table's viewport): the
+    // corrections of the clicked row or of the selection.
     void show_journal_context_menu(const QPoint &pos);
 
 Q_SIGNALS:
@@ -140,4 +144,5 @@ private:
 
     QLabel *lbl_period_ = nullptr;
     QLabel *lbl_period_dash_ = nullptr;
+    std::unique_ptr<JournalCorrections> corrections_;
 };

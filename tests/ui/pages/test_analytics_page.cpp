@@ -54,6 +54,7 @@ private Q_SLOTS:
     void duration_sorts_by_value_and_choice_survives_reload();
     void theme_switch_redraws_charts_data();
     void theme_switch_redraws_charts();
+    void right_click_corrects_the_row();
 };
 
 namespace {
@@ -599,6 +600,37 @@ void TestAnalyticsPage::theme_switch_redraws_charts()
     QCOMPARE(page.chart_pie_view->chart()->theme(), QChart::ChartThemeLight);
     QCOMPARE(slice_labels(page), slices);
     QCOMPARE(f.shell.lines.size(), log_lines);
+}
+
+void TestAnalyticsPage::right_click_corrects_the_row()
+{
+    AnalyticsFixture f;
+    StoredSession video = session("2025-03-13T11:00:00", 600, "chrome.exe", "YouTube", "видео");
+    video.productive = QStringLiteral("Нет");
+    const auto ids = store_sessions(f.storage->db_name(),
+                                    {productive_session("2025-03-13T09:00:00", 600), video});
+    AnalyticsPage &page = f.make_page();
+    page.resize(950, 1400);
+    page.show();
+    page.load_journal();
+    QTableWidget &table = *page.log_table;
+    const int row = row_of_id(table, ids[1]);
+    const QPoint pos = table.visualRect(table.model()->index(row, Col::COL_TITLE)).center();
+
+    // The journal's right-click opens the corrections of the clicked row.
+    f.script->answer_menu(1);
+    f.script->answer_item(QStringLiteral("Проверка"));
+    Q_EMIT table.customContextMenuRequested(pos);
+    const auto menus = f.script->asked_of(QStringLiteral("menu"));
+    QCOMPARE(menus.size(), std::size_t(1));
+    QCOMPARE(menus[0].choices, (QStringList{"Изменить категорию...", "Привязать к проекту...",
+                                            "Привязать к задаче..."}));
+    QCOMPARE(table.item(row, Col::COL_PROJECT)->text(), QStringLiteral("Проверка"));
+    QCOMPARE(table.item(row, Col::COL_PRODUCTIVE)->text(), QStringLiteral("Да"));
+    QVERIFY(f.shell.lines.contains(QStringLiteral("Проект обновлен для 1 записей.")));
+    // What the next load shows is what storage now holds.
+    page.load_journal();
+    QCOMPARE(table.item(row_of_id(table, ids[1]), Col::COL_PROJECT)->text(), QStringLiteral("Проверка"));
 }
 
 QTEST_MAIN(TestAnalyticsPage)
