@@ -235,6 +235,7 @@ void MainWindow::setup_ui()
     // The dashboard's drill-downs open the journal; Today chosen again runs
     // the pass on the last record.
     dashboard->set_analytics_page(analytics);
+    connect(analytics, &AnalyticsPage::category_drilldown_requested, dashboard, &DashboardPage::_drilldown_category);
     connect(dashboard, &DashboardPage::today_refresh_requested, this, [this] {
         if (dashboard->last_stats) {
             const CurrentStats stats = *dashboard->last_stats;

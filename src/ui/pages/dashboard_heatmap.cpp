@@ -11,8 +11,12 @@
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
 #include "ui/widgets/heatmap_cell.h"
+#include "utils/local_time.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 
 #include <exception>
 #include <vector>
@@ -53,7 +57,14 @@ void DashboardPage::update_heatmap()
 void DashboardPage::_drilldown_day(const QString &date_str)
 {
     context().shell().show_page(ShellActions::PAGE_ANALYTICS);
-    _show_journal(date_str, date_str);
+    if (analytics_) {
+        analytics_->date_from->setDate(QDate::fromString(date_str, kDateFormat));
+        analytics_->date_to->setDate(QDate::fromString(date_str, kDateFormat));
+        // Every category and no search: these filter the rows still shown.
+        analytics_->filter_cat_combo->setCurrentIndex(0);
+        analytics_->search_journal_input->clear();
+        analytics_->load_journal();
+    }
     context().shell().log_msg(QStringLiteral("📅 Показан журнал за ") + date_str);
 }
 
@@ -68,14 +79,18 @@ void DashboardPage::_drilldown_category(const QString &category)
     default: first = now.add_days(-29).date_str(); break;
     }
     context().shell().show_page(ShellActions::PAGE_ANALYTICS);
-    _show_journal(first, today);
+    if (analytics_) {
+        analytics_->date_from->setDate(QDate::fromString(first, kDateFormat));
+        analytics_->date_to->setDate(QDate::fromString(today, kDateFormat));
+        // The combo lists the categories of the rows just loaded; a category
+        // none of them has is looked for as a search text instead.
+        analytics_->load_journal();
+        const int item = analytics_->filter_cat_combo->findText(category, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (item >= 0)
+            analytics_->filter_cat_combo->setCurrentIndex(item);
+        else
+            analytics_->search_journal_input->setText(category);
+    }
     context().shell().log_msg(QStringLiteral("🔍 Показана категория «") + category + QStringLiteral("»"));
 }
 
-void DashboardPage::_show_journal(const QString &first, const QString &last)
-{
-    Q_UNUSED(first);
-    Q_UNUSED(last);
-    if (analytics_)
-        analytics_->load_journal();
-}

@@ -187,8 +187,6 @@ private:
     void _update_today_figures(const CurrentStats &stats);
     void _run_today_checks(const CurrentStats &stats);
     void _update_tray_texts(const CurrentStats &stats);
-    // The analytics page's journal for a range, as a drill-down leaves it.
-    void _show_journal(const QString &first, const QString &last);
 
     AnalyticsPage *analytics_ = nullptr;
     Achievements *achievements_ = nullptr;

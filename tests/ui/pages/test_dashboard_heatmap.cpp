@@ -16,6 +16,13 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QtTest>
@@ -75,6 +82,8 @@ private Q_SLOTS:
     void day_drilldown_shows_that_day();
     void category_drilldown_range_follows_the_period_data();
     void category_drilldown_range_follows_the_period();
+    void category_drilldown_filters_or_searches();
+    void pie_slice_opens_the_category();
 };
 
 void TestDashboardHeatmap::colour_steps_at_their_bounds_data()
@@ -226,15 +235,29 @@ void TestDashboardHeatmap::one_drilldown_per_press_after_many_refreshes()
 void TestDashboardHeatmap::day_drilldown_shows_that_day()
 {
     HeatWindow w;
+    store_sessions(w.sw.storage->db_name(), {productive_session(iso(kToday, 9), 600),
+                                             productive_session(iso(kToday.addDays(-3), 9), 600, "видео")});
+    AnalyticsPage *analytics = w.sw.window->findChild<AnalyticsPage *>();
+    analytics->load_journal();
+    analytics->filter_cat_combo->setCurrentText(QStringLiteral("видео"));
+    analytics->search_journal_input->setText(QStringLiteral("что-то"));
     w.page->update_heatmap();
-    const int lines_before = w.sw.log_lines().size();
+    const QStringList before = w.sw.log_lines();
     QTest::mouseClick(w.page->day_widgets[13], Qt::LeftButton);
-    QCOMPARE(w.sw.log_lines().size(), lines_before + 1);
+    // The journal's own load line, then the drill-down's.
+    QCOMPARE(w.sw.log_lines().mid(before.size()),
+             (QStringList{"Журнал загружен: 1 записей за 2025-03-10 — 2025-03-10",
+                          "📅 Показан журнал за 2025-03-10"}));
     auto *stack = w.sw.window->findChild<QStackedWidget *>(QStringLiteral("pages"));
     QCOMPARE(stack->currentIndex(), 1);
     QCOMPARE(w.sw.window->findChild<QLabel *>(QStringLiteral("page_title"))->text(), QStringLiteral("Аналитика"));
     QVERIFY(w.sw.menu_group()->button(1)->isChecked());
-    QCOMPARE(w.log_count(QStringLiteral("📅 Показан журнал за 2025-03-10")), 1);
+    // That one day, every category, no search.
+    QCOMPARE(analytics->date_from->date(), kToday);
+    QCOMPARE(analytics->date_to->date(), kToday);
+    QCOMPARE(analytics->filter_cat_combo->currentIndex(), 0);
+    QVERIFY(analytics->search_journal_input->text().isEmpty());
+    QCOMPARE(analytics->lbl_log_count->text(), QStringLiteral("Показано: 1 из 1"));
 }
 
 void TestDashboardHeatmap::category_drilldown_range_follows_the_period_data()
@@ -249,15 +272,55 @@ void TestDashboardHeatmap::category_drilldown_range_follows_the_period_data()
 void TestDashboardHeatmap::category_drilldown_range_follows_the_period()
 {
     QFETCH(int, period);
+    QFETCH(QString, first);
     HeatWindow w;
     w.page->period_group->button(period)->click();
-    const int lines_before = w.sw.log_lines().size();
+    const QStringList before = w.sw.log_lines();
     w.page->_drilldown_category(QStringLiteral("соцсети"));
-    QCOMPARE(w.sw.log_lines().size(), lines_before + 1);
+    QCOMPARE(w.sw.log_lines().mid(before.size()),
+             (QStringList{"Журнал загружен: 0 записей за " + first + " — 2025-03-10",
+                          "🔍 Показана категория «соцсети»"}));
     auto *stack = w.sw.window->findChild<QStackedWidget *>(QStringLiteral("pages"));
     QCOMPARE(stack->currentIndex(), 1);
     QVERIFY(w.sw.menu_group()->button(1)->isChecked());
+    AnalyticsPage *analytics = w.sw.window->findChild<AnalyticsPage *>();
+    QCOMPARE(analytics->date_from->date().toString(Qt::ISODate), first);
+    QCOMPARE(analytics->date_to->date(), kToday);
+}
+
+void TestDashboardHeatmap::category_drilldown_filters_or_searches()
+{
+    HeatWindow w;
+    store_sessions(w.sw.storage->db_name(), {productive_session(iso(kToday, 9), 600, "соцсети"),
+                                             productive_session(iso(kToday, 10), 600, "разработка")});
+    w.page->period_group->button(0)->click();
+    AnalyticsPage *analytics = w.sw.window->findChild<AnalyticsPage *>();
+
+    // A category of the loaded rows is chosen in the filter; the search stays.
+    w.page->_drilldown_category(QStringLiteral("соцсети"));
+    QCOMPARE(analytics->filter_cat_combo->currentText(), QStringLiteral("соцсети"));
+    QVERIFY(analytics->search_journal_input->text().isEmpty());
+    QCOMPARE(analytics->lbl_log_count->text(), QStringLiteral("Показано: 1 из 2"));
+
+    // One none of them has (case counts) goes into the search; the filter keeps its choice.
+    w.page->_drilldown_category(QStringLiteral("Разработка"));
+    QCOMPARE(analytics->search_journal_input->text(), QStringLiteral("Разработка"));
+    QCOMPARE(analytics->filter_cat_combo->currentText(), QStringLiteral("соцсети"));
+    QCOMPARE(analytics->lbl_log_count->text(), QStringLiteral("Показано: 0 из 2"));
+}
+
+void TestDashboardHeatmap::pie_slice_opens_the_category()
+{
+    HeatWindow w;
+    store_sessions(w.sw.storage->db_name(), {productive_session(iso(kToday, 9), 600, "соцсети")});
+    AnalyticsPage *analytics = w.sw.window->findChild<AnalyticsPage *>();
+    analytics->load_journal();
+    auto *pie = qobject_cast<QPieSeries *>(analytics->chart_pie_view->chart()->series().value(0));
+    QVERIFY(pie && pie->count() == 1);
+    Q_EMIT pie->slices()[0]->clicked();
     QCOMPARE(w.log_count(QStringLiteral("🔍 Показана категория «соцсети»")), 1);
+    QCOMPARE(w.sw.window->findChild<QStackedWidget *>(QStringLiteral("pages"))->currentIndex(), 1);
+    QCOMPARE(analytics->filter_cat_combo->currentText(), QStringLiteral("соцсети"));
 }
 
 QTEST_MAIN(TestDashboardHeatmap)
