@@ -2,6 +2,7 @@
 
 #include "support/engine_fakes.h"
 #include "support/export_fixture.h"
+#include "support/recording_shell.h"
 #include "support/temp_appdata.h"
 #include "ui/shell_actions.h"
 
@@ -18,24 +19,22 @@ class DataManager;
 class DataManagerTrackerStorage;
 class ScriptedPrompter;
 
-// The frame of a page tested without the main window: it keeps the log lines
-// (without their stamp) and gives a plain widget as the dialogs' window.
-class RecordingShell final : public ShellActions
+// The window of a page tested without the main window: a plain widget that
+// the dialogs belong to; everything else it is asked does nothing.
+class DialogWindowFrame final : public ShellActions
 {
 public:
-    void log_msg(const QString &text) override { lines << text; }
+    void log_msg(const QString &) override {}
     void show_tray_message(const QString &, const QString &, QSystemTrayIcon::MessageIcon, int) override {}
     void start_tracking() override {}
     void stop_tracking() override {}
-    void show_page(int index) override { shown_pages << index; }
-    void open_page(int index) override { opened_pages << index; }
+    void show_page(int) override {}
+    void open_page(int) override {}
     QWidget *window_widget() override { return &window; }
-    void reload_page(int index) override { reloaded_pages << index; }
+    void reload_page(int) override {}
+    void set_overlay_visible(bool) override {}
+    void setup_hotkeys() override {}
 
-    QStringList lines;
-    QList<int> shown_pages;
-    QList<int> opened_pages;
-    QList<int> reloaded_pages;
     QWidget window;
 };
 
@@ -60,7 +59,8 @@ struct AnalyticsFixture
     std::unique_ptr<DataManagerTrackerStorage> adapter;
     std::unique_ptr<Tempovia> engine;
     std::unique_ptr<AppContext> context;
-    RecordingShell shell;
+    DialogWindowFrame frame;
+    RecordingShell shell{&frame}; // the log lines and pages asked of the frame
     ScriptedPrompter *script = nullptr; // owned by the context
     std::unique_ptr<AnalyticsPage> page;
 };

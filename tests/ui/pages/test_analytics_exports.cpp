@@ -125,10 +125,10 @@ void TestAnalyticsExports::proposed_names_and_cancel()
     QCOMPARE(saves[0].title, caption);
     QCOMPARE(saves[0].text, name); // a bare name, no folder
     QCOMPARE(saves[0].choices, QStringList{filter});
-    QCOMPARE(saves[0].parent, &f.shell.window);
+    QCOMPARE(saves[0].parent, &f.frame.window);
     // Nothing after the cancel: no box, no log line, no file.
     QCOMPARE(f.script->asked.back().kind, QStringLiteral("save"));
-    QVERIFY(f.shell.lines.isEmpty());
+    QVERIFY(f.shell.log_lines.isEmpty());
     QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
@@ -144,8 +144,8 @@ void TestAnalyticsExports::csv_writes_the_period()
 
     QCOMPARE(kinds_asked(*f.script), (QStringList{"save: Сохранить", "information: Экспорт"}));
     QCOMPARE(f.script->asked[1].text, QStringLiteral("Экспортировано 6 строк"));
-    QCOMPARE(f.script->asked[1].parent, &f.shell.window);
-    QVERIFY(f.shell.lines.isEmpty());
+    QCOMPARE(f.script->asked[1].parent, &f.frame.window);
+    QVERIFY(f.shell.log_lines.isEmpty());
     // The file holds the period's rows as storage writes them.
     QCOMPARE(read_bytes(path), read_bytes(golden_path(QStringLiteral("sessions.csv"))));
 }
@@ -209,7 +209,7 @@ void TestAnalyticsExports::outcomes()
 
     const ScriptedPrompter::Question &result = f.script->asked.back();
     QCOMPARE(result.kind + QStringLiteral(": ") + result.title, box);
-    QCOMPARE(result.parent, &f.shell.window);
+    QCOMPARE(result.parent, &f.frame.window);
     QString message = result.text;
     if (text.startsWith(QStringLiteral("Ошибка: ")))
         message = message.mid(8);
@@ -221,7 +221,7 @@ void TestAnalyticsExports::outcomes()
         log.isEmpty() ? QStringList()
                       : QStringList{QString(log).replace(QStringLiteral("<path>"), path)
                                         .replace(QStringLiteral("<message>"), message)};
-    QCOMPARE(f.shell.lines, lines);
+    QCOMPARE(f.shell.log_lines, lines);
     QCOMPARE(QFileInfo::exists(path), succeeds);
 
     // The wait cursor while the exporter ran, and never after it.
@@ -237,7 +237,7 @@ void TestAnalyticsExports::timesheet_without_projects()
     page.export_timesheet();
     QCOMPARE(kinds_asked(*f.script), QStringList{"warning: Пусто"});
     QCOMPARE(f.script->asked[0].text, QStringLiteral("У вас нет созданных проектов."));
-    QVERIFY(f.shell.lines.isEmpty());
+    QVERIFY(f.shell.log_lines.isEmpty());
 }
 
 void TestAnalyticsExports::timesheet_of_the_chosen_projects()
@@ -266,8 +266,8 @@ void TestAnalyticsExports::timesheet_of_the_chosen_projects()
     QCOMPARE(offered, (QStringList{"Бета ✓", "Альфа ✓", "Гамма ✓"})); // the settings' order, all ticked
     QCOMPARE(kinds_asked(*f.script),
              (QStringList{"dialog: Экспорт Таймшита", "save: Сохранить Таймшит", "information: Таймшит"}));
-    QCOMPARE(f.script->asked[0].parent, &f.shell.window);
-    QCOMPARE(f.shell.lines, QStringList{QStringLiteral("Таймшит сохранен: ") + path});
+    QCOMPARE(f.script->asked[0].parent, &f.frame.window);
+    QCOMPARE(f.shell.log_lines, QStringList{QStringLiteral("Таймшит сохранен: ") + path});
 
     const XlsxBook book = read_xlsx(path);
     QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
@@ -289,7 +289,7 @@ void TestAnalyticsExports::cancelled_project_choice_ends_the_export()
     });
     page.export_timesheet();
     QCOMPARE(kinds_asked(*f.script), QStringList{"dialog: Экспорт Таймшита"});
-    QVERIFY(f.shell.lines.isEmpty());
+    QVERIFY(f.shell.log_lines.isEmpty());
 }
 
 QTEST_MAIN(TestAnalyticsExports)

@@ -50,7 +50,7 @@ void TestAnalyticsLook::whole_page_in_the_look()
     AnalyticsPage &page = f.make_page();
     page.date_from->setDate(f.today.addDays(-29));
     page.load_journal();
-    for (const QString &line : f.shell.lines)
+    for (const QString &line : f.shell.log_lines)
         page.append_log_line(QStringLiteral("[18:00] ") + line.toHtmlEscaped());
 
     const ColorTable &colors = dark ? ThemeColors::DARK : ThemeColors::LIGHT;

@@ -145,7 +145,7 @@ void TestAnalyticsPage::page_tree()
     QCOMPARE(page.date_to->date(), f.today);
     QVERIFY(page.date_from->calendarPopup() && page.date_to->calendarPopup());
     page.date_from->setDate(f.today.addDays(-30));
-    QVERIFY(f.shell.lines.isEmpty());
+    QVERIFY(f.shell.log_lines.isEmpty());
 
     QStringList buttons;
     for (QPushButton *b : {page.btn_load_journal, page.btn_export_csv, page.btn_export_timesheet, page.btn_export_ics})
@@ -204,12 +204,12 @@ void TestAnalyticsPage::buttons_reach_their_handlers()
     QTest::mouseClick(page.findChild<QPushButton *>(button), Qt::LeftButton);
     if (asked.isEmpty()) {
         QCOMPARE(f.script->asked.size(), std::size_t(0));
-        QCOMPARE(f.shell.lines.size(), 1);
-        QVERIFY(f.shell.lines[0].startsWith(QStringLiteral("Журнал загружен: ")));
+        QCOMPARE(f.shell.log_lines.size(), 1);
+        QVERIFY(f.shell.log_lines[0].startsWith(QStringLiteral("Журнал загружен: ")));
     } else {
         QCOMPARE(f.script->asked.size(), std::size_t(1));
         QCOMPARE(f.script->asked[0].kind + QStringLiteral(": ") + f.script->asked[0].title, asked);
-        QCOMPARE(f.script->asked[0].parent, &f.shell.window);
+        QCOMPARE(f.script->asked[0].parent, &f.frame.window);
     }
 }
 
@@ -269,7 +269,7 @@ void TestAnalyticsPage::load_shows_stored_and_buffered_sessions()
     // The filter ran once the combo was rebuilt; the load was logged.
     QCOMPARE(page.filter_cat_combo->count(), 5);
     QCOMPARE(page.lbl_log_count->text(), QStringLiteral("Показано: 7 из 7"));
-    QCOMPARE(f.shell.lines, QStringList{"Журнал загружен: 7 записей за 2025-03-07 — 2025-03-14"});
+    QCOMPARE(f.shell.log_lines, QStringList{"Журнал загружен: 7 записей за 2025-03-07 — 2025-03-14"});
 
     // The charts and the punch card cover the period, buffered sessions
     // included: 2,400 s, of which 95 s of video (3.96 %, its label hidden).
@@ -382,7 +382,7 @@ void TestAnalyticsPage::journal_limit_leaves_charts_whole()
 
     QCOMPARE(page.log_table->rowCount(), AnalyticsPage::JOURNAL_LIMIT);
     QCOMPARE(page.lbl_log_count->text(), QStringLiteral("Показано: 2000 из 2000"));
-    QCOMPARE(f.shell.lines.value(0), QStringLiteral("Журнал загружен: 2000 записей за 2025-03-07 — 2025-03-14"));
+    QCOMPARE(f.shell.log_lines.value(0), QStringLiteral("Журнал загружен: 2000 записей за 2025-03-07 — 2025-03-14"));
     // The five stored first are the ones left out.
     for (int i = 0; i < 5; ++i)
         QCOMPARE(row_of_id(*page.log_table, ids[std::size_t(i)]), -1);
@@ -418,7 +418,7 @@ void TestAnalyticsPage::empty_or_reversed_period()
     page.load_journal();
     QCOMPARE(page.log_table->rowCount(), 0);
     QCOMPARE(page.lbl_log_count->text(), QStringLiteral("Показано: 0 из 0"));
-    QCOMPARE(f.shell.lines.value(1), QStringLiteral("Журнал загружен: 0 записей за ") + from.toString(Qt::ISODate)
+    QCOMPARE(f.shell.log_lines.value(1), QStringLiteral("Журнал загружен: 0 записей за ") + from.toString(Qt::ISODate)
                                          + QStringLiteral(" — ") + to.toString(Qt::ISODate));
     QCOMPARE(page.filter_cat_combo->count(), 1);
     QVERIFY(slice_labels(page).isEmpty());
@@ -599,7 +599,7 @@ void TestAnalyticsPage::theme_switch_redraws_charts()
     QTRY_VERIFY(page.chart_pie_view->chart() != before);
     QCOMPARE(page.chart_pie_view->chart()->theme(), QChart::ChartThemeLight);
     QCOMPARE(slice_labels(page), slices);
-    QCOMPARE(f.shell.lines.size(), log_lines);
+    QCOMPARE(f.shell.log_lines.size(), log_lines);
 }
 
 void TestAnalyticsPage::right_click_corrects_the_row()
@@ -627,7 +627,7 @@ void TestAnalyticsPage::right_click_corrects_the_row()
                                             "Привязать к задаче..."}));
     QCOMPARE(table.item(row, Col::COL_PROJECT)->text(), QStringLiteral("Проверка"));
     QCOMPARE(table.item(row, Col::COL_PRODUCTIVE)->text(), QStringLiteral("Да"));
-    QVERIFY(f.shell.lines.contains(QStringLiteral("Проект обновлен для 1 записей.")));
+    QVERIFY(f.shell.log_lines.contains(QStringLiteral("Проект обновлен для 1 записей.")));
     // What the next load shows is what storage now holds.
     page.load_journal();
     QCOMPARE(table.item(row_of_id(table, ids[1]), Col::COL_PROJECT)->text(), QStringLiteral("Проверка"));
