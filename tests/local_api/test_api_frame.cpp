@@ -18,6 +18,7 @@ private Q_SLOTS:
     void answers();
     void json_answer_headers();
     void options_answer();
+    void head_is_answered_without_a_body();
     void health_follows_the_engine();
     void sessions_query_defaults();
 
@@ -68,7 +69,6 @@ void TestApiFrame::answers_data()
     QTest::newRow("post health") << "POST /health|" + auth << 404 << R"({"error": "Unknown endpoint: /health"})";
     QTest::newRow("post unknown") << "POST /status|" + auth << 404 << R"({"error": "Unknown endpoint: /status"})";
     QTest::newRow("post without token") << "POST /pause" << 401 << unauthorized;
-    QTest::newRow("HEAD") << "HEAD /health" << 501 << "*";
     QTest::newRow("PUT") << "PUT /status|" + auth << 501 << "*";
     QTest::newRow("DELETE") << "DELETE /status|" + auth << 501 << "*";
     QTest::newRow("method in lower case") << "get /health" << 501 << "*";
@@ -173,9 +173,9 @@ void TestApiFrame::json_answer_headers()
     QCOMPARE(missing.status_line, std::string("HTTP/1.0 404 Not Found"));
     QCOMPARE(*missing.header("Access-Control-Allow-Origin"), std::string("*"));
 
-    const HttpAnswer head = http_exchange(f->port, "HEAD /health HTTP/1.1\r\n\r\n");
-    QCOMPARE(head.status_line, std::string("HTTP/1.0 501 Not Implemented"));
-    QVERIFY(!head.header("Access-Control-Allow-Origin"));
+    const HttpAnswer put = http_exchange(f->port, "PUT /status HTTP/1.1\r\n\r\n");
+    QCOMPARE(put.status_line, std::string("HTTP/1.0 501 Not Implemented"));
+    QVERIFY(!put.header("Access-Control-Allow-Origin"));
 
     // Cyrillic text is written as UTF-8, and Content-Length counts bytes.
     const HttpAnswer cat = f->post("/category", std::string(R"({"category": "  чтение "})"));
@@ -200,6 +200,23 @@ void TestApiFrame::options_answer()
         QCOMPARE(*a.header("Access-Control-Allow-Headers"), std::string("Authorization, Content-Type"));
         QVERIFY(a.body.empty());
     }
+}
+
+void TestApiFrame::head_is_answered_without_a_body()
+{
+    // HEAD is not served, and an answer to HEAD never carries a body: only
+    // the status line and the server's own headers, then the connection ends.
+    for (const char *request : {"HEAD /health HTTP/1.1\r\n\r\n", "HEAD /health HTTP/1.0\r\n\r\n",
+                                "HEAD /status HTTP/1.1\r\nAuthorization: Bearer test-token\r\n\r\n",
+                                "HEAD /nothing HTTP/1.1\r\n\r\n"}) {
+        const HttpAnswer a = http_exchange(f->port, request);
+        QVERIFY2(a.answered, request);
+        QCOMPARE(a.status_line, std::string("HTTP/1.0 501 Not Implemented"));
+        QCOMPARE(a.header_names(), (std::vector<std::string>{"Server", "Date"}));
+        QVERIFY2(a.body.empty(), a.body.c_str());
+        QVERIFY(a.raw.size() >= 4 && a.raw.compare(a.raw.size() - 4, 4, "\r\n\r\n") == 0);
+    }
+    QCOMPARE(f->get("/health", std::nullopt).status, 200);
 }
 
 void TestApiFrame::health_follows_the_engine()

@@ -23,6 +23,12 @@ ApiResponse ApiResponse::json(int status, const nlohmann::ordered_json &data, bo
     return r;
 }
 
+void ApiResponse::drop_body()
+{
+    headers.clear();
+    body.clear();
+}
+
 std::string ApiResponse::wire(const std::string &server_name, const std::string &date) const
 {
     std::string out;

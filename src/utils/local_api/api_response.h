@@ -20,6 +20,10 @@ struct ApiResponse
     // handler's own answers) "Access-Control-Allow-Origin: *".
     static ApiResponse json(int status, const nlohmann::ordered_json &data, bool allow_any_origin = true);
 
+    // Leaves the status line and the server's headers only: no body and no
+    // header of ours (they describe the body).
+    void drop_body();
+
     // "HTTP/1.0 <status> <reason>", the server's headers, ours, a blank line, the body.
     std::string wire(const std::string &server_name, const std::string &date) const;
 };

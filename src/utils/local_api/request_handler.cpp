@@ -70,6 +70,9 @@ ApiResponse RequestHandler::handle()
             response_ = ApiResponse::json(501, body, false);
             answered_ = true;
         }
+        // An answer to HEAD never carries a body.
+        if (request_.method == "HEAD")
+            response_.drop_body();
     } catch (const BadRequest &e) {
         response_ = {};
         _send_error(400, e.what());
