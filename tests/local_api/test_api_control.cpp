@@ -32,6 +32,8 @@ private Q_SLOTS:
     void context_data();
     void context();
     void context_reaches_the_engine();
+    void text_bounds_data();
+    void text_bounds();
     void curl_calls();
 
 private:
@@ -252,6 +254,120 @@ void TestApiControl::context_reaches_the_engine()
     QCOMPARE(QString::fromStdString(session->window_info.window_title), QStringLiteral("Jira board - sprint"));
     QCOMPARE(session->classifier, QStringLiteral("Local API"));
     QCOMPARE(f->get("/status").json()["current_session"]["title"], json("Jira board - sprint"));
+}
+
+namespace {
+
+QByteArray body_with(const char *key, const std::string &text)
+{
+    json body = json::object();
+    body[key] = text;
+    return QByteArray::fromStdString(body.dump());
+}
+
+std::string repeat(const std::string &piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+} // namespace
+
+void TestApiControl::text_bounds_data()
+{
+    // Outside texts are bounded where they enter: names (category, project,
+    // task hint) to 200 characters and no NUL, page titles cut to 511
+    // characters as the window probe cuts them (a surrogate pair is one
+    // character and never split).
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");   // of a refusal
+    QTest::addColumn<QString>("applied"); // the session's category (/category) or title (/context) afterwards
+
+    const std::string emoji = "\xF0\x9F\x98\x80"; // U+1F600, two UTF-16 units
+    const QString tab = QStringLiteral("New Tab");
+    const QString classified; // the session keeps its own category
+    const QString nul = QStringLiteral("'%1' must not contain NUL characters");
+    const QString too_long = QStringLiteral("'%1' must be at most 200 characters");
+
+    QTest::newRow("category with NUL") << "/category" << body_with("category", std::string("work\0secret", 11))
+                                       << 400 << nul.arg("category") << classified;
+    QTest::newRow("category of 200") << "/category" << body_with("category", repeat("я", 200)) << 200 << QString()
+                                     << QString::fromStdString(repeat("я", 200));
+    QTest::newRow("category of 200 emoji") << "/category" << body_with("category", repeat(emoji, 200)) << 200
+                                           << QString() << QString::fromStdString(repeat(emoji, 200));
+    QTest::newRow("category of 200 between blanks")
+        << "/category" << body_with("category", "  " + repeat("a", 200) + "  ") << 200 << QString()
+        << QString::fromStdString(repeat("a", 200));
+    QTest::newRow("category of 201") << "/category" << body_with("category", repeat("я", 201)) << 400
+                                     << too_long.arg("category") << classified;
+    QTest::newRow("category of 65000") << "/category" << body_with("category", repeat("a", 65000)) << 400
+                                       << too_long.arg("category") << classified;
+
+    QTest::newRow("project with NUL") << "/context" << body_with("project", std::string("A\0B", 3)) << 400
+                                      << nul.arg("project") << tab;
+    QTest::newRow("project of 200") << "/context" << body_with("project", repeat("п", 200)) << 200 << QString()
+                                    << tab;
+    QTest::newRow("project of 201") << "/context" << body_with("project", repeat("п", 201)) << 400
+                                    << too_long.arg("project") << tab;
+    QTest::newRow("task hint with NUL") << "/context" << body_with("task_hint", std::string("\0", 1)) << 400
+                                        << nul.arg("task_hint") << tab;
+    QTest::newRow("task hint of 201") << "/context" << body_with("task_hint", repeat(emoji, 201)) << 400
+                                      << too_long.arg("task_hint") << tab;
+
+    QTest::newRow("title with NUL") << "/context" << body_with("window_title", std::string("Jira\0board", 10))
+                                    << 400 << nul.arg("window_title") << tab;
+    QTest::newRow("title of 511") << "/context" << body_with("window_title", repeat("x", 511)) << 200 << QString()
+                                  << QString::fromStdString(repeat("x", 511));
+    QTest::newRow("title of 600 is cut") << "/context" << body_with("window_title", repeat("ж", 600)) << 200
+                                         << QString() << QString::fromStdString(repeat("ж", 511));
+    QTest::newRow("emoji as character 511 is kept")
+        << "/context" << body_with("window_title", repeat("x", 510) + emoji + "tail") << 200 << QString()
+        << QString::fromStdString(repeat("x", 510) + emoji);
+    QTest::newRow("emoji as character 512 is cut off")
+        << "/context" << body_with("window_title", repeat("x", 511) + emoji) << 200 << QString()
+        << QString::fromStdString(repeat("x", 511));
+}
+
+void TestApiControl::text_bounds()
+{
+    QFETCH(QString, route);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QFETCH(QString, applied);
+    QVERIFY(f->tracker->start_tracking());
+    f->show_window("chrome.exe", "New Tab", 77);
+    const QString category_before = f->tracker->current_session()->category;
+
+    const HttpAnswer a = f->post(route.toStdString(), body.toStdString());
+    QVERIFY(a.answered);
+    QCOMPARE(a.status, status);
+    const json answer = a.json();
+    if (status != 200)
+        QCOMPARE(QString::fromStdString(answer.value("error", std::string())), error);
+
+    if (route == QLatin1String("/category")) {
+        const auto session = f->tracker->current_session();
+        QVERIFY(session);
+        QCOMPARE(session->category, applied.isEmpty() ? category_before : applied);
+        if (status == 200)
+            QCOMPARE(QString::fromStdString(answer["category"].get<std::string>()), applied);
+        else
+            QVERIFY(session->classifier != QStringLiteral("Ручная коррекция"));
+        return;
+    }
+    // /context: the answer names the title the engine took, and the next
+    // probe of the browser window shows it (or the browser's own title).
+    if (status == 200 && answer["window_title"].is_string())
+        QCOMPARE(QString::fromStdString(answer["window_title"].get<std::string>()), applied);
+    f->tracker->check_window_change();
+    const auto session = f->tracker->current_session();
+    QVERIFY(session);
+    QCOMPARE(QString::fromStdString(session->window_info.window_title), applied);
 }
 
 void TestApiControl::curl_calls()
