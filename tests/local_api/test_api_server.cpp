@@ -2,6 +2,7 @@
 // serving thread, the read time-out, the size limits, malformed requests, and
 // a stop while a client holds a connection.
 #include "support/api_fixture.h"
+#include "support/engine_fakes.h"
 #include "support/log_capture.h"
 
 #include "core/tracker.h"
@@ -14,6 +15,12 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -33,6 +40,63 @@ std::string auth_get(const std::string &target, const std::string &token)
     return http_request("GET", target, token);
 }
 
+// Storage whose add_session_data waits until the test opens the gate: a
+// route that hands a session record over (POST /pause) is then as slow as
+// the test wants, as it would be behind a long write.
+class GatedStorage final : public TrackerStorage
+{
+public:
+    explicit GatedStorage(TrackerStorage &inner) : inner_(inner) {}
+
+    void add_session_data(const SessionRecord &record) override
+    {
+        std::unique_lock lock(m_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+        --waiting_;
+        lock.unlock();
+        inner_.add_session_data(record);
+    }
+    void flush() override { inner_.flush(); }
+    std::map<int, QString> get_habit_profile(int days) override { return inner_.get_habit_profile(days); }
+    std::vector<TrackerTask> get_all_tasks_with_time() override { return inner_.get_all_tasks_with_time(); }
+    void log_audit_event(const QString &a, const QString &d) override { inner_.log_audit_event(a, d); }
+    std::vector<TimelineEntry> get_today_data() override { return inner_.get_today_data(); }
+    double get_period_productive_sec(const QString &first, const QString &last) override
+    {
+        return inner_.get_period_productive_sec(first, last);
+    }
+
+    bool wait_for_caller(int ms)
+    {
+        std::unique_lock lock(m_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return waiting_ > 0; });
+    }
+    void open()
+    {
+        std::lock_guard lock(m_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    TrackerStorage &inner_;
+    std::mutex m_;
+    std::condition_variable changed_;
+    int waiting_ = 0;
+    bool open_ = false;
+};
+
+// Milliseconds one GET /health takes, answer included (-1 when it failed).
+qint64 timed_health(int port)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const HttpAnswer a = http_exchange(port, "GET /health HTTP/1.1\r\n\r\n");
+    return a.status == 200 ? timer.elapsed() : -1;
+}
+
 } // namespace
 
 class TestApiServer : public QObject
@@ -47,7 +111,10 @@ private Q_SLOTS:
     void request_limits();
     void silent_client_times_out();
     void stop_while_a_client_is_connected();
-    void concurrent_clients_are_served_in_turn();
+    void concurrent_clients_are_served();
+    void slow_clients_never_hold_up_others();
+    void slow_route_never_holds_up_others();
+    void expect_continue();
 };
 
 void TestApiServer::token_is_made_once_and_stored()
@@ -187,6 +254,17 @@ void TestApiServer::request_limits_data()
     QTest::newRow("bad version") << QByteArray("GET /health HTTP/9\r\n\r\n") << 505 << "HTTP version not supported";
     QTest::newRow("bad header line") << QByteArray("GET /health HTTP/1.1\r\nno colon here\r\n\r\n") << 400
                                      << "Malformed request";
+    // Line ends of a bare LF are read like CRLF; blanks at the end of a value stay.
+    QTest::newRow("LF only") << QByteArray("GET /health HTTP/1.1\n\n") << 200 << "";
+    QTest::newRow("LF only with token") << QByteArray("GET /status HTTP/1.1\nAuthorization: Bearer test-token\n\n") << 200
+                                        << "";
+    QTest::newRow("LF only, blank after token")
+        << QByteArray("GET /status HTTP/1.1\nAuthorization: Bearer test-token \n\n") << 401
+        << "Unauthorized. Use Bearer token.";
+    QTest::newRow("LF only with body")
+        << QByteArray("POST /category HTTP/1.0\nAuthorization: Bearer test-token\nContent-Length: 17\n\n{\"category\": \" \"}")
+        << 400 << "category is required";
+    QTest::newRow("CRLF lines, LF end") << QByteArray("GET /health HTTP/1.1\r\nHost: x\r\n\n") << 200 << "";
     QTest::newRow("body of exactly 64 KiB is read")
         << QByteArray::fromStdString("POST /category HTTP/1.1\r\nAuthorization: Bearer test-token\r\nContent-Length: "
                                      + std::to_string(64 * 1024) + "\r\n\r\n" + std::string(64 * 1024, ' '))
@@ -252,7 +330,7 @@ void TestApiServer::stop_while_a_client_is_connected()
     QCOMPARE(f.get("/health", std::nullopt).status, 200);
 }
 
-void TestApiServer::concurrent_clients_are_served_in_turn()
+void TestApiServer::concurrent_clients_are_served()
 {
     ApiFixture f;
     QVERIFY(f.start());
@@ -271,6 +349,140 @@ void TestApiServer::concurrent_clients_are_served_in_turn()
         t.join();
     QCOMPARE(ok.load(), 80);
     QVERIFY(f.tracker->is_paused());
+}
+
+void TestApiServer::slow_clients_never_hold_up_others()
+{
+    ApiFixture f;
+    QVERIFY(f.start());
+    // Twenty clients each send one header line a second, well inside the
+    // read time-out; meanwhile /health is answered at once.
+    std::vector<int> slow;
+    for (int i = 0; i < 20; ++i) {
+        const int fd = connect_loopback(f.port);
+        QVERIFY(fd >= 0);
+        QVERIFY(send_all(fd, "GET /health HTTP/1.1\r\n"));
+        slow.push_back(fd);
+    }
+    for (int line = 0; line < 3; ++line) {
+        QElapsedTimer second;
+        second.start();
+        for (const int fd : slow)
+            QVERIFY(send_all(fd, "X-Line-" + std::to_string(line) + ": a\r\n"));
+        const qint64 ms = timed_health(f.port);
+        QVERIFY2(ms >= 0 && ms < 100, qPrintable(QString::number(ms)));
+        QTest::qWait(static_cast<int>(std::max<qint64>(0, 1000 - second.elapsed())));
+    }
+    // Each slow client is answered once its request is whole.
+    for (const int fd : slow)
+        QVERIFY(send_all(fd, "\r\n"));
+    for (const int fd : slow) {
+        const auto [bytes, closed] = read_until_closed(fd, 5000);
+        close_socket(fd);
+        QVERIFY(closed);
+        QVERIFY2(bytes.rfind("HTTP/1.0 200 OK\r\n", 0) == 0, bytes.c_str());
+    }
+}
+
+void TestApiServer::slow_route_never_holds_up_others()
+{
+    TempAppData appdata;
+    ConfigManager config;
+    config.set_api_token(QStringLiteral("test-token"));
+    EngineFakes fakes;
+    GatedStorage gated(fakes.storage);
+    fakes.storage_in_use = &gated;
+    auto engine = fakes.make_engine();
+    QVERIFY(engine->start_tracking());
+    fakes.show("code.exe", "main.cpp", 11);
+    engine->check_window_change();
+    fakes.clock.advance(30);
+    LocalAPIServer server(engine.get(), nullptr, &config, free_loopback_port());
+    QVERIFY(server.start());
+
+    // POST /pause closes the session and hands it to storage, which holds it.
+    HttpAnswer paused;
+    std::thread pause([&] { paused = http_exchange(server.port, http_request("POST", "/pause", "test-token")); });
+    std::atomic<bool> stopped{false};
+    std::thread stopping;
+    const auto release = qScopeGuard([&] {
+        gated.open();
+        if (pause.joinable())
+            pause.join();
+        if (stopping.joinable())
+            stopping.join();
+    });
+    QVERIFY(gated.wait_for_caller(5000));
+    const qint64 health_ms = timed_health(server.port);
+    QVERIFY2(health_ms >= 0 && health_ms < 100, qPrintable(QString::number(health_ms)));
+    QElapsedTimer timer;
+    timer.start();
+    const HttpAnswer status = http_exchange(server.port, http_request("GET", "/status", "test-token"));
+    QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(status.status, 200);
+    QCOMPARE(status.json()["is_paused"], nlohmann::ordered_json(true));
+
+    // A stop while the route runs lets it finish and answer first.
+    stopping = std::thread([&] {
+        server.stop();
+        stopped.store(true);
+    });
+    QTest::qWait(200);
+    QVERIFY(!stopped.load());
+    gated.open();
+    pause.join();
+    stopping.join();
+    QCOMPARE(QString::fromStdString(paused.body), QStringLiteral(R"({"paused": true})"));
+    QVERIFY(!server.is_running());
+    QCOMPARE(fakes.storage.records().size(), std::size_t(1));
+}
+
+void TestApiServer::expect_continue()
+{
+    ApiFixture f;
+    QVERIFY(f.start());
+    QVERIFY(f.tracker->start_tracking());
+    f.show_window("code.exe", "main.cpp");
+    const std::string body = R"({"category": "чтение"})";
+    const std::string head = "POST /category HTTP/1.1\r\nAuthorization: Bearer test-token\r\nExpect: 100-continue\r\n"
+                             "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    // HTTP/1.1 with a body to come: "100 Continue" first, the answer after the body.
+    const int fd = connect_loopback(f.port);
+    QVERIFY(fd >= 0);
+    QVERIFY(send_all(fd, head));
+    std::string got;
+    QElapsedTimer timer;
+    timer.start();
+    char buf[256];
+    while (got.find("\r\n\r\n") == std::string::npos && timer.elapsed() < 2000) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    QCOMPARE(got, std::string("HTTP/1.1 100 Continue\r\n\r\n"));
+    QVERIFY(send_all(fd, body));
+    const auto [rest, closed] = read_until_closed(fd, 5000);
+    close_socket(fd);
+    QVERIFY(closed);
+    QVERIFY2(rest.rfind("HTTP/1.0 200 OK\r\n", 0) == 0, rest.c_str());
+    QVERIFY(rest.find(R"({"updated": true, "category": "чтение", "productive": true})") != std::string::npos);
+
+    // HTTP/1.0 knows no interim answers.
+    std::string plain = head;
+    plain.replace(plain.find("HTTP/1.1"), 8, "HTTP/1.0");
+    const HttpAnswer a = http_exchange(f.port, plain + body);
+    QVERIFY2(a.raw.rfind("HTTP/1.0 200 OK\r\n", 0) == 0, a.raw.c_str());
+    // A body sent along with the head is answered all the same (a "100
+    // Continue" before the answer is allowed then, not needed).
+    std::string raw = http_exchange(f.port, head + body).raw;
+    const std::string interim = "HTTP/1.1 100 Continue\r\n\r\n";
+    if (raw.rfind(interim, 0) == 0)
+        raw.erase(0, interim.size());
+    QVERIFY2(raw.rfind("HTTP/1.0 200 OK\r\n", 0) == 0, raw.c_str());
 }
 
 QTEST_GUILESS_MAIN(TestApiServer)

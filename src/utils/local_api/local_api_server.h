@@ -11,8 +11,14 @@ class DataManager;
 class Tempovia;
 
 // The local REST API: an HTTP server on 127.0.0.1 that serves the routes of
-// RequestHandler on a thread of its own ("LocalAPIServer"), one connection
-// and one request at a time (HTTP/1.0, no keep-alive).
+// RequestHandler, one request per connection (HTTP/1.0, no keep-alive).
+//
+// Connections are served side by side: the serving thread ("LocalAPIServer")
+// reads and writes every connection and answers what needs only memory
+// (/health, /status, OPTIONS, refusals) at once; the routes that read storage
+// or steer the engine run on a few worker threads ("LocalAPIWorker"). A slow
+// or stalled client costs only its own connection, a slow route only its own
+// worker.
 //
 // The main window makes a new object for every start and calls start(),
 // stop(), is_running() and base_url on the GUI thread. The token is read from
@@ -20,8 +26,10 @@ class Tempovia;
 // one is made and stored there. The token is never written to the log.
 //
 // A request must arrive whole within 5 s of the connection; its header block
-// and its body may each be at most 64 KiB. stop() returns promptly: a client
-// that is still sending is dropped, an answer being written is finished.
+// and its body may each be at most 64 KiB. Lines may end in CRLF or a bare
+// LF; "Expect: 100-continue" gets its "100 Continue". stop() returns
+// promptly: a client that is still sending is dropped, a route in progress
+// finishes and is answered, an answer being written gets a short grace.
 class LocalAPIServer
 {
 public:
@@ -29,6 +37,7 @@ public:
     static constexpr int kReadTimeoutMs = 5000;
     static constexpr std::size_t kHeaderLimit = 64 * 1024;
     static constexpr std::size_t kBodyLimit = 64 * 1024;
+    static constexpr int kWorkerThreads = 4;
 
     LocalAPIServer(Tempovia *tracker, DataManager *data_manager, ConfigManager *config, int port = DEFAULT_PORT);
     ~LocalAPIServer(); // stops serving

@@ -88,6 +88,16 @@ ApiResponse RequestHandler::handle()
     return response_;
 }
 
+bool RequestHandler::may_wait(const ApiRequest &request)
+{
+    if (request.method == "POST")
+        return true;
+    if (request.method != "GET")
+        return false;
+    const std::string path = split_target(request.target).path;
+    return path == "/today" || path == "/sessions" || path == "/projects";
+}
+
 void RequestHandler::_send_json(int code, const json &data)
 {
     response_ = ApiResponse::json(code, data);

@@ -52,6 +52,11 @@ public:
     // Serves the request and answers what is to be written.
     ApiResponse handle();
 
+    // Whether serving the request may wait: the routes that read storage and
+    // those that steer the engine (a pause hands the closed session to
+    // storage). /health, /status, OPTIONS and every refusal answer from memory.
+    static bool may_wait(const ApiRequest &request);
+
     void do_GET();
     void do_POST();
     void do_OPTIONS();
