@@ -4,6 +4,7 @@
 #include "core/idle_category.h"
 #include "core/running_session.h"
 #include "core/session_record.h"
+#include "core/status_snapshot.h"
 #include "core/timeline_entry.h"
 #include "core/tracker_services.h"
 #include "platform/platform.h"
@@ -111,6 +112,9 @@ public:
 
     // --- Today ---------------------------------------------------------------------
     CurrentStats get_current_stats();
+    // The figures a status line needs, as get_current_stats would give them,
+    // without copying today's timeline: cheap enough for every request.
+    StatusSnapshot get_status_snapshot();
     // Manual correction of the running session; false when none runs.
     bool update_current_category(const QString &new_category, bool is_productive);
     // Rebuilds today's figures and timeline from storage (also after an idle split).

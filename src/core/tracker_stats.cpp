@@ -12,18 +12,24 @@ bool is_idle_entry(const TimelineEntry &entry)
     return entry.category == Tempovia::kIdleCategory;
 }
 
-// The productive run at the end of the list; idle entries neither end nor extend it.
-double trailing_focus(const std::vector<TimelineEntry> &history)
+// One step of the walk from the end of today towards its start: a
+// productive entry extends the run by its length, an idle one is passed
+// over, any other ends the run. False when the walk ends.
+bool extend_focus(bool productive, const QString &category, double length, double &focus)
 {
-    double focus = 0.0;
-    for (auto it = history.rbegin(); it != history.rend(); ++it) {
-        if (it->productive)
-            focus += it->length();
-        else if (is_idle_entry(*it))
-            continue;
-        else
+    if (productive)
+        focus += length;
+    else if (category != Tempovia::kIdleCategory)
+        return false;
+    return true;
+}
+
+// The productive run at the end of the list; idle entries neither end nor extend it.
+double trailing_focus(const std::vector<TimelineEntry> &history, double focus = 0.0)
+{
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if (!extend_focus(it->productive, it->category, it->length(), focus))
             break;
-    }
     return focus;
 }
 
@@ -145,6 +151,43 @@ CurrentStats Tempovia::get_current_stats()
     stats.peak_hour = peak_hour_of(stats.today_sessions);
     stats.top_time_eater = top_time_eater_of(stats.today_sessions);
     return stats;
+}
+
+StatusSnapshot Tempovia::get_status_snapshot()
+{
+    // The same start of a new day as get_current_stats.
+    check_day_rollover();
+
+    StatusSnapshot status;
+    std::lock_guard guard(lock_);
+    double total = today_.productive_time + today_.unproductive_time;
+    double focus = 0.0;
+    bool run_goes_on = true;
+    if (current_session_) {
+        // The running session stands at the end of today, as in the timeline
+        // that get_current_stats hands out.
+        const RunningSession &running = *current_session_;
+        const double elapsed = running.start_time.secs_to(clock_->now());
+        total += elapsed;
+        run_goes_on = extend_focus(running.productive, running.category, elapsed, focus);
+        StatusSnapshot::Session session;
+        session.app_name = running.window_info.app_name;
+        session.window_title = running.window_info.window_title;
+        session.category = running.category;
+        session.productive = running.productive;
+        session.duration = static_cast<std::int64_t>(elapsed);
+        session.project = running.project;
+        status.current_session = std::move(session);
+    }
+    status.current_focus = run_goes_on ? trailing_focus(today_sessions_, focus) : focus;
+    status.productive_time = today_.productive_time;
+    status.unproductive_time = today_.unproductive_time;
+    status.efficiency = total > 0 ? today_.productive_time / total * 100 : 0.0;
+    status.is_paused = is_paused_.load();
+    status.pause_reason = pause_reason_;
+    status.distractions = today_.distractions;
+    status.is_focus_mode = is_focus_mode_.load();
+    return status;
 }
 
 bool Tempovia::update_current_category(const QString &new_category, bool is_productive)

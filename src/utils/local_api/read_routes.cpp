@@ -50,7 +50,8 @@ void RequestHandler::_handle_status()
         return;
     }
     try {
-        const CurrentStats stats = tracker->get_current_stats();
+        // Only what this answer shows, taken without copying today's timeline.
+        const StatusSnapshot stats = tracker->get_status_snapshot();
         json data = json::object();
         data["is_tracking"] = tracker->is_tracking();
         data["is_paused"] = stats.is_paused;
@@ -64,10 +65,10 @@ void RequestHandler::_handle_status()
         data["current_session"] = nullptr;
         if (const auto &s = stats.current_session) {
             // Shown masked, as storage will keep it: this answer leaves the process.
-            const QString raw_title = QString::fromStdString(s->window_info.window_title);
+            const QString raw_title = QString::fromStdString(s->window_title);
             const QString title = raw_title.isEmpty() ? QString() : masked_title(tracker->protector(), raw_title);
             json session = json::object();
-            session["app"] = s->window_info.app_name;
+            session["app"] = s->app_name;
             session["title"] = first_chars(title, 80).toStdString();
             session["category"] = s->category.toStdString();
             session["productive"] = s->productive;
