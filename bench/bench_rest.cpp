@@ -1,17 +1,34 @@
-// The local API under load. As a benchmark: one GET /status round trip over
-// loopback (connect, request, answer, close) while the engine tracks. With
-// --serve PORT SECONDS it is the server that bench/rest_wrk.sh drives with
-// wrk: the real engine on the fake platform backend, tracking a window that
-// changes every few seconds, with the tracker thread's pass once a second.
+// The local API under load, on the program's own objects (real storage, real
+// classifier, the engine on the fake platform backend with a tracker thread
+// that takes a new window every 3 s and its statistics once a second).
+//
+//  - GET /status round trips (connect, request, answer, close) with an empty
+//    day beside a day of 700 stored sessions, and the engine calls behind the
+//    route: the full statistics the route used to copy beside the status
+//    snapshot it takes now.
+//  - GET /status while a whole-history GET /sessions runs beside it, on a
+//    five-year database (~685 sessions a day), plain and encrypted, beside
+//    /status alone on the same file. The journal query alone, and the wait of
+//    a session hand-over to storage during /sessions, tell storage's share
+//    of the delay from the server's.
+//
+// With --serve PORT SECONDS [STORED] it is the server that bench/rest_wrk.sh
+// drives with wrk: the same objects with STORED sessions today (default 0).
 #include "core/classifier.h"
 #include "core/data_manager.h"
 #include "core/tracker.h"
 #include "platform/fake/fake_platform.h"
+#include "support/query_year.h"
 #include "utils/config_manager.h"
 #include "utils/local_api/local_api_server.h"
+#include "utils/local_time.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -19,6 +36,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,22 +44,103 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 const char *const kToken = "bench-token";
+const char *const kPassword = "bench-password";
 
-// The program's objects in a temporary data folder, tracking.
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int free_port()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// One request on a new connection; the answer's size (0 when none came).
+std::size_t round_trip(int port, const std::string &request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::size_t total = 0;
+    static thread_local char buf[65536];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+        total += static_cast<std::size_t>(n);
+    ::close(fd);
+    return total;
+}
+
+std::string get_request(const std::string &target)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + kToken + "\r\n\r\n";
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t i = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
+    return values[i];
+}
+
+// A data folder; APPDATA points at it while the program's objects are made.
+struct DataFolder
+{
+    DataFolder() { use(); }
+    void use() const { qputenv("APPDATA", dir.path().toUtf8()); }
+    QTemporaryDir dir;
+};
+
+// Today's stored sessions: one day of the synthetic mix, begun in the morning.
+void store_today(DataManager &dm, int sessions)
+{
+    if (sessions <= 0)
+        return;
+    SyntheticYear day;
+    day.sessions = sessions;
+    day.days = 1;
+    day.last_day = LocalDateTime::now().date();
+    day.seed = 7;
+    write_synthetic_year(dm.db_name(), day);
+}
+
+// The program's objects over one database, tracking, with the API serving.
 struct TrackingApp
 {
-    explicit TrackingApp(int port)
+    TrackingApp(const DataFolder &folder, const QString &db_name, const std::optional<QString> &password,
+                int stored_today, int port)
     {
-        qputenv("APPDATA", dir.path().toUtf8());
+        folder.use();
         config = std::make_unique<ConfigManager>();
         config->set_api_token(QString::fromLatin1(kToken));
-        data_manager = std::make_unique<DataManager>();
+        data_manager = std::make_unique<DataManager>(db_name, 10, password);
+        store_today(*data_manager, stored_today);
         classifier = std::make_unique<MLCategoryClassifier>();
         platform = std::make_shared<platform::FakePlatform>();
         tracker = std::make_unique<Tempovia>(*classifier, *data_manager, platform);
@@ -83,8 +182,8 @@ struct TrackingApp
         w.app_path = "C:\\Apps\\" + w.app_name;
         platform->set_foreground(w);
     }
+    std::size_t today_sessions() { return tracker->get_current_stats().today_sessions.size(); }
 
-    QTemporaryDir dir;
     std::unique_ptr<ConfigManager> config;
     std::unique_ptr<DataManager> data_manager;
     std::unique_ptr<MLCategoryClassifier> classifier;
@@ -95,39 +194,213 @@ struct TrackingApp
     std::thread poller;
 };
 
-int free_port()
+// --- /status on an empty day and on a day of 700 sessions ------------------
+
+void BM_status_round_trip(benchmark::State &state)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
+    DataFolder folder;
+    const int port = free_port();
+    TrackingApp app(folder, QStringLiteral("activity_data.db"), std::nullopt, static_cast<int>(state.range(0)), port);
+    const std::string request = get_request("/status");
+    for (auto _ : state) {
+        const std::size_t n = round_trip(port, request);
+        if (n == 0)
+            state.SkipWithError("no answer");
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["today_sessions"] = static_cast<double>(app.today_sessions());
+}
+BENCHMARK(BM_status_round_trip)->ArgName("stored")->Arg(0)->Arg(700)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The engine's part of /status: what the route copied before (the full
+// statistics) beside what it takes now (the status snapshot).
+template <bool kSnapshot>
+void BM_engine_status(benchmark::State &state)
+{
+    DataFolder folder;
+    const int port = free_port();
+    TrackingApp app(folder, QStringLiteral("activity_data.db"), std::nullopt, static_cast<int>(state.range(0)), port);
+    for (auto _ : state) {
+        if constexpr (kSnapshot) {
+            StatusSnapshot s = app.tracker->get_status_snapshot();
+            benchmark::DoNotOptimize(s);
+        } else {
+            CurrentStats s = app.tracker->get_current_stats();
+            benchmark::DoNotOptimize(s);
+        }
+    }
+    state.counters["today_sessions"] = static_cast<double>(app.today_sessions());
+}
+void BM_current_stats(benchmark::State &state) { BM_engine_status<false>(state); }
+void BM_status_snapshot(benchmark::State &state) { BM_engine_status<true>(state); }
+BENCHMARK(BM_current_stats)->ArgName("stored")->Arg(0)->Arg(700)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_status_snapshot)->ArgName("stored")->Arg(0)->Arg(700)->Unit(benchmark::kMicrosecond);
+
+// --- /status beside a whole-history /sessions, five years ----------------------
+
+// Five synthetic years in one data folder: the plain file, and an encrypted
+// copy of it. Made once per run.
+struct FiveYears
+{
+    static FiveYears &get()
+    {
+        static FiveYears data;
+        return data;
+    }
+    QString db_name(bool encrypted) const { return encrypted ? QStringLiteral("five_years_enc.db") : QStringLiteral("five_years.db"); }
+    std::optional<QString> password(bool encrypted) const
+    {
+        return encrypted ? std::optional<QString>(QString::fromLatin1(kPassword)) : std::nullopt;
+    }
+
+    DataFolder folder;
+    std::int64_t sessions = 0;
+    QString first_day;
+
+private:
+    FiveYears()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        SyntheticYear years;
+        years.days = 5 * 365 + 1;
+        years.sessions = years.days * 685;
+        years.last_day = LocalDateTime::now().date();
+        first_day = years.last_day.addDays(-(years.days - 1)).toString(QStringLiteral("yyyy-MM-dd"));
+        QString plain_path;
+        {
+            DataManager plain(db_name(false));
+            plain_path = plain.db_name();
+            sessions = write_synthetic_year(plain_path, years);
+        }
+        const double written_s = timer.elapsed() / 1000.0;
+        const QString encrypted_path = QFileInfo(plain_path).dir().filePath(db_name(true));
+        QFile::copy(plain_path, encrypted_path);
+        {
+            DataManager encrypted(db_name(true));
+            if (!encrypted.change_db_encryption(password(true)))
+                std::abort();
+        }
+        std::printf("five years: %lld sessions from %s, written in %.1f s, encrypted copy in %.1f s, %.0f MB\n",
+                    static_cast<long long>(sessions), qPrintable(first_day), written_s,
+                    timer.elapsed() / 1000.0 - written_s, QFileInfo(plain_path).size() / 1e6);
+        std::fflush(stdout);
+    }
+};
+
+// Back-to-back /status round trips until `done`; their latencies in ms.
+std::vector<double> status_latencies(int port, const std::atomic<bool> &done, double at_least_ms)
+{
+    std::vector<double> out;
+    const std::string request = get_request("/status");
+    const auto begin = Clock::now();
+    while (!done.load() || ms_since(begin) < at_least_ms) {
+        const auto start = Clock::now();
+        if (round_trip(port, request) == 0)
+            return {};
+        out.push_back(ms_since(start));
+        if (done.load() && at_least_ms <= 0)
+            break;
+    }
+    return out;
 }
 
-// One request on a new connection; the answer's size.
-std::size_t round_trip(int port, const std::string &request)
+void report_latencies(benchmark::State &state, const std::vector<double> &ms)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return 0;
-    }
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::size_t total = 0;
-    char buf[4096];
-    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
-        total += static_cast<std::size_t>(n);
-    ::close(fd);
-    return total;
+    state.counters["status_n"] = static_cast<double>(ms.size());
+    state.counters["status_p50_ms"] = percentile(ms, 0.50);
+    state.counters["status_p99_ms"] = percentile(ms, 0.99);
+    state.counters["status_max_ms"] = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
 }
+
+// Baseline: /status alone on the five-year file, for two seconds an iteration.
+void BM_status_alone_five_years(benchmark::State &state)
+{
+    FiveYears &data = FiveYears::get();
+    const bool encrypted = state.range(0) != 0;
+    const int port = free_port();
+    TrackingApp app(data.folder, data.db_name(encrypted), data.password(encrypted), 0, port);
+    std::vector<double> all;
+    for (auto _ : state) {
+        const std::atomic<bool> done{true};
+        const std::vector<double> ms = status_latencies(port, done, 2000.0);
+        if (ms.empty())
+            state.SkipWithError("no answer");
+        all.insert(all.end(), ms.begin(), ms.end());
+    }
+    report_latencies(state, all);
+    state.counters["today_sessions"] = static_cast<double>(app.today_sessions());
+}
+BENCHMARK(BM_status_alone_five_years)->ArgName("encrypted")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// /status back to back while one whole-history /sessions runs; a session
+// record is handed to storage every 50 ms meanwhile (the tracker thread's
+// part), and its longest wait is storage's share of the delay.
+void BM_status_beside_sessions_five_years(benchmark::State &state)
+{
+    FiveYears &data = FiveYears::get();
+    const bool encrypted = state.range(0) != 0;
+    const int port = free_port();
+    TrackingApp app(data.folder, data.db_name(encrypted), data.password(encrypted), 0, port);
+    const std::string today = LocalDateTime::now().date_str().toStdString();
+    const std::string sessions = get_request("/sessions?from=" + data.first_day.toStdString() + "&to=" + today
+                                             + "&limit=10000");
+    std::vector<double> all, sessions_ms, query_ms, handover_ms;
+    std::size_t answer_bytes = 0;
+    for (auto _ : state) {
+        // Storage alone: the journal query the route runs.
+        auto q = Clock::now();
+        const auto rows = app.data_manager->get_log_for_period(data.first_day, LocalDateTime::now().date_str(), 10000);
+        query_ms.push_back(ms_since(q));
+        benchmark::DoNotOptimize(rows);
+
+        std::atomic<bool> done{false};
+        std::thread whole_history([&] {
+            const auto start = Clock::now();
+            answer_bytes = round_trip(port, sessions);
+            sessions_ms.push_back(ms_since(start));
+            done.store(true);
+        });
+        std::thread handover([&] {
+            SessionRecord r;
+            r.app_name = QStringLiteral("code.exe");
+            r.window_title = QStringLiteral("main.cpp");
+            r.category = QStringLiteral("разработка");
+            r.productive = QStringLiteral("Да");
+            r.duration = 5;
+            r.confidence = QStringLiteral("0.900");
+            r.classifier_type = QStringLiteral("Правила");
+            int n = 0;
+            while (!done.load()) {
+                const LocalDateTime now = LocalDateTime::now();
+                r.timestamp = now.to_iso();
+                r.date_str = now.date_str();
+                r.time_str = now.time_str();
+                r.start_time = now.add_secs(-5).to_iso();
+                r.end_time = now.to_iso();
+                r.session_id = QStringLiteral("bench_%1").arg(++n);
+                const auto start = Clock::now();
+                app.data_manager->add_session_data(r);
+                handover_ms.push_back(ms_since(start));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // /sessions is under way
+        const std::vector<double> ms = status_latencies(port, done, 0.0);
+        whole_history.join();
+        handover.join();
+        if (ms.empty() || answer_bytes == 0)
+            state.SkipWithError("no answer");
+        all.insert(all.end(), ms.begin(), ms.end());
+    }
+    report_latencies(state, all);
+    state.counters["sessions_ms"] = percentile(sessions_ms, 0.5);
+    state.counters["journal_query_ms"] = percentile(query_ms, 0.5);
+    state.counters["handover_max_ms"] = handover_ms.empty() ? 0.0 : *std::max_element(handover_ms.begin(), handover_ms.end());
+    state.counters["answer_MB"] = static_cast<double>(answer_bytes) / 1e6;
+}
+BENCHMARK(BM_status_beside_sessions_five_years)->ArgName("encrypted")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 long rss_kib()
 {
@@ -139,31 +412,16 @@ long rss_kib()
     return -1;
 }
 
-void BM_status_round_trip(benchmark::State &state)
+int serve(int port, int seconds, int stored_today)
 {
-    const int port = free_port();
-    TrackingApp app(port);
-    const std::string request = std::string("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer ")
-                                + kToken + "\r\n\r\n";
-    for (auto _ : state) {
-        const std::size_t n = round_trip(port, request);
-        if (n == 0)
-            state.SkipWithError("no answer");
-        benchmark::DoNotOptimize(n);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_status_round_trip)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-int serve(int port, int seconds)
-{
-    TrackingApp app(port);
-    std::printf("serving on %d, rss_kib %ld\n", port, rss_kib());
+    DataFolder folder;
+    TrackingApp app(folder, QStringLiteral("activity_data.db"), std::nullopt, stored_today, port);
+    std::printf("serving on %d, today_sessions %zu, rss_kib %ld\n", port, app.today_sessions(), rss_kib());
     std::fflush(stdout);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
     long peak = 0;
     int tick = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    while (Clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const long rss = rss_kib();
         peak = std::max(peak, rss);
@@ -181,7 +439,7 @@ int serve(int port, int seconds)
 int main(int argc, char **argv)
 {
     if (argc >= 4 && std::strcmp(argv[1], "--serve") == 0)
-        return serve(std::atoi(argv[2]), std::atoi(argv[3]));
+        return serve(std::atoi(argv[2]), std::atoi(argv[3]), argc >= 5 ? std::atoi(argv[4]) : 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

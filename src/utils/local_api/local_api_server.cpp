@@ -7,10 +7,12 @@
 #include "utils/local_api/api_token.h"
 #include "utils/local_api/request_handler.h"
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -25,7 +27,8 @@
 #include <chrono>
 #include <exception>
 #include <optional>
-#include <unordered_set>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__linux__)
@@ -140,28 +143,33 @@ bool nothing_to_answer(const boost::system::error_code &ec)
 
 // One start's listening socket, its connections and its threads.
 //
-// The serving thread ("LocalAPIServer") runs every socket operation of every
-// connection and answers what needs nothing but memory (/health, /status,
-// OPTIONS and the refusals) at once. Routes that may wait on storage or on
-// the engine's hand-over to storage run on the worker threads; their answer
-// is written by the serving thread. So a slow client costs only its own
+// The serving threads ("LocalAPIServer") run every socket operation of every
+// connection, each connection in order on its own strand, and answer what
+// needs nothing but memory (/health, /status, OPTIONS and the refusals) at
+// once. Routes that may wait on storage or on the engine's hand-over to
+// storage run on the worker threads ("LocalAPIWorker"); their answer is
+// written on the connection's strand. So a slow client costs only its own
 // connection, and a slow route only its own worker.
 struct LocalAPIServer::Server
 {
     class Connection;
 
-    asio::io_context ioc{1};
-    tcp::acceptor acceptor{ioc};
-    asio::steady_timer accept_retry{ioc};
+    asio::io_context ioc{kServingThreads};
+    // The acceptor and each connection run their handlers in order on a
+    // strand of their own.
+    tcp::acceptor acceptor{asio::make_strand(ioc)};
+    asio::steady_timer accept_retry{acceptor.get_executor()};
     asio::io_context work{kWorkerThreads};
     asio::executor_work_guard<asio::io_context::executor_type> work_guard{work.get_executor()};
+    std::vector<std::thread> serving;
     std::vector<std::thread> workers;
     local_api::HandlerBindings bindings;
     std::atomic<bool> stopping{false};
-    std::unordered_set<Connection *> connections; // serving thread only
+    std::mutex connections_mutex;
+    std::unordered_map<Connection *, std::weak_ptr<Connection>> connections;
 
     void accept();
-    void begin_stop(); // on the serving thread
+    void begin_stop(); // on the acceptor's strand
 
     void run(asio::io_context &context)
     {
@@ -181,12 +189,18 @@ class LocalAPIServer::Server::Connection : public std::enable_shared_from_this<C
 public:
     Connection(Server &server, tcp::socket socket) : server_(server), stream_(std::move(socket))
     {
-        server_.connections.insert(this);
         parser_.header_limit(static_cast<std::uint32_t>(2 * kHeaderLimit)); // the wire's bound is checked first
         parser_.body_limit(static_cast<std::uint64_t>(kBodyLimit));
     }
-    ~Connection() { server_.connections.erase(this); }
+    ~Connection()
+    {
+        std::lock_guard lock(server_.connections_mutex);
+        server_.connections.erase(this);
+    }
 
+    asio::any_io_executor executor() { return stream_.get_executor(); }
+
+    // On the connection's strand.
     void start()
     {
         // The whole request must arrive within the read time-out.
@@ -196,6 +210,7 @@ public:
 
     // The server stops: a client still sending is dropped, an answer being
     // written gets a short grace, a route in progress finishes and answers.
+    // On the connection's strand.
     void on_stop()
     {
         if (phase_ == Phase::reading)
@@ -313,7 +328,7 @@ private:
         }
         phase_ = Phase::working;
         stream_.expires_never();
-        // The serving thread keeps running until this route has answered.
+        // The serving threads keep running until this route has answered.
         asio::post(server_.work, [self = shared_from_this(), keep = asio::make_work_guard(server_.ioc)]() mutable {
             std::optional<local_api::ApiResponse> response;
             // Routes not yet begun when the server stops are dropped.
@@ -323,8 +338,8 @@ private:
                 } catch (...) {
                 }
             }
-            asio::io_context &ioc = self->server_.ioc;
-            asio::post(ioc, [self = std::move(self), response = std::move(response)]() mutable {
+            const asio::any_io_executor strand = self->executor();
+            asio::post(strand, [self = std::move(self), response = std::move(response)]() mutable {
                 if (response)
                     self->answer(std::move(*response));
                 else
@@ -373,7 +388,7 @@ private:
 
 void LocalAPIServer::Server::accept()
 {
-    acceptor.async_accept([this](const boost::system::error_code &ec, tcp::socket socket) {
+    acceptor.async_accept(asio::make_strand(ioc), [this](const boost::system::error_code &ec, tcp::socket socket) {
         if (stopping.load() || !acceptor.is_open())
             return;
         if (ec) {
@@ -385,7 +400,12 @@ void LocalAPIServer::Server::accept()
             });
             return;
         }
-        std::make_shared<Connection>(*this, std::move(socket))->start();
+        auto connection = std::make_shared<Connection>(*this, std::move(socket));
+        {
+            std::lock_guard lock(connections_mutex);
+            connections.emplace(connection.get(), connection);
+        }
+        asio::dispatch(connection->executor(), [connection] { connection->start(); });
         accept();
     });
 }
@@ -395,10 +415,15 @@ void LocalAPIServer::Server::begin_stop()
     boost::system::error_code ignored;
     acceptor.close(ignored);
     accept_retry.cancel();
-    // on_stop may end a connection; walk a copy.
-    const std::vector<Connection *> open(connections.begin(), connections.end());
-    for (Connection *c : open)
-        c->on_stop();
+    std::vector<std::shared_ptr<Connection>> open;
+    {
+        std::lock_guard lock(connections_mutex);
+        for (const auto &[raw, weak] : connections)
+            if (auto c = weak.lock())
+                open.push_back(std::move(c));
+    }
+    for (auto &c : open)
+        asio::post(c->executor(), [c] { c->on_stop(); });
 }
 
 LocalAPIServer::LocalAPIServer(Tempovia *tracker_, DataManager *data_manager_, ConfigManager *config_, int port_)
@@ -464,7 +489,11 @@ bool LocalAPIServer::start()
         raw->workers.emplace_back([raw] { raw->run(raw->work); });
         name_thread(raw->workers.back(), "LocalAPIWorker");
     }
-    raw->accept();
+    asio::dispatch(raw->acceptor.get_executor(), [raw] { raw->accept(); });
+    for (int i = 1; i < kServingThreads; ++i) {
+        raw->serving.emplace_back([raw] { raw->run(raw->ioc); });
+        name_thread(raw->serving.back(), "LocalAPIServer");
+    }
     _server = std::move(server);
     auto alive = std::make_shared<std::atomic<bool>>(true);
     thread_alive_ = alive;
@@ -483,10 +512,13 @@ void LocalAPIServer::stop()
         return;
     Server *raw = _server.get();
     raw->stopping.store(true);
-    asio::post(raw->ioc, [raw] { raw->begin_stop(); });
+    asio::post(raw->acceptor.get_executor(), [raw] { raw->begin_stop(); });
     // The serving loop ends once the routes in progress have answered.
     if (_thread && _thread->joinable())
         _thread->join();
+    for (std::thread &thread : raw->serving)
+        if (thread.joinable())
+            thread.join();
     raw->work_guard.reset();
     for (std::thread &worker : raw->workers)
         if (worker.joinable())

@@ -13,12 +13,12 @@ class Tempovia;
 // The local REST API: an HTTP server on 127.0.0.1 that serves the routes of
 // RequestHandler, one request per connection (HTTP/1.0, no keep-alive).
 //
-// Connections are served side by side: the serving thread ("LocalAPIServer")
-// reads and writes every connection and answers what needs only memory
-// (/health, /status, OPTIONS, refusals) at once; the routes that read storage
-// or steer the engine run on a few worker threads ("LocalAPIWorker"). A slow
-// or stalled client costs only its own connection, a slow route only its own
-// worker.
+// Connections are served side by side: two serving threads
+// ("LocalAPIServer") read and write every connection and answer what needs
+// only memory (/health, /status, OPTIONS, refusals) at once; the routes that
+// read storage or steer the engine run on a few worker threads
+// ("LocalAPIWorker"). A slow or stalled client costs only its own
+// connection, a slow route only its own worker.
 //
 // The main window makes a new object for every start and calls start(),
 // stop(), is_running() and base_url on the GUI thread. The token is read from
@@ -37,6 +37,7 @@ public:
     static constexpr int kReadTimeoutMs = 5000;
     static constexpr std::size_t kHeaderLimit = 64 * 1024;
     static constexpr std::size_t kBodyLimit = 64 * 1024;
+    static constexpr int kServingThreads = 2;
     static constexpr int kWorkerThreads = 4;
 
     LocalAPIServer(Tempovia *tracker, DataManager *data_manager, ConfigManager *config, int port = DEFAULT_PORT);
