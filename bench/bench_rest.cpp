@@ -6,20 +6,23 @@
 //    day beside a day of 700 stored sessions, and the engine calls behind the
 //    route: the full statistics the route used to copy beside the status
 //    snapshot it takes now.
-//  - GET /status while a whole-history GET /sessions runs beside it, on a
-//    five-year database (~685 sessions a day), plain and encrypted, beside
-//    /status alone on the same file. The journal query alone, and the wait of
-//    a session hand-over to storage during /sessions, tell storage's share
-//    of the delay from the server's.
+//  - GET /status while a whole-history GET /sessions (every date, the
+//    route's most rows: 10,000) runs beside it, on a five-year database
+//    (~685 sessions a day), plain and encrypted, beside /status alone on the
+//    same file. The journal query alone, the answer's JSON alone, and the
+//    wait of a session hand-over to storage during /sessions tell storage's
+//    share of the delay from the server's.
 //
 // With --serve PORT SECONDS [STORED] it is the server that bench/rest_wrk.sh
 // drives with wrk: the same objects with STORED sessions today (default 0).
 #include "core/classifier.h"
 #include "core/data_manager.h"
+#include "core/storage_stats.h"
 #include "core/tracker.h"
 #include "platform/fake/fake_platform.h"
 #include "support/query_year.h"
 #include "utils/config_manager.h"
+#include "utils/local_api/json_text.h"
 #include "utils/local_api/local_api_server.h"
 #include "utils/local_time.h"
 
@@ -346,14 +349,21 @@ void BM_status_beside_sessions_five_years(benchmark::State &state)
     const std::string today = LocalDateTime::now().date_str().toStdString();
     const std::string sessions = get_request("/sessions?from=" + data.first_day.toStdString() + "&to=" + today
                                              + "&limit=10000");
-    std::vector<double> all, sessions_ms, query_ms, handover_ms;
+    std::vector<double> all, sessions_ms, query_ms, build_ms, handover_ms;
     std::size_t answer_bytes = 0;
     for (auto _ : state) {
         // Storage alone: the journal query the route runs.
         auto q = Clock::now();
         const auto rows = app.data_manager->get_log_for_period(data.first_day, LocalDateTime::now().date_str(), 10000);
         query_ms.push_back(ms_since(q));
-        benchmark::DoNotOptimize(rows);
+        // The server's own work on it: the answer's JSON text.
+        const auto b = Clock::now();
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const JournalRow &row : rows)
+            list.push_back(to_json(row));
+        const std::string text = local_api::json_text(list);
+        build_ms.push_back(ms_since(b));
+        benchmark::DoNotOptimize(text);
 
         std::atomic<bool> done{false};
         std::thread whole_history([&] {
@@ -397,6 +407,7 @@ void BM_status_beside_sessions_five_years(benchmark::State &state)
     report_latencies(state, all);
     state.counters["sessions_ms"] = percentile(sessions_ms, 0.5);
     state.counters["journal_query_ms"] = percentile(query_ms, 0.5);
+    state.counters["answer_json_ms"] = percentile(build_ms, 0.5);
     state.counters["handover_max_ms"] = handover_ms.empty() ? 0.0 : *std::max_element(handover_ms.begin(), handover_ms.end());
     state.counters["answer_MB"] = static_cast<double>(answer_bytes) / 1e6;
 }
