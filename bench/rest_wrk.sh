@@ -37,7 +37,7 @@ for stored in 0 "$full_day"; do
     curl -s "http://127.0.0.1:$port/health" >/dev/null 2>&1 && break
     sleep 0.1
   done
-  echo "=== GET /status, $(head -n1 "$log")"
+  echo "=== GET /status, $(grep -m1 "serving on" "$log")"
   # A short warm-up, then the measured run.
   wrk -t2 -c"$connections" -d2s -H "Authorization: Bearer bench-token" "http://127.0.0.1:$port/status" >/dev/null
   rss_before="$(awk '/VmRSS/ {print $2}' "/proc/$server/status")"
