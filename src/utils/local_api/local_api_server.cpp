@@ -200,7 +200,7 @@ public:
 
     asio::any_io_executor executor() { return stream_.get_executor(); }
 
-    // On the connection's strand.
+    // Before any other handler of the connection can run.
     void start()
     {
         // The whole request must arrive within the read time-out.
@@ -405,7 +405,9 @@ void LocalAPIServer::Server::accept()
             std::lock_guard lock(connections_mutex);
             connections.emplace(connection.get(), connection);
         }
-        asio::dispatch(connection->executor(), [connection] { connection->start(); });
+        // Nothing else runs on the new connection until its first read is
+        // under way, and a stop (on this strand too) can only come after.
+        connection->start();
         accept();
     });
 }
