@@ -8,7 +8,8 @@
 //    snapshot it takes now.
 //  - GET /status while a whole-history GET /sessions (every date, the
 //    route's most rows: 10,000) runs beside it, on a five-year database
-//    (~685 sessions a day), plain and encrypted, beside /status alone on the
+//    (~685 sessions a day, the benchmarks' cached history, with a day of 700
+//    sessions today), plain and encrypted, beside /status alone on the
 //    same file. The journal query alone, the answer's JSON alone, and the
 //    wait of a session hand-over to storage during /sessions tell storage's
 //    share of the delay from the server's.
@@ -55,7 +56,8 @@
 namespace {
 
 const char *const kToken = "bench-token";
-const char *const kPassword = "bench-password";
+// The password of the benchmarks' cached encrypted histories.
+const char *const kHistoryPassword = "мастер-пароль";
 
 using Clock = std::chrono::steady_clock;
 
@@ -120,7 +122,8 @@ struct DataFolder
     QTemporaryDir dir;
 };
 
-// Today's stored sessions: one day of the synthetic mix, begun in the morning.
+// Today's stored sessions: one day of the synthetic mix, begun in the
+// morning, handed to storage as the tracking would (plain or encrypted).
 void store_today(DataManager &dm, int sessions)
 {
     if (sessions <= 0)
@@ -128,9 +131,14 @@ void store_today(DataManager &dm, int sessions)
     SyntheticYear day;
     day.sessions = sessions;
     day.days = 1;
+    day.tasks = 0;
+    day.finished_tasks = 0;
     day.last_day = LocalDateTime::now().date();
     day.seed = 7;
-    write_synthetic_year(dm.db_name(), day);
+    SyntheticSessions source(day);
+    for (SessionRecord r; source.next(r);)
+        dm.add_session_data(r);
+    dm.flush();
 }
 
 // The program's objects over one database, tracking, with the API serving.
@@ -242,52 +250,45 @@ BENCHMARK(BM_status_snapshot)->ArgName("stored")->Arg(0)->Arg(700)->Unit(benchma
 
 // --- /status beside a whole-history /sessions, five years ----------------------
 
-// Five synthetic years in one data folder: the plain file, and an encrypted
-// copy of it. Made once per run.
+// Five synthetic years (the benchmarks' cached history, ~685 sessions a day),
+// plain and encrypted, each copied into a data folder of its own (the
+// tracking writes into it) with a day of 700 sessions added for today.
 struct FiveYears
 {
-    static FiveYears &get()
+    static FiveYears &get(bool encrypted)
     {
-        static FiveYears data;
-        return data;
+        static FiveYears plain(false), enc(true);
+        return encrypted ? enc : plain;
     }
-    QString db_name(bool encrypted) const { return encrypted ? QStringLiteral("five_years_enc.db") : QStringLiteral("five_years.db"); }
-    std::optional<QString> password(bool encrypted) const
+    static std::optional<QString> password_for(bool encrypted)
     {
-        return encrypted ? std::optional<QString>(QString::fromLatin1(kPassword)) : std::nullopt;
+        return encrypted ? std::optional<QString>(QString::fromUtf8(kHistoryPassword)) : std::nullopt;
     }
 
     DataFolder folder;
-    std::int64_t sessions = 0;
+    std::optional<QString> password;
+    QString db_name = QStringLiteral("five_years.db");
     QString first_day;
 
 private:
-    FiveYears()
+    explicit FiveYears(bool encrypted) : password(password_for(encrypted))
     {
+        const SyntheticYear years = SyntheticYear::of_days(5 * 365);
+        first_day = years.last_day.addDays(-(years.days - 1)).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString cached = cached_synthetic_database(years, password);
+        folder.use();
         QElapsedTimer timer;
         timer.start();
-        SyntheticYear years;
-        years.days = 5 * 365 + 1;
-        years.sessions = years.days * 685;
-        years.last_day = LocalDateTime::now().date();
-        first_day = years.last_day.addDays(-(years.days - 1)).toString(QStringLiteral("yyyy-MM-dd"));
-        QString plain_path;
         {
-            DataManager plain(db_name(false));
-            plain_path = plain.db_name();
-            sessions = write_synthetic_year(plain_path, years);
-        }
-        const double written_s = timer.elapsed() / 1000.0;
-        const QString encrypted_path = QFileInfo(plain_path).dir().filePath(db_name(true));
-        QFile::copy(plain_path, encrypted_path);
-        {
-            DataManager encrypted(db_name(true));
-            if (!encrypted.change_db_encryption(password(true)))
+            DataManager scratch(QStringLiteral("scratch.db")); // makes the data folder
+            const QString target = QDir(scratch.data_dir()).filePath(db_name);
+            if (!QFile::copy(cached, target))
                 std::abort();
         }
-        std::printf("five years: %lld sessions from %s, written in %.1f s, encrypted copy in %.1f s, %.0f MB\n",
-                    static_cast<long long>(sessions), qPrintable(first_day), written_s,
-                    timer.elapsed() / 1000.0 - written_s, QFileInfo(plain_path).size() / 1e6);
+        DataManager dm(db_name, 10, password);
+        store_today(dm, 700);
+        std::printf("five years%s: %s, copied in %.1f s\n", encrypted ? " (encrypted)" : "",
+                    qPrintable(QFileInfo(cached).fileName()), timer.elapsed() / 1000.0);
         std::fflush(stdout);
     }
 };
@@ -320,10 +321,9 @@ void report_latencies(benchmark::State &state, const std::vector<double> &ms)
 // Baseline: /status alone on the five-year file, for two seconds an iteration.
 void BM_status_alone_five_years(benchmark::State &state)
 {
-    FiveYears &data = FiveYears::get();
-    const bool encrypted = state.range(0) != 0;
+    FiveYears &data = FiveYears::get(state.range(0) != 0);
     const int port = free_port();
-    TrackingApp app(data.folder, data.db_name(encrypted), data.password(encrypted), 0, port);
+    TrackingApp app(data.folder, data.db_name, data.password, 0, port);
     std::vector<double> all;
     for (auto _ : state) {
         const std::atomic<bool> done{true};
@@ -342,10 +342,9 @@ BENCHMARK(BM_status_alone_five_years)->ArgName("encrypted")->Arg(0)->Arg(1)->Ite
 // part), and its longest wait is storage's share of the delay.
 void BM_status_beside_sessions_five_years(benchmark::State &state)
 {
-    FiveYears &data = FiveYears::get();
-    const bool encrypted = state.range(0) != 0;
+    FiveYears &data = FiveYears::get(state.range(0) != 0);
     const int port = free_port();
-    TrackingApp app(data.folder, data.db_name(encrypted), data.password(encrypted), 0, port);
+    TrackingApp app(data.folder, data.db_name, data.password, 0, port);
     const std::string today = LocalDateTime::now().date_str().toStdString();
     const std::string sessions = get_request("/sessions?from=" + data.first_day.toStdString() + "&to=" + today
                                              + "&limit=10000");
