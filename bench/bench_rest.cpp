@@ -348,7 +348,7 @@ void BM_status_beside_sessions_five_years(benchmark::State &state)
     const std::string today = LocalDateTime::now().date_str().toStdString();
     const std::string sessions = get_request("/sessions?from=" + data.first_day.toStdString() + "&to=" + today
                                              + "&limit=10000");
-    std::vector<double> all, sessions_ms, query_ms, build_ms, handover_ms;
+    std::vector<double> all, sessions_ms, sessions_alone_ms, query_ms, build_ms, handover_ms;
     std::size_t answer_bytes = 0;
     for (auto _ : state) {
         // Storage alone: the journal query the route runs.
@@ -363,6 +363,12 @@ void BM_status_beside_sessions_five_years(benchmark::State &state)
         const std::string text = local_api::json_text(list);
         build_ms.push_back(ms_since(b));
         benchmark::DoNotOptimize(text);
+
+        // The route alone over HTTP: the query, the answer's JSON and its transfer.
+        const auto alone = Clock::now();
+        if (round_trip(port, sessions) == 0)
+            state.SkipWithError("no answer");
+        sessions_alone_ms.push_back(ms_since(alone));
 
         std::atomic<bool> done{false};
         std::thread whole_history([&] {
@@ -405,6 +411,7 @@ void BM_status_beside_sessions_five_years(benchmark::State &state)
     }
     report_latencies(state, all);
     state.counters["sessions_ms"] = percentile(sessions_ms, 0.5);
+    state.counters["sessions_alone_ms"] = percentile(sessions_alone_ms, 0.5);
     state.counters["journal_query_ms"] = percentile(query_ms, 0.5);
     state.counters["answer_json_ms"] = percentile(build_ms, 0.5);
     state.counters["handover_max_ms"] = handover_ms.empty() ? 0.0 : *std::max_element(handover_ms.begin(), handover_ms.end());
