@@ -7,10 +7,10 @@
 //    route: the full statistics the route used to copy beside the status
 //    snapshot it takes now.
 //  - GET /status while a whole-history GET /sessions (every date, the
-//    route's most rows: 10,000) runs beside it, on a five-year database
-//    (~685 sessions a day, the benchmarks' cached history, with a day of 700
-//    sessions today), plain and encrypted, beside /status alone on the
-//    same file. The journal query alone, the answer's JSON alone, and the
+//    route's most rows: 10,000) runs beside it, on histories of 30 days, one
+//    year and five years (~685 sessions a day, the benchmarks' cached files,
+//    with a day of 700 sessions today), plain and encrypted, beside /status
+//    alone on the same file. The journal query alone, the answer's JSON alone, and the
 //    wait of a session hand-over to storage during /sessions tell storage's
 //    share of the delay from the server's.
 //
@@ -47,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -248,17 +249,21 @@ void BM_status_snapshot(benchmark::State &state) { BM_engine_status<true>(state)
 BENCHMARK(BM_current_stats)->ArgName("stored")->Arg(0)->Arg(700)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_status_snapshot)->ArgName("stored")->Arg(0)->Arg(700)->Unit(benchmark::kMicrosecond);
 
-// --- /status beside a whole-history /sessions, five years ----------------------
+// --- /status beside a whole-history /sessions, 30 days to five years ---------
 
-// Five synthetic years (the benchmarks' cached history, ~685 sessions a day),
-// plain and encrypted, each copied into a data folder of its own (the
-// tracking writes into it) with a day of 700 sessions added for today.
-struct FiveYears
+// A synthetic history (the benchmarks' cached files, ~685 sessions a day) of
+// 30 days, one year or five years, plain or encrypted, copied into a data
+// folder of its own (the tracking writes into it) with a day of 700
+// sessions added for today.
+struct History
 {
-    static FiveYears &get(bool encrypted)
+    static History &get(int days, bool encrypted)
     {
-        static FiveYears plain(false), enc(true);
-        return encrypted ? enc : plain;
+        static std::map<std::pair<int, bool>, std::unique_ptr<History>> opened;
+        auto &slot = opened[{days, encrypted}];
+        if (!slot)
+            slot.reset(new History(days, encrypted));
+        return *slot;
     }
     static std::optional<QString> password_for(bool encrypted)
     {
@@ -267,13 +272,13 @@ struct FiveYears
 
     DataFolder folder;
     std::optional<QString> password;
-    QString db_name = QStringLiteral("five_years.db");
+    QString db_name = QStringLiteral("history.db");
     QString first_day;
 
 private:
-    explicit FiveYears(bool encrypted) : password(password_for(encrypted))
+    History(int days, bool encrypted) : password(password_for(encrypted))
     {
-        const SyntheticYear years = SyntheticYear::of_days(5 * 365);
+        const SyntheticYear years = SyntheticYear::of_days(days);
         first_day = years.last_day.addDays(-(years.days - 1)).toString(QStringLiteral("yyyy-MM-dd"));
         const QString cached = cached_synthetic_database(years, password);
         folder.use();
@@ -287,11 +292,20 @@ private:
         }
         DataManager dm(db_name, 10, password);
         store_today(dm, 700);
-        std::printf("five years%s: %s, copied in %.1f s\n", encrypted ? " (encrypted)" : "",
+        std::printf("%d days%s: %s, copied in %.1f s\n", days, encrypted ? " (encrypted)" : "",
                     qPrintable(QFileInfo(cached).fileName()), timer.elapsed() / 1000.0);
         std::fflush(stdout);
     }
 };
+
+// The histories' sizes (days) by their encryption.
+void history_args(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"days", "encrypted"});
+    for (const int days : {30, 365, 5 * 365})
+        for (const int encrypted : {0, 1})
+            b->Args({days, encrypted});
+}
 
 // Back-to-back /status round trips until `done`; their latencies in ms.
 std::vector<double> status_latencies(int port, const std::atomic<bool> &done, double at_least_ms)
@@ -318,10 +332,10 @@ void report_latencies(benchmark::State &state, const std::vector<double> &ms)
     state.counters["status_max_ms"] = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
 }
 
-// Baseline: /status alone on the five-year file, for two seconds an iteration.
-void BM_status_alone_five_years(benchmark::State &state)
+// Baseline: /status alone on the same file, for two seconds an iteration.
+void BM_status_alone(benchmark::State &state)
 {
-    FiveYears &data = FiveYears::get(state.range(0) != 0);
+    History &data = History::get(static_cast<int>(state.range(0)), state.range(1) != 0);
     const int port = free_port();
     TrackingApp app(data.folder, data.db_name, data.password, 0, port);
     std::vector<double> all;
@@ -335,14 +349,14 @@ void BM_status_alone_five_years(benchmark::State &state)
     report_latencies(state, all);
     state.counters["today_sessions"] = static_cast<double>(app.today_sessions());
 }
-BENCHMARK(BM_status_alone_five_years)->ArgName("encrypted")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_status_alone)->Apply(history_args)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // /status back to back while one whole-history /sessions runs; a session
 // record is handed to storage every 50 ms meanwhile (the tracker thread's
 // part), and its longest wait is storage's share of the delay.
-void BM_status_beside_sessions_five_years(benchmark::State &state)
+void BM_status_beside_sessions(benchmark::State &state)
 {
-    FiveYears &data = FiveYears::get(state.range(0) != 0);
+    History &data = History::get(static_cast<int>(state.range(0)), state.range(1) != 0);
     const int port = free_port();
     TrackingApp app(data.folder, data.db_name, data.password, 0, port);
     const std::string today = LocalDateTime::now().date_str().toStdString();
@@ -417,7 +431,7 @@ void BM_status_beside_sessions_five_years(benchmark::State &state)
     state.counters["handover_max_ms"] = handover_ms.empty() ? 0.0 : *std::max_element(handover_ms.begin(), handover_ms.end());
     state.counters["answer_MB"] = static_cast<double>(answer_bytes) / 1e6;
 }
-BENCHMARK(BM_status_beside_sessions_five_years)->ArgName("encrypted")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_status_beside_sessions)->Apply(history_args)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 long rss_kib()
 {
