@@ -120,6 +120,14 @@ void FocusMode::_finish_naturally()
                                    + QStringLiteral(" минут фокуса прошли. Сделай перерыв."));
 }
 
+QPoint FocusMode::banner_position(const QRect &screen, int banner_width)
+{
+    // Floored like the rest of the figures (a banner wider than the screen
+    // gives a negative offset).
+    const int x = static_cast<int>(std::floor((screen.width() - banner_width) / 2.0));
+    return {screen.left() + x, screen.top() + 30};
+}
+
 void FocusMode::on_stats(const CurrentStats &stats)
 {
     if (!context_.engine().is_focus_mode())
@@ -139,11 +147,9 @@ void FocusMode::on_stats(const CurrentStats &stats)
     const bool wanted = stats.current_session && !stats.current_session->productive
                         && stats.current_session->category != Tempovia::kIdleCategory;
     if (wanted && !banner->isVisible()) {
+        // The screen that shows the main window, wherever it sits on the desktop.
         QScreen *screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen();
-        const int screen_width = screen ? screen->geometry().width() : 0;
-        // Both widths are non-negative in practice; floor like the rest of the figures.
-        const int x = static_cast<int>(std::floor((screen_width - banner->width()) / 2.0));
-        banner->move(x, 30);
+        banner->move(banner_position(screen ? screen->geometry() : QRect(), banner->width()));
         banner->show();
     } else if (!wanted && banner->isVisible()) {
         banner->hide();

@@ -3,7 +3,9 @@
 #include "utils/local_time.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -43,6 +45,10 @@ public:
     void on_stats(const CurrentStats &stats);
 
     bool active() const;
+
+    // Where the banner goes on a screen of that geometry (desktop
+    // coordinates): centred across it, 30 px below its top edge.
+    static QPoint banner_position(const QRect &screen, int banner_width);
 
     // The focus warning banner (none until it exists; not owned).
     void set_warning_banner(QWidget *banner) { banner_ = banner; }

@@ -17,9 +17,12 @@
 #include "ui/pages/tasks_page.h"
 #include "ui/pixmaps.h"
 #include "ui/theme.h"
+#include "ui/widgets/floating_overlay.h"
+#include "ui/widgets/focus_warning_window.h"
 #include "ui/worker.h"
 #include "utils/assets_b64.h"
 #include "utils/config_manager.h"
+#include "utils/hotkeys.h"
 #include "utils/local_api/local_api_server.h"
 
 #include <QAbstractButton>
@@ -91,7 +94,10 @@ MainWindow::MainWindow(AppContext &context)
     _apply_stored_geometry();
 
     setup_ui();
+    _setup_hotkey_manager();
+    setup_hotkeys();
     _setup_shell();
+    _setup_overlay();
 
     analytics->load_journal();
     dashboard->update_user_rank();
@@ -100,6 +106,8 @@ MainWindow::MainWindow(AppContext &context)
     // Tracking may start before the thread does, so its first pass already tracks.
     start_worker_thread();
     dashboard->update_achievements_ui();
+    // After the tracker thread, as the first statistics may want it.
+    _setup_focus_warning();
     // The exit sequence stops the server after the overlay has closed.
     exit_sequence->stop_local_api = [this] {
         if (_local_api)

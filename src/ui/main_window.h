@@ -17,7 +17,10 @@ class AppContext;
 class CategoryLimitAlerts;
 class ConfigManager;
 class ExitSequence;
+class FloatingOverlay;
 class FocusMode;
+class FocusWarningWindow;
+class GlobalHotkeyManager;
 class IdleReturn;
 class QCloseEvent;
 class TrayManager;
@@ -33,6 +36,7 @@ class QFrame;
 class QGraphicsDropShadowEffect;
 class QHBoxLayout;
 class QLabel;
+class QPoint;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -111,6 +115,17 @@ public:
     void set_overlay_visible(bool visible) override;
     void setup_hotkeys() override;
 
+    // ShellActions: the overlay box and the hotkey box of the settings, and
+    // the two windows the live statistics fill.
+    void set_overlay_visible(bool visible) override;
+    // Unregisters every combination, then, when `hotkeys_enabled` is set,
+    // registers Ctrl+Alt+Shift+T, F, O and W (ids 1 to 4) and names the
+    // refused ones in the log pane.
+    void setup_hotkeys() override;
+    FloatingOverlay *overlay() override { return overlay_.get(); }
+    FocusWarningWindow *focus_warning() override { return focus_warning_.get(); }
+    GlobalHotkeyManager *hotkey_manager() const { return hotkey_manager_.get(); }
+
 public Q_SLOTS:
     // Shows that page, sets the header title and reloads the page's data.
     void on_menu_click(int index);
@@ -129,6 +144,13 @@ public Q_SLOTS:
     void show_weekly_report();
     void _on_task_play_toggled(int task_id, const QString &keyword, const QString &title,
                                const QString &project, bool is_playing);
+    // The category menu of the overlay's right click at `pos` (global): the
+    // rules' categories in table order, the running session's in bold; a
+    // choice relabels the running session. No menu without a session.
+    void show_overlay_context_menu(const QPoint &pos);
+    // The hotkey actions of T and O (F is toggle_focus_mode, W showNormal).
+    void _hotkey_toggle_tracking();
+    void _hotkey_toggle_overlay();
     // The exit sequence: "Выход", the answer No to the close question, the
     // termination signals and the end of the desktop session.
     void on_tray_exit();
@@ -147,6 +169,12 @@ private:
     void stop_worker_thread();
     // Builds the tray, focus mode, the return from idle and the exit sequence.
     void _setup_shell();
+    // The hotkey manager and its four actions, connected once.
+    void _setup_hotkey_manager();
+    // The overlay, hidden unless `show_overlay` is set.
+    void _setup_overlay();
+    // The focus warning banner, hidden, placed and shown by focus mode.
+    void _setup_focus_warning();
 
     AppContext &context_;
     Tempovia *const tracker;     // the context's engine
@@ -206,4 +234,9 @@ private:
 
     // The local REST server of the last start.
     std::unique_ptr<LocalAPIServer> _local_api;
+
+    // Top-level windows of their own (no parent), owned here.
+    std::unique_ptr<FloatingOverlay> overlay_;
+    std::unique_ptr<FocusWarningWindow> focus_warning_;
+    std::unique_ptr<GlobalHotkeyManager> hotkey_manager_;
 };

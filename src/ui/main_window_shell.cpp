@@ -16,6 +16,7 @@
 #include "ui/tray_manager.h"
 #include "ui/worker.h"
 #include "utils/config_manager.h"
+#include "utils/hotkeys.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -40,6 +41,10 @@ void MainWindow::_setup_shell()
 
     exit_sequence = new ExitSequence(context_, this);
     exit_sequence->save_geometry = [this] { _save_geometry(); };
+    exit_sequence->unregister_hotkeys = [this] {
+        if (hotkey_manager_)
+            hotkey_manager_->unregister_all();
+    };
     exit_sequence->end_focus = [this](int wait_ms) { focus_mode->end_quietly(wait_ms); };
     exit_sequence->stop_worker = [this](int wait_ms) {
         if (worker)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+class FloatingOverlay;
+class FocusWarningWindow;
 class QWidget;
 
 // What pages, boards, dialogs and the shell helpers may ask of the window
@@ -48,11 +50,15 @@ public:
     // Reloads page `index`'s data (its on_page_selected) without showing it:
     // a change made elsewhere that the page does not follow by itself.
     virtual void reload_page(int index) = 0;
-    // Shows or hides the floating overlay (the setting is the caller's).
+    // Shows or hides the floating overlay (the caller stores `show_overlay`).
     virtual void set_overlay_visible(bool visible) = 0;
-    // Releases every global hotkey and registers them again when
-    // `hotkeys_enabled` is set.
+    // Registers the global hotkeys anew as `hotkeys_enabled` says; names
+    // refused combinations in the log pane.
     virtual void setup_hotkeys() = 0;
+    // The floating overlay and the focus warning banner (null without them),
+    // for the live statistics that fill and place them.
+    virtual FloatingOverlay *overlay() = 0;
+    virtual FocusWarningWindow *focus_warning() = 0;
 };
 
 // The frame of a context that has no window.
@@ -69,4 +75,6 @@ public:
     void reload_page(int) override {}
     void set_overlay_visible(bool) override {}
     void setup_hotkeys() override {}
+    FloatingOverlay *overlay() override { return nullptr; }
+    FocusWarningWindow *focus_warning() override { return nullptr; }
 };

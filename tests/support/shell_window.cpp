@@ -109,6 +109,9 @@ QThread *ShellWindow::tracker_thread() const
     return window->findChild<QThread *>(QStringLiteral("tracker_thread"));
 }
 
+FloatingOverlay *ShellWindow::overlay() const { return window->overlay(); }
+FocusWarningWindow *ShellWindow::focus_warning() const { return window->focus_warning(); }
+
 QStringList ShellWindow::log_lines() const
 {
     QStringList lines;

@@ -15,7 +15,9 @@ class AppContext;
 class ConfigManager;
 class DataManager;
 class ExitSequence;
+class FloatingOverlay;
 class FocusMode;
+class FocusWarningWindow;
 class MLCategoryClassifier;
 class MainWindow;
 class RecordingShell;
@@ -37,6 +39,8 @@ struct ShellWindow
     struct Options
     {
         bool real_storage = false;
+        // A real classifier in the context (the default rules in the data folder).
+        bool real_classifier = false;
         std::function<void(ConfigManager &)> configure;
         // With real storage: fills the database before the engine is built
         // (so the engine's habit profile and today's history see it).
@@ -69,6 +73,8 @@ struct ShellWindow
     FocusMode *focus_mode() const;
     ExitSequence *exit_sequence() const;
     QThread *tracker_thread() const;
+    FloatingOverlay *overlay() const;
+    FocusWarningWindow *focus_warning() const;
 
     struct Balloon
     {
