@@ -39,8 +39,6 @@ struct ShellWindow
     struct Options
     {
         bool real_storage = false;
-        // A real classifier in the context (the default rules in the data folder).
-        bool real_classifier = false;
         std::function<void(ConfigManager &)> configure;
         // With real storage: fills the database before the engine is built
         // (so the engine's habit profile and today's history see it).
