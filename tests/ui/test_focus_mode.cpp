@@ -9,9 +9,11 @@
 #include "ui/main_window.h"
 #include "ui/notification_switch.h"
 #include "platform/fake/fake_platform.h"
+#include "ui/widgets/focus_warning_window.h"
 #include "utils/config_manager.h"
 
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <condition_variable>
@@ -62,6 +64,9 @@ private Q_SLOTS:
     void countdown_and_natural_end();
     void changed_duration_moves_nothing();
     void banner_follows_the_window_in_front();
+    void banner_position_data();
+    void banner_position();
+    void window_banner_on_the_window_screen();
     void task_play_and_stop();
 };
 
@@ -355,6 +360,52 @@ void TestFocusMode::banner_follows_the_window_in_front()
     QVERIFY(!banner.isVisible());
     QVERIFY(wait_switch(w));
     w.focus_mode()->set_warning_banner(nullptr);
+}
+
+void TestFocusMode::banner_position_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("1920 wide") << QRect(0, 0, 1920, 1080) << QPoint(735, 30);
+    QTest::newRow("odd width floors") << QRect(0, 0, 1367, 768) << QPoint(458, 30);
+    // A second monitor right of the first, one above it, one left of it.
+    QTest::newRow("right of the first") << QRect(1920, 0, 2560, 1440) << QPoint(1920 + 1055, 30);
+    QTest::newRow("above the first") << QRect(0, -1200, 1920, 1200) << QPoint(735, -1170);
+    QTest::newRow("left, lower") << QRect(-1280, 200, 1280, 1024) << QPoint(-1280 + 415, 230);
+    QTest::newRow("narrower than the banner") << QRect(100, 0, 401, 600) << QPoint(100 - 25, 30);
+}
+
+void TestFocusMode::banner_position()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, position);
+    QCOMPARE(FocusMode::banner_position(screen, 450), position);
+}
+
+void TestFocusMode::window_banner_on_the_window_screen()
+{
+    ShellWindow w;
+    MainWindow &win = *w.window;
+    FocusWarningWindow *banner = w.focus_warning();
+    QVERIFY(banner);
+    QVERIFY(!banner->isVisible());
+    win.toggle_focus_mode();
+    win.update_dashboard(stats_with_session(QStringLiteral("соцсети"), false));
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->pos(), FocusMode::banner_position(win.screen()->geometry(), 450));
+    // Productive, then idle: hidden; unproductive again: shown and placed anew.
+    win.update_dashboard(stats_with_session(QStringLiteral("разработка"), true));
+    QVERIFY(!banner->isVisible());
+    banner->move(3, 3);
+    win.update_dashboard(stats_with_session(QStringLiteral("бездействие"), false));
+    QVERIFY(!banner->isVisible());
+    win.update_dashboard(stats_with_session(QStringLiteral("игры"), false));
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->pos(), FocusMode::banner_position(win.screen()->geometry(), 450));
+    // Focus mode off: hidden at once.
+    win.toggle_focus_mode();
+    QVERIFY(!banner->isVisible());
+    QVERIFY(wait_switch(w));
 }
 
 void TestFocusMode::task_play_and_stop()
