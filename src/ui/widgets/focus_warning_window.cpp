@@ -4,9 +4,14 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+// Clicks pass through it. The window system is told so (transparent for
+// input), and on X11 the banner also stays out of the window manager's hands:
+// a reparenting window manager would put a frame of its own around it, which
+// would take the clicks the banner lets through. Such a window stays above the
+// managed windows and never takes the keyboard.
 FocusWarningWindow::FocusWarningWindow(QWidget *parent)
     : QWidget(parent, Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint | Qt::Tool
-                          | Qt::WindowTransparentForInput)
+                          | Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint)
 {
     setObjectName(QStringLiteral("focus_warning"));
     setWindowTitle(QStringLiteral("Tempovia Focus"));
