@@ -21,3 +21,9 @@ target_compile_definitions(test_program_end_to_end PRIVATE TEMPOVIA_BINARY="$<TA
 add_dependencies(test_dashboard_on_screen tempovia platform_fixture_window)
 target_compile_definitions(test_dashboard_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
   FIXTURE_WINDOW="$<TARGET_FILE:platform_fixture_window>")
+
+# The global hotkeys of the real program, pressed with xdotool; the fixture
+# client holds a combination first.
+add_dependencies(test_hotkeys_on_screen tempovia platform_fixture_window)
+target_compile_definitions(test_hotkeys_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
+  FIXTURE_WINDOW="$<TARGET_FILE:platform_fixture_window>")
