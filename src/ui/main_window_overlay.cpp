@@ -110,8 +110,9 @@ void MainWindow::show_overlay_context_menu(const QPoint &pos)
     const QStringList categories = table->names();
     const ColorTable &c = context_.colors();
     const QString style = QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3; "
-                                         "border-radius: 6px; } "
-                                         "QMenu::item:selected { background-color: %4; color: white; }")
+                                         "border-radius: 6px; padding: 4px; } "
+                                         "QMenu::item:selected { background-color: %4; color: white; "
+                                         "border-radius: 4px; }")
                               .arg(c.bg_card, c.text_main, c.border, c.accent);
     const std::optional<int> chosen =
         context_.prompter().menu(this, pos, categories, static_cast<int>(categories.indexOf(session->category)), style);

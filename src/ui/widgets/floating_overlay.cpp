@@ -23,6 +23,39 @@ const QColor IDLE_GREY(QStringLiteral("#94a3b8"));
 const QColor RING(QStringLiteral("#3b82f6"));
 const QColor TEXT(QStringLiteral("#f8fafc"));
 
+// The ring's pieces are 24 x 24 with the 20 x 20 circle at (2, 2): its 2 px
+// pen stays inside.
+constexpr int PIECE = 24;
+
+QImage draw_piece(QSize size, qreal pixel_ratio, const std::function<void(QPainter &)> &draw)
+{
+    QImage image(size * pixel_ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixel_ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    return image;
+}
+
+QImage draw_pill(QSize size, qreal pixel_ratio)
+{
+    return draw_piece(size, pixel_ratio, [size](QPainter &p) {
+        QPainterPath background;
+        background.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 20, 20);
+        p.fillPath(background, BACKGROUND);
+    });
+}
+
+QImage draw_circle(qreal pixel_ratio, const QColor &colour)
+{
+    return draw_piece(QSize(PIECE, PIECE), pixel_ratio, [&colour](QPainter &p) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(colour, 2));
+        p.drawEllipse(QRect(2, 2, 20, 20));
+    });
+}
+
 QFont overlay_font(int point_size, bool bold)
 {
     QFont font(QStringLiteral("Segoe UI"), point_size);
@@ -88,16 +121,34 @@ int FloatingOverlay::pulse_alpha(double seconds)
     return static_cast<int>(100 + 155 * pulse);
 }
 
+const FloatingOverlay::Pieces &FloatingOverlay::pieces(qreal pixel_ratio)
+{
+    if (pieces_.pixel_ratio != pixel_ratio) {
+        pieces_.pixel_ratio = pixel_ratio;
+        pieces_.pill = draw_pill(PILL_SIZE, pixel_ratio);
+        pieces_.task_pill = draw_pill(TASK_SIZE, pixel_ratio);
+        pieces_.track = draw_circle(pixel_ratio, QColor(255, 255, 255, 30));
+        pieces_.ring = draw_circle(pixel_ratio, RING);
+    }
+    return pieces_;
+}
+
 void FloatingOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int w = width();
     const int h = height();
+    const Pieces &cached = pieces(painter.device()->devicePixelRatioF());
 
-    QPainterPath background;
-    background.addRoundedRect(QRectF(0, 0, w, h), 20, 20);
-    painter.fillPath(background, BACKGROUND);
+    // The rounded pill: a full pill at 130 x 40, a rounded rectangle at 180 x 50.
+    if (size() == PILL_SIZE || size() == TASK_SIZE) {
+        painter.drawImage(QPoint(0, 0), size() == PILL_SIZE ? cached.pill : cached.task_pill);
+    } else {
+        QPainterPath background;
+        background.addRoundedRect(QRectF(0, 0, w, h), 20, 20);
+        painter.fillPath(background, BACKGROUND);
+    }
 
     QColor status = is_productive_ ? PRODUCTIVE : UNPRODUCTIVE;
     if (timer_text_ == QLatin1String("IDLE"))
@@ -108,20 +159,20 @@ void FloatingOverlay::paintEvent(QPaintEvent *)
     const QRect ring_box(cx - 10, cy - 10, 20, 20);
 
     if (is_productive_ && current_focus_sec_ > 0 && current_focus_sec_ >= RING_FROM_SEC) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(255, 255, 255, 30), 2));
-        painter.drawEllipse(ring_box);
+        const QPoint piece_at(cx - PIECE / 2, cy - PIECE / 2);
+        painter.drawImage(piece_at, cached.track);
         if (const std::optional<int> span = ring_span(current_focus_sec_)) {
             QPen arc(RING, 2);
             arc.setCapStyle(Qt::RoundCap);
+            painter.setBrush(Qt::NoBrush);
             painter.setPen(arc);
             painter.drawArc(ring_box, 90 * 16, *span);
         } else {
+            // The ring's pen at the pulse's alpha: the opaque ring at that opacity.
             const double now = seconds_ ? seconds_() : QDateTime::currentMSecsSinceEpoch() / 1000.0;
-            QColor pulse = RING;
-            pulse.setAlpha(pulse_alpha(now));
-            painter.setPen(QPen(pulse, 2));
-            painter.drawEllipse(ring_box);
+            painter.setOpacity(pulse_alpha(now) / 255.0);
+            painter.drawImage(piece_at, cached.ring);
+            painter.setOpacity(1.0);
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -64,10 +65,25 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    // The parts that look the same in every paint (the pill of each size,
+    // the ring's track, the full ring), drawn once per pixel ratio and then
+    // copied: filling their antialiased outlines anew each second would cost
+    // several times the rest of the paint.
+    struct Pieces
+    {
+        qreal pixel_ratio = 0;
+        QImage pill;      // 130 x 40
+        QImage task_pill; // 180 x 50
+        QImage track;     // 24 x 24, the ring's faint full circle
+        QImage ring;      // 24 x 24, the full ring, opaque
+    };
+    const Pieces &pieces(qreal pixel_ratio);
+
     QPoint drag_pos_;
     bool is_productive_ = false;
     QString timer_text_ = QStringLiteral("00:00");
     double current_focus_sec_ = 0;
     QString task_title_;
     std::function<double()> seconds_;
+    Pieces pieces_;
 };

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The cost of the global hotkeys and the floating overlay in the running
+# program: the Release binary on a private Xvfb with openbox, tracking stopped,
+# the window in the tray.
+#  1. CPU over an idle span with the hotkeys registered and the overlay shown,
+#     beside the same span with hotkeys off and no overlay (the baseline);
+#     the process's own user + system time from /proc/<pid>/stat.
+#  2. How long a press takes to reach its action: Ctrl+Alt+Shift+T sent with
+#     xdotool, timed until /health answers the new tracking state (20 presses,
+#     median), beside the time of the xdotool call plus one /health answer
+#     alone (the baseline).
+# Usage: bench/hotkeys_overlay.sh [seconds]   (default 60)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+span="${1:-60}"
+build="$here/build-bench"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMPOVIA_BUILD_TESTS=OFF \
+  -DTEMPOVIA_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --parallel 8 --target tempovia >/dev/null
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')"
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+hz="$(getconf CLK_TCK)"
+
+# run <name> <hotkeys_enabled> <show_overlay>: starts the program, measures, leaves it running in $app.
+start_program() {
+  export APPDATA="$work/$1"
+  mkdir -p "$APPDATA/Tempovia/data"
+  printf '{\n  "hotkeys_enabled": %s,\n  "show_overlay": %s,\n  "local_api_enabled": true,\n  "local_api_port": %s,\n  "api_token": "bench-token"\n}\n' \
+    "$2" "$3" "$port" >"$APPDATA/Tempovia/data/config.json"
+  "$build/src/tempovia" --minimized >/dev/null 2>&1 &
+  app=$!
+  pids+=($app)
+  for _ in $(seq 100); do curl -s "http://127.0.0.1:$port/health" >/dev/null 2>&1 && break; sleep 0.1; done
+  sleep 5 # start-up done
+}
+idle_cpu() {
+  local t0 t1
+  t0="$(ticks "$app")"
+  sleep "$span"
+  t1="$(ticks "$app")"
+  awk -v d="$((t1 - t0))" -v hz="$hz" -v s="$span" -v what="$1" \
+    'BEGIN { printf "%-44s %.2f s CPU over %d s\n", what, d / hz, s }'
+}
+stop_program() {
+  kill "$app"
+  wait "$app" 2>/dev/null || true
+}
+
+start_program baseline false false
+idle_cpu "idle, hotkeys off, no overlay (baseline):"
+stop_program
+
+start_program measured true true
+xwininfo -name "Tempovia Overlay" | grep -q IsViewable || { echo "the overlay is not shown" >&2; exit 1; }
+idle_cpu "idle, hotkeys on, overlay shown:"
+
+python3 - "$port" <<'PY'
+import json, statistics, subprocess, sys, time, urllib.request
+
+port = sys.argv[1]
+
+def tracking():
+    with urllib.request.urlopen(f"http://127.0.0.1:{port}/health", timeout=5) as r:
+        return json.load(r)["tracking"]
+
+press, base = [], []
+for _ in range(20):
+    before = tracking()
+    t0 = time.perf_counter()
+    subprocess.run(["xdotool", "key", "ctrl+alt+shift+t"], check=True)
+    while tracking() == before:
+        if time.perf_counter() - t0 > 10:
+            sys.exit("a press did not reach its action")
+    press.append((time.perf_counter() - t0) * 1000)
+    time.sleep(0.3)
+for _ in range(20):
+    t0 = time.perf_counter()
+    subprocess.run(["xdotool", "key", "shift"], check=True)  # a key nobody grabbed
+    tracking()
+    base.append((time.perf_counter() - t0) * 1000)
+print(f"press to action (median of 20):              {statistics.median(press):.1f} ms "
+      f"(min {min(press):.1f}, max {max(press):.1f})")
+print(f"xdotool call + one /health alone (baseline): {statistics.median(base):.1f} ms")
+PY
+stop_program
