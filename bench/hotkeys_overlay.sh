@@ -6,9 +6,9 @@
 #     beside the same span with hotkeys off and no overlay (the baseline);
 #     the process's own user + system time from /proc/<pid>/stat.
 #  2. How long a press takes to reach its action: Ctrl+Alt+Shift+T sent with
-#     xdotool, timed until /health answers the new tracking state (20 presses,
-#     median), beside the time of the xdotool call plus one /health answer
-#     alone (the baseline).
+#     xdotool (no pauses between the chord's keys), timed until /health
+#     answers the new tracking state (20 presses, median), beside the same
+#     chord on a key nobody holds plus one /health answer (the baseline).
 # Usage: bench/hotkeys_overlay.sh [seconds]   (default 60)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -81,23 +81,33 @@ def tracking():
     with urllib.request.urlopen(f"http://127.0.0.1:{port}/health", timeout=5) as r:
         return json.load(r)["tracking"]
 
-press, base = [], []
+# xdotool without its default 12 ms pauses between the keys of a chord.
+def press(chord):
+    subprocess.run(["xdotool", "key", "--delay", "0", chord], check=True)
+
+total, after = [], []
 for _ in range(20):
     before = tracking()
     t0 = time.perf_counter()
-    subprocess.run(["xdotool", "key", "ctrl+alt+shift+t"], check=True)
+    press("ctrl+alt+shift+t")
+    t1 = time.perf_counter()
     while tracking() == before:
         if time.perf_counter() - t0 > 10:
             sys.exit("a press did not reach its action")
-    press.append((time.perf_counter() - t0) * 1000)
+    t2 = time.perf_counter()
+    total.append((t2 - t0) * 1000)
+    after.append((t2 - t1) * 1000)
     time.sleep(0.3)
+base = []
 for _ in range(20):
     t0 = time.perf_counter()
-    subprocess.run(["xdotool", "key", "shift"], check=True)  # a key nobody grabbed
+    press("ctrl+alt+shift+y")  # the same chord on a key nobody holds
     tracking()
     base.append((time.perf_counter() - t0) * 1000)
-print(f"press to action (median of 20):              {statistics.median(press):.1f} ms "
-      f"(min {min(press):.1f}, max {max(press):.1f})")
-print(f"xdotool call + one /health alone (baseline): {statistics.median(base):.1f} ms")
+    time.sleep(0.1)
+print(f"press to action, xdotool to the REST answer (median of 20): {statistics.median(total):.1f} ms "
+      f"(min {min(total):.1f}, max {max(total):.1f})")
+print(f"  of which after xdotool returned (median):                 {statistics.median(after):.1f} ms")
+print(f"same chord unheld + one /health answer (baseline):          {statistics.median(base):.1f} ms")
 PY
 stop_program
