@@ -94,7 +94,7 @@ std::optional<int> Prompter::menu(QWidget *parent, const QPoint &global_pos, con
         popup.setStyleSheet(style_sheet);
     QList<QAction *> actions;
     for (int i = 0; i < entries.size(); ++i) {
-        QAction *action = popup.addAction(entries[i]);
+        QAction *action = popup.addAction(QString(entries[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
         if (i == bold) {
             QFont font = action->font();
             font.setBold(true);

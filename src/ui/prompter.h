@@ -68,7 +68,8 @@ public:
     // A context menu of `entries` at the screen position `global_pos`, the
     // entry at `bold` (if any) in a bold font, styled by `style_sheet` when it
     // is given; answers the index of the chosen entry, nothing when the menu
-    // was closed without a choice.
+    // was closed without a choice. Entries are shown as they are written (an
+    // "&" is a letter, not a shortcut mark): they are often the user's names.
     virtual std::optional<int> menu(QWidget *parent, const QPoint &global_pos, const QStringList &entries,
                                     int bold = -1, const QString &style_sheet = QString());
 

@@ -116,21 +116,27 @@ void TestPrompter::menu_answers_the_chosen_entry()
 {
     Prompter prompter;
     QWidget window;
-    const QStringList entries = {QStringLiteral("разработка"), QStringLiteral("видео"), QStringLiteral("игры")};
+    const QStringList entries = {QStringLiteral("разработка"), QStringLiteral("видео"), QStringLiteral("R&D")};
     QStringList bold;
+    QStringList shown;
     QString sheet;
     on_next_modal([&](QWidget *w) {
         auto *menu = qobject_cast<QMenu *>(w);
         QVERIFY(menu);
         sheet = menu->styleSheet();
-        for (QAction *a : menu->actions())
+        for (QAction *a : menu->actions()) {
+            // What the menu draws: the text without its shortcut marks.
+            shown << a->iconText();
             if (a->font().bold())
-                bold << a->text();
+                bold << a->iconText();
+        }
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(2)).center());
     });
     QCOMPARE(prompter.menu(&window, QPoint(100, 100), entries, 1, QStringLiteral("QMenu { border: 1px; }")),
              std::optional<int>(2));
     QCOMPARE(bold, QStringList{QStringLiteral("видео")});
+    // A user's name with "&" keeps it.
+    QCOMPARE(shown, entries);
     QCOMPARE(sheet, QStringLiteral("QMenu { border: 1px; }"));
 
     on_next_modal([](QWidget *w) { w->close(); });
