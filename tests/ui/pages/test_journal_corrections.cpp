@@ -64,6 +64,8 @@ public:
     void reload_page(int index) override { reloaded << index; }
     void set_overlay_visible(bool) override {}
     void setup_hotkeys() override {}
+    FloatingOverlay *overlay() override { return nullptr; }
+    FocusWarningWindow *focus_warning() override { return nullptr; }
 
     QStringList lines;
     QList<int> reloaded;
