@@ -23,8 +23,8 @@
 #include "platform/fake/fake_platform.h"
 #include "support/query_year.h"
 #include "utils/config_manager.h"
-#include "utils/local_api/json_text.h"
-#include "utils/local_api/local_api_server.h"
+#include "api/json_text.h"
+#include "api/local_api_server.h"
 #include "utils/local_time.h"
 
 #include <benchmark/benchmark.h>

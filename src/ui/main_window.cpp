@@ -23,7 +23,7 @@
 #include "utils/assets_b64.h"
 #include "utils/config_manager.h"
 #include "utils/hotkeys.h"
-#include "utils/local_api/local_api_server.h"
+#include "api/local_api_server.h"
 
 #include <QAbstractButton>
 #include <QApplication>

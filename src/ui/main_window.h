@@ -111,9 +111,6 @@ public:
     void open_page(int index) override;
     QWidget *window_widget() override { return this; }
     void reload_page(int index) override;
-    // The overlay and the global hotkeys (src/ui/main_window_shell.cpp).
-    void set_overlay_visible(bool visible) override;
-    void setup_hotkeys() override;
 
     // ShellActions: the overlay box and the hotkey box of the settings, and
     // the two windows the live statistics fill.

@@ -60,17 +60,6 @@ void MainWindow::_setup_shell()
     exit_sequence->wait_training = [this](int wait_ms) { return rules->finish_training_before_exit(wait_ms); };
 }
 
-void MainWindow::set_overlay_visible(bool visible)
-{
-    // The floating overlay does not exist yet.
-    Q_UNUSED(visible);
-}
-
-void MainWindow::setup_hotkeys()
-{
-    // No global hotkeys are registered yet.
-}
-
 void MainWindow::show_tray_message(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
                                    int msecs)
 {

@@ -34,6 +34,8 @@ public:
     void reload_page(int) override {}
     void set_overlay_visible(bool) override {}
     void setup_hotkeys() override {}
+    FloatingOverlay *overlay() override { return nullptr; }
+    FocusWarningWindow *focus_warning() override { return nullptr; }
 
     QWidget window;
 };

@@ -5,7 +5,7 @@
 #include "core/tracker.h"
 #include "platform/fake/fake_platform.h"
 #include "utils/config_manager.h"
-#include "utils/local_api/local_api_server.h"
+#include "api/local_api_server.h"
 
 ApiFixture::ApiFixture()
 {

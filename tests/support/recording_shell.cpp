@@ -65,3 +65,13 @@ void RecordingShell::setup_hotkeys()
     if (inner_)
         inner_->setup_hotkeys();
 }
+
+FloatingOverlay *RecordingShell::overlay()
+{
+    return inner_ ? inner_->overlay() : nullptr;
+}
+
+FocusWarningWindow *RecordingShell::focus_warning()
+{
+    return inner_ ? inner_->focus_warning() : nullptr;
+}

@@ -33,6 +33,8 @@ public:
     void reload_page(int index) override;
     void set_overlay_visible(bool visible) override;
     void setup_hotkeys() override;
+    FloatingOverlay *overlay() override;
+    FocusWarningWindow *focus_warning() override;
 
 private:
     ShellActions *inner_;

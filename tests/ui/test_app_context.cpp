@@ -14,7 +14,7 @@
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
-#include "utils/local_api/local_api_server.h"
+#include "api/local_api_server.h"
 
 #include <QAbstractButton>
 #include <QApplication>

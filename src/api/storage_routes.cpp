@@ -1,7 +1,7 @@
 // The GET routes that read storage and the settings: /today, /sessions and
 // /projects. They read only what storage has written: sessions still in its
 // write buffer, and the running one, are not seen.
-#include "utils/local_api/request_handler.h"
+#include "api/request_handler.h"
 
 #include "core/data_manager.h"
 #include "core/storage_stats.h"

@@ -1,11 +1,11 @@
-#include "utils/local_api/local_api_server.h"
+#include "api/local_api_server.h"
 
 #include "platform/ascii_text.h"
 #include "utils/config_manager.h"
-#include "utils/local_api/api_request.h"
-#include "utils/local_api/api_response.h"
-#include "utils/local_api/api_token.h"
-#include "utils/local_api/request_handler.h"
+#include "api/api_request.h"
+#include "api/api_response.h"
+#include "api/api_token.h"
+#include "api/request_handler.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>

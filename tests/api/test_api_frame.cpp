@@ -4,7 +4,7 @@
 #include "support/api_fixture.h"
 
 #include "core/tracker.h"
-#include "utils/local_api/local_api_server.h"
+#include "api/local_api_server.h"
 
 #include <QtTest>
 

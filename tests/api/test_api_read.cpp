@@ -5,7 +5,7 @@
 
 #include "core/data_manager.h"
 #include "utils/config_manager.h"
-#include "utils/local_api/local_api_server.h"
+#include "api/local_api_server.h"
 
 #include <QDate>
 #include <QtTest>

@@ -8,7 +8,7 @@
 #include "core/tracker.h"
 #include "utils/local_time.h"
 #include "platform/fake/fake_platform.h"
-#include "utils/local_api/local_api_server.h"
+#include "api/local_api_server.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 // The GET route that reads the engine: /status. The storage routes (/today,
 // /sessions, /projects) are in storage_routes.cpp.
-#include "utils/local_api/request_handler.h"
+#include "api/request_handler.h"
 
 #include "core/tracker.h"
 #include "utils/pymath.h"

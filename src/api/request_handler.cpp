@@ -1,7 +1,7 @@
-#include "utils/local_api/request_handler.h"
+#include "api/request_handler.h"
 
-#include "utils/local_api/api_token.h"
-#include "utils/local_api/json_text.h"
+#include "api/api_token.h"
+#include "api/json_text.h"
 
 #include "core/tracker.h"
 #include "utils/local_time.h"

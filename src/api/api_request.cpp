@@ -1,4 +1,4 @@
-#include "utils/local_api/api_request.h"
+#include "api/api_request.h"
 
 #include "platform/ascii_text.h"
 

@@ -1,6 +1,6 @@
 // The POST routes that steer the tracking engine: /pause, /resume, /category
 // and /context.
-#include "utils/local_api/request_handler.h"
+#include "api/request_handler.h"
 
 #include "core/classifier.h"
 #include "core/tracker.h"

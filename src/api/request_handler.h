@@ -1,7 +1,7 @@
 #pragma once
 
-#include "utils/local_api/api_request.h"
-#include "utils/local_api/api_response.h"
+#include "api/api_request.h"
+#include "api/api_response.h"
 
 #include <nlohmann/json.hpp>
 

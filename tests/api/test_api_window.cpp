@@ -7,7 +7,7 @@
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "utils/config_manager.h"
-#include "utils/local_api/local_api_server.h"
+#include "api/local_api_server.h"
 
 #include <QApplication>
 #include <QTextEdit>

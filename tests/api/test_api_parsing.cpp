@@ -1,7 +1,7 @@
 // Request targets, query strings, JSON text and bodies, and the token.
-#include "utils/local_api/api_request.h"
-#include "utils/local_api/api_token.h"
-#include "utils/local_api/json_text.h"
+#include "api/api_request.h"
+#include "api/api_token.h"
+#include "api/json_text.h"
 
 #include <QRegularExpression>
 #include <QtTest>

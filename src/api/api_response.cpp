@@ -1,7 +1,7 @@
-#include "utils/local_api/api_response.h"
+#include "api/api_response.h"
 
 #include "platform/broken_down_time.h"
-#include "utils/local_api/json_text.h"
+#include "api/json_text.h"
 
 #include <boost/beast/http/status.hpp>
 

@@ -7,7 +7,7 @@
 
 #include "core/tracker.h"
 #include "utils/config_manager.h"
-#include "utils/local_api/local_api_server.h"
+#include "api/local_api_server.h"
 
 #include <QDir>
 #include <QElapsedTimer>

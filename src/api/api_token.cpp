@@ -1,4 +1,4 @@
-#include "utils/local_api/api_token.h"
+#include "api/api_token.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "utils/local_api/json_text.h"
+#include "api/json_text.h"
 
 #include <QString>
 
