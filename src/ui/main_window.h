@@ -122,6 +122,7 @@ public:
     FloatingOverlay *overlay() override { return overlay_.get(); }
     FocusWarningWindow *focus_warning() override { return focus_warning_.get(); }
     GlobalHotkeyManager *hotkey_manager() const { return hotkey_manager_.get(); }
+    void set_tray_stats(const QString &line) override;
 
 public Q_SLOTS:
     // Shows that page, sets the header title and reloads the page's data.

@@ -125,3 +125,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     event->ignore();
 }
+
+void MainWindow::set_tray_stats(const QString &line)
+{
+    if (tray_manager)
+        tray_manager->set_stats_line(line);
+}

@@ -59,6 +59,10 @@ public:
     // for the live statistics that fill and place them.
     virtual FloatingOverlay *overlay() = 0;
     virtual FocusWarningWindow *focus_warning() = 0;
+    // The tray's line of the day ("Продуктивно: 2ч 5м | КПД: 78%"): the text
+    // of the tray menu's statistics entry and, under "Tempovia", the icon's
+    // tooltip. Nothing where there is no tray.
+    virtual void set_tray_stats(const QString &line) { Q_UNUSED(line); }
 };
 
 // The frame of a context that has no window.

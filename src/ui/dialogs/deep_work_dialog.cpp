@@ -120,9 +120,17 @@ QStringList DeepWorkDialog::selected_projects() const
 
 QString deep_work_tooltip(const QStringList &categories, const QStringList &projects)
 {
-    const QString none = QStringLiteral("Нет");
-    const QString cats = categories.isEmpty() ? none : categories.join(QStringLiteral(", "));
-    const QString projs = projects.isEmpty() ? none : projects.join(QStringLiteral(", "));
+    // A rich-text tooltip: the names are escaped.
+    const auto joined = [](const QStringList &names) {
+        if (names.isEmpty())
+            return QStringLiteral("Нет");
+        QStringList escaped;
+        for (const QString &name : names)
+            escaped << name.toHtmlEscaped();
+        return escaped.join(QStringLiteral(", "));
+    };
+    const QString cats = joined(categories);
+    const QString projs = joined(projects);
     return QStringLiteral("<b>Настройки Глубокой работы:</b><br>📂 Категории: ") + cats
            + QStringLiteral("<br>🚀 Проекты: ") + projs;
 }

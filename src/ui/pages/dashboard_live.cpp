@@ -196,19 +196,3 @@ void DashboardPage::correct_category()
     if (engine.update_current_category(*choice, productive))
         context().shell().log_msg(QStringLiteral("Категория изменена на: ") + *choice);
 }
-
-void DashboardPage::_on_period_changed(int period_id)
-{
-    if (period_id == 0) {
-        if (last_stats)
-            Q_EMIT today_refresh_requested();
-        return;
-    }
-    // The week and the month view fill the same widgets for their days.
-}
-
-void DashboardPage::_update_today_figures(const CurrentStats &stats) { Q_UNUSED(stats); }
-
-void DashboardPage::_run_today_checks(const CurrentStats &stats) { Q_UNUSED(stats); }
-
-void DashboardPage::_update_tray_texts(const CurrentStats &stats) { Q_UNUSED(stats); }

@@ -3,6 +3,7 @@
 #include "core/current_stats.h"
 #include "ui/pages/page.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
@@ -95,6 +96,19 @@ public:
     virtual void update_achievements_ui();
 
     void update_deep_work_tooltip();
+
+    // The goal of the days from `start_date` to `end_date` (both counted) in
+    // seconds: each day's goal hours (`daily_goals`, Monday first) times 3600;
+    // 0 when the start is after the end.
+    std::int64_t _calculate_period_goal_sec(const QDate &start_date, const QDate &end_date) const;
+
+    // The days of a period (0 today, 1 the last 7 days, 2 the last 30, today
+    // included) and of the period of the same length before it.
+    struct PeriodRanges
+    {
+        QDate start, end, prev_start, prev_end;
+    };
+    static PeriodRanges period_ranges(int period_id, const QDate &today);
 
     // The rings, the strip of the day and the two timelines take the look.
     void set_dark_charts(bool is_dark) override;

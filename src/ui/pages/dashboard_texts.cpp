@@ -2,10 +2,14 @@
 
 #include "core/current_stats.h"
 #include "core/running_session.h"
+#include "ui/theme.h"
 #include "utils/app_mapper.h"
 #include "utils/pymath.h"
 #include "utils/text_cut.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 
 namespace dashboard_texts {
@@ -94,6 +98,114 @@ QString heat_tooltip(const QString &date_line, std::int64_t productive_sec, std:
            + QString::number(minutes) + QStringLiteral("м\nВсего: ") + QString::number(total_hours, 'f', 1)
            + QStringLiteral("ч | КПД: ") + QString::number(pymath::round_int(efficiency))
            + QStringLiteral("%\nНажмите для просмотра журнала");
+}
+
+QString one_decimal(double value)
+{
+    return QString::number(pymath::round(value, 1), 'f', 1);
+}
+
+Styled trend(double current, double previous, const QString &ending, const QString &no_data, const ColorTable &c)
+{
+    QString text;
+    QString colour;
+    if (previous > 0) {
+        const double change = (current - previous) / previous * 100;
+        if (change > 0) {
+            text = QStringLiteral("▲ +") + one_decimal(change) + ending;
+            colour = c.success;
+        } else {
+            text = QStringLiteral("▼ ") + one_decimal(change) + ending;
+            colour = c.error;
+        }
+    } else {
+        text = no_data;
+        colour = c.text_dim;
+    }
+    return {text, QStringLiteral("color:") + colour + QStringLiteral("; font-size: 12px;")};
+}
+
+QString efficiency_colour(std::int64_t efficiency, const ColorTable &c)
+{
+    if (efficiency >= 75)
+        return c.success;
+    if (efficiency < 40)
+        return c.error;
+    return c.accent;
+}
+
+std::int64_t goal_percent(double productive_sec, double goal_sec)
+{
+    if (goal_sec > 0)
+        return std::min<std::int64_t>(100, pymath::trunc(productive_sec / goal_sec * 100));
+    return productive_sec > 0 ? 100 : 0;
+}
+
+QString goal_colour(std::int64_t percent, const ColorTable &c)
+{
+    return percent >= 100 ? QStringLiteral("#f59e0b") : c.success;
+}
+
+Styled time_to_goal(double goal_sec, double productive_sec, const QString &no_goal, const ColorTable &c)
+{
+    if (goal_sec <= 0)
+        return {no_goal, QStringLiteral("color:") + c.success + QStringLiteral(";font-size:18px;")};
+    const double rest = std::max(0.0, goal_sec - productive_sec);
+    if (rest > 0)
+        return {_fmt_time(rest), QStringLiteral("color:") + c.text_main + QStringLiteral(";font-size:20px;")};
+    return {QStringLiteral("Цель достигнута! 🎉"), QStringLiteral("color:") + c.success + QStringLiteral(";font-size:16px;")};
+}
+
+Styled unproductive_time(double unproductive_sec, std::int64_t switches, const ColorTable &c)
+{
+    const QString &colour = switches > 50 ? c.error : switches > 20 ? c.warning : c.success;
+    return {_fmt_time(unproductive_sec) + QStringLiteral(" (") + QString::number(switches) + QStringLiteral(" раз)"),
+            QStringLiteral("color:") + colour + QStringLiteral(";font-size:24px;")};
+}
+
+Styled average_focus(std::int64_t minutes, const ColorTable &c)
+{
+    const QString &colour = minutes >= 25 ? c.success : minutes >= 10 ? c.accent : c.error;
+    return {QString::number(minutes) + QStringLiteral(" мин"),
+            QStringLiteral("color:") + colour + QStringLiteral(";font-size:26px;")};
+}
+
+QString hours_minutes(double seconds) { return _fmt_time(seconds); }
+
+const std::pair<QString, double> *top_entry(const Totals &totals)
+{
+    const std::pair<QString, double> *best = nullptr;
+    for (const auto &entry : totals)
+        if (!best || entry.second > best->second)
+            best = &entry;
+    return best;
+}
+
+QString top_three_tooltip(const QString &title, const Totals &entries)
+{
+    Totals sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    QString tooltip = QStringLiteral("<b>") + title + QStringLiteral("</b><br>");
+    for (std::size_t i = 0; i < sorted.size() && i < 3; ++i)
+        tooltip += QStringLiteral("• ") + sorted[i].first.toHtmlEscaped() + QStringLiteral(": ")
+                   + hours_minutes(sorted[i].second) + QStringLiteral("<br>");
+    return tooltip;
+}
+
+TopProject top_project(const Totals &project_stats, const QString &spent_label)
+{
+    const auto *top = top_entry(project_stats);
+    if (!top)
+        return {QStringLiteral("Нет данных"), QString()};
+    return {text_cut::first_code_points(top->first, 15),
+            QStringLiteral("<b>") + top->first.toHtmlEscaped() + QStringLiteral("</b><br>") + spent_label
+                + hours_minutes(top->second)};
+}
+
+QString insights_html(const QString &insight_text, const ColorTable &c)
+{
+    return QStringLiteral("<span style='color:") + c.text_main + QStringLiteral(";'>") + insight_text
+           + QStringLiteral("</span>");
 }
 
 } // namespace dashboard_texts
