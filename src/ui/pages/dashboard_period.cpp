@@ -173,7 +173,8 @@ void DashboardPage::_on_period_changed(int period_id)
         else if (eff > 0)
             insight += QStringLiteral("📉 Средний КПД: <b>") + QString::number(eff)
                        + QStringLiteral("%</b>. Есть куда расти.<br>");
-        if (const auto *main = dt::top_entry(totals_of(stats.category_stats)))
+        const dt::Totals categories = totals_of(stats.category_stats);
+        if (const auto *main = dt::top_entry(categories))
             insight += QStringLiteral("📂 Основной фокус месяца: <b>") + main->first.toHtmlEscaped()
                        + QStringLiteral("</b>.<br>");
         const double period_goal_h = period_goal_sec / 3600;
