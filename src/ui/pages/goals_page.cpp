@@ -139,6 +139,10 @@ QString stored_text(const json &record, const char *key)
 
 constexpr int kMaxGoalHours = 24;
 
+// The narrow boxes of the page keep their value and suffix visible beside the
+// step buttons (the look's padding is made for wider boxes).
+const QString kNarrowSpinStyle = QStringLiteral("QSpinBox { padding: 6px 2px 6px 6px; }");
+
 } // namespace
 
 const QStringList GoalsPage::DAY_NAMES = {QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"),
@@ -178,6 +182,7 @@ QFrame *GoalsPage::_build_goals_card()
         spin->setRange(1, kMaxGoalHours);
         spin->setSuffix(QStringLiteral(" ч"));
         spin->setFixedWidth(60);
+        spin->setStyleSheet(kNarrowSpinStyle);
 
         const int goal = stored_goal(goals, day);
         if (goal > 0) {
@@ -239,6 +244,7 @@ QFrame *GoalsPage::_build_limits_card()
     spin_limit_min->setRange(1, 1440);
     spin_limit_min->setSuffix(QStringLiteral(" мин."));
     spin_limit_min->setFixedWidth(100);
+    spin_limit_min->setStyleSheet(kNarrowSpinStyle);
     editor->addWidget(spin_limit_min, 0, 3);
 
     auto *days_row = new QHBoxLayout();
@@ -331,8 +337,13 @@ void GoalsPage::refresh_limits_table()
         }
         limits_table->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(item.key())));
         limits_table->setItem(row, 1, new QTableWidgetItem(QString::number(limit_min_of(record))));
-        limits_table->setItem(row, 2, new QTableWidgetItem(days.join(QStringLiteral(", "))));
-        limits_table->setItem(row, 3, new QTableWidgetItem(window));
+        // The narrow columns may cut their texts: each cell tells it whole.
+        auto *days_cell = new QTableWidgetItem(days.join(QStringLiteral(", ")));
+        days_cell->setToolTip(days_cell->text());
+        auto *window_cell = new QTableWidgetItem(window);
+        window_cell->setToolTip(window);
+        limits_table->setItem(row, 2, days_cell);
+        limits_table->setItem(row, 3, window_cell);
         ++row;
     }
 }
