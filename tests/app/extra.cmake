@@ -27,3 +27,8 @@ target_compile_definitions(test_dashboard_on_screen PRIVATE TEMPOVIA_BINARY="$<T
 add_dependencies(test_hotkeys_on_screen tempovia platform_fixture_window)
 target_compile_definitions(test_hotkeys_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
   FIXTURE_WINDOW="$<TARGET_FILE:platform_fixture_window>")
+
+# The goal's badges and streak of the real program's first passes.
+add_dependencies(test_goal_awards_on_screen tempovia platform_fixture_window)
+target_compile_definitions(test_goal_awards_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
+  FIXTURE_WINDOW="$<TARGET_FILE:platform_fixture_window>")

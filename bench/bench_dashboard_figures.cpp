@@ -1,0 +1,293 @@
+// The dashboard's figures on the synthetic year, encrypted, with 2,000
+// sessions stored today and 100 finished tasks: the whole live pass with
+// Today shown (rings, metrics and insights with their three queries, the
+// achievement and limit checks, the tray line) beside the same pass with the
+// week shown; the three queries of Today one by one; and the week and the
+// month view. Each is timed over its passes; the run ends with a table of
+// the medians against the targets.
+#include "core/classifier.h"
+#include "core/current_stats.h"
+#include "core/data_manager.h"
+#include "core/tracker.h"
+#include "core/tracker_wiring.h"
+#include "platform/fake/fake_platform.h"
+#include "support/query_year.h"
+#include "support/timeline_day.h"
+#include "ui/achievements.h"
+#include "ui/app_context.h"
+#include "ui/category_limit_alerts.h"
+#include "ui/pages/dashboard_page.h"
+#include "utils/config_manager.h"
+#include "utils/paths.h"
+#include "utils/security.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kPassword = QStringLiteral("bench-password");
+
+class NoStorage final : public TrackerStorage
+{
+public:
+    void add_session_data(const SessionRecord &) override {}
+    void flush() override {}
+    std::map<int, QString> get_habit_profile(int) override { return {}; }
+    std::vector<TrackerTask> get_all_tasks_with_time() override { return {}; }
+    void log_audit_event(const QString &, const QString &) override {}
+    std::vector<TimelineEntry> get_today_data() override { return {}; }
+    double get_period_productive_sec(const QString &, const QString &) override { return 0; }
+};
+
+class FixedClock final : public TrackerClock
+{
+public:
+    explicit FixedClock(const LocalDateTime &at) : at_(at) {}
+    LocalDateTime now() override { return at_; }
+    double epoch_seconds() override { return 0; }
+
+private:
+    LocalDateTime at_;
+};
+
+struct Setup
+{
+    Setup()
+    {
+        spdlog::set_level(spdlog::level::warn);
+        qputenv("APPDATA", dir.path().toLocal8Bit());
+        const SyntheticYear year = SyntheticYear::of_days(365);
+        today = year.last_day;
+        // A copy of its own: today's sessions are added to it.
+        const QString db = QDir(get_data_dir()).filePath(QStringLiteral("activity_data.db"));
+        QFile::copy(cached_synthetic_database(year, kPassword), db);
+        storage = std::make_unique<DataManager>(QStringLiteral("activity_data.db"), 10, kPassword);
+        storage->set_reference_date(today);
+        const QString today_str = today.toString(QStringLiteral("yyyy-MM-dd"));
+        const auto stored_today = [&] { return storage->get_log_for_period(today_str, today_str, 100000).size(); };
+        SyntheticYear extra;
+        extra.days = 1;
+        extra.last_day = today;
+        extra.sessions = 2000 - static_cast<int>(stored_today());
+        extra.tasks = 0;
+        extra.finished_tasks = 0;
+        extra.seed = 77;
+        SyntheticSessions more(extra);
+        SessionRecord r;
+        while (more.next(r))
+            storage->add_session_data(r);
+        storage->flush();
+        today_rows = stored_today();
+
+        config = std::make_unique<ConfigManager>();
+        config->set_category_limits(ConfigManager::json::parse(
+            R"({"cat_3": {"limit_min": 30, "days": [0,1,2,3,4,5,6], "all_day": true, "start_time": "09:00", "end_time": "18:00"}})"));
+        config->set_deep_work_categories(ConfigManager::json::array({"cat_1", "cat_2"}));
+        classifier = std::make_unique<MLCategoryClassifier>();
+        adapter = std::make_unique<ClassifierTrackerAdapter>(*classifier);
+        Tempovia::Services s;
+        s.storage = &no_storage;
+        s.classifier = adapter.get();
+        s.platform = std::make_shared<platform::FakePlatform>();
+        s.protector = std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("bench")));
+        engine = std::make_unique<Tempovia>(s);
+        engine->start_tracking();
+        clock = std::make_unique<FixedClock>(LocalDateTime(today, QTime(15, 30), 0));
+        context = std::make_unique<AppContext>(AppContext::Services{
+            config.get(), engine.get(), storage.get(), classifier.get(), qobject_cast<QApplication *>(qApp)});
+        context->set_clock(clock.get());
+        page = std::make_unique<DashboardPage>(*context);
+        achievements = std::make_unique<Achievements>(*context);
+        achievements->set_strip(page->achievements_container);
+        limits = std::make_unique<CategoryLimitAlerts>(*context);
+        page->set_gamification(achievements.get(), limits.get());
+        page->resize(1000, 1400);
+        page->show();
+
+        SyntheticDay day;
+        day.date = today;
+        stats.today_sessions = synthetic_day(day);
+        RunningSession session;
+        session.session_id = QStringLiteral("sess_1");
+        session.start_time = stats.today_sessions.back().start_time;
+        session.window_info.app_name = "code.exe";
+        session.window_info.window_title = "dashboard_today.cpp - Tempovia - Visual Studio Code";
+        session.category = QStringLiteral("разработка");
+        session.productive = true;
+        session.duration = 1234;
+        stats.current_session = session;
+        stats.productive_time = 5 * 3600;
+        stats.unproductive_time = 3600;
+        stats.efficiency = 83.3;
+        stats.yesterday_productive_sec = 4 * 3600;
+        stats.peak_hour = 10;
+        stats.top_time_eater = QStringLiteral("chrome.exe");
+        for (int i = 0; i < 12; ++i) {
+            stats.category_stats.add(QStringLiteral("cat_%1").arg(i), 1000.0 * (i + 1));
+            stats.project_stats.add(QStringLiteral("Проект %1").arg(i), 500.0 * (i + 1));
+        }
+    }
+    ~Setup()
+    {
+        page.reset();
+        achievements.reset();
+        limits.reset();
+        context.reset();
+        engine.reset();
+    }
+
+    QTemporaryDir dir;
+    QDate today;
+    std::size_t today_rows = 0;
+    std::unique_ptr<DataManager> storage;
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<MLCategoryClassifier> classifier;
+    std::unique_ptr<ClassifierTrackerAdapter> adapter;
+    NoStorage no_storage;
+    std::unique_ptr<Tempovia> engine;
+    std::unique_ptr<FixedClock> clock;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<DashboardPage> page;
+    std::unique_ptr<Achievements> achievements;
+    std::unique_ptr<CategoryLimitAlerts> limits;
+    CurrentStats stats;
+};
+
+std::unique_ptr<Setup> &setup_holder()
+{
+    static std::unique_ptr<Setup> s;
+    return s;
+}
+
+Setup &setup()
+{
+    if (!setup_holder())
+        setup_holder() = std::make_unique<Setup>();
+    return *setup_holder();
+}
+
+struct Figure
+{
+    double median_ms = 0;
+    double max_ms = 0;
+    double target_ms = 0; // 0: a baseline
+};
+
+std::vector<std::pair<std::string, Figure>> &figures()
+{
+    static std::vector<std::pair<std::string, Figure>> f;
+    return f;
+}
+
+template <class Body>
+void timed(benchmark::State &state, const std::string &name, double target_ms, Body &&body)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        body();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double secs = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(secs);
+        ms.push_back(secs * 1000);
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    std::sort(ms.begin(), ms.end());
+    figures().emplace_back(name, Figure{ms[ms.size() / 2], ms.back(), target_ms});
+    state.counters["median_ms"] = ms[ms.size() / 2];
+}
+
+void select_period(Setup &s, int id) { s.page->period_group->button(id)->setChecked(true); }
+
+void BM_Pass(benchmark::State &state)
+{
+    Setup &s = setup();
+    const bool today = state.range(0) == 0;
+    select_period(s, today ? 0 : 1);
+    timed(state, today ? "pass, Today shown" : "pass, week shown (baseline)", today ? 20 : 0, [&] {
+        s.page->update_dashboard_start(s.stats);
+        s.page->update_dashboard_rest(s.stats);
+    });
+    state.counters["today_rows"] = static_cast<double>(s.today_rows);
+}
+BENCHMARK(BM_Pass)->Arg(1)->Arg(0)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_TodayQueries(benchmark::State &state)
+{
+    Setup &s = setup();
+    const QString day = s.today.toString(QStringLiteral("yyyy-MM-dd"));
+    switch (state.range(0)) {
+    case 0:
+        timed(state, "query: today's advanced metrics", 0, [&] {
+            benchmark::DoNotOptimize(s.storage->get_advanced_metrics(day, day, {"cat_1", "cat_2"}, {}));
+        });
+        break;
+    case 1:
+        timed(state, "query: planning accuracy", 5, [&] {
+            const PlanningAccuracy a = s.storage->get_planning_accuracy();
+            state.counters["tasks"] = static_cast<double>(a.total_tasks);
+        });
+        break;
+    case 2:
+        timed(state, "query: lead time", 5, [&] { benchmark::DoNotOptimize(s.storage->get_lead_time_analytics()); });
+        break;
+    }
+}
+BENCHMARK(BM_TodayQueries)->Arg(0)->Arg(1)->Arg(2)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PeriodView(benchmark::State &state)
+{
+    Setup &s = setup();
+    const int id = static_cast<int>(state.range(0));
+    select_period(s, id);
+    timed(state, id == 1 ? "period view: week" : "period view: month", id == 1 ? 80 : 150,
+          [&] { s.page->_on_period_changed(id); });
+}
+BENCHMARK(BM_PeriodView)->Arg(1)->Arg(2)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void print_table()
+{
+    std::printf("\n%-36s %10s %10s %10s\n", "figure (encrypted year)", "median ms", "max ms", "target ms");
+    for (const auto &[name, f] : figures())
+        std::printf("%-36s %10.3f %10.3f %10s  %s\n", name.c_str(), f.median_ms, f.max_ms,
+                    f.target_ms > 0 ? QByteArray::number(f.target_ms).constData() : "-",
+                    f.target_ms > 0 ? (f.median_ms < f.target_ms ? "ok" : "OVER") : "");
+    if (setup_holder())
+        std::printf("(sessions stored today: %zu; 100 finished tasks)\n", setup_holder()->today_rows);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_table();
+    setup_holder().reset();
+    return 0;
+}
