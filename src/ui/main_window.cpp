@@ -239,7 +239,6 @@ void MainWindow::setup_ui()
     achievements->set_rank_label(lbl_rank);
     limit_alerts = new CategoryLimitAlerts(context_, this);
     dashboard->set_gamification(achievements, limit_alerts);
-    goals->set_dashboard(dashboard);
     goals->set_limit_alerts(limit_alerts);
 
     // The dashboard's drill-downs open the journal; Today chosen again runs

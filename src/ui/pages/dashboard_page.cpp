@@ -85,6 +85,10 @@ DashboardPage::DashboardPage(AppContext &context, QWidget *parent) : Page(contex
     connect(&context, &AppContext::settingChanged, this, [this](const QString &key) {
         if (key == QLatin1String("deep_work_categories") || key == QLatin1String("deep_work_projects"))
             update_deep_work_tooltip();
+        // New goals (the goals page writes all seven at each change): the
+        // selected period shows them at once.
+        if (key == QLatin1String("daily_goals"))
+            _on_period_changed(period_group->checkedId());
     });
 }
 

@@ -5,12 +5,10 @@
 #include "ui/app_context.h"
 #include "ui/category_limit_alerts.h"
 #include "ui/main_window.h"
-#include "ui/pages/dashboard_page.h"
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
 #include "utils/config_manager.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -307,8 +305,6 @@ void GoalsPage::_save_daily_goals()
     for (int day = 0; day < 7; ++day)
         goals.push_back(goal_day_chks[day]->isChecked() ? goal_day_spins[day]->value() : 0);
     context().config().set_daily_goals(goals);
-    if (dashboard_)
-        dashboard_->_on_period_changed(dashboard_->period_group->checkedId());
 }
 
 void GoalsPage::refresh_limits_table()

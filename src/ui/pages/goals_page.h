@@ -5,7 +5,6 @@
 #include <QList>
 
 class CategoryLimitAlerts;
-class DashboardPage;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -17,8 +16,9 @@ class QTimeEdit;
 // the time limits per category.
 //
 // The goals card writes `daily_goals` (all seven values) at every change of a
-// day box or an hours box, then redraws the dashboard's selected period so
-// its goal ring follows at once; building the page writes nothing. The limits
+// day box or an hours box; the dashboard follows the setting and redraws its
+// selected period, so its goal ring follows at once. Building the page writes
+// nothing. The limits
 // card lists `category_limits` in stored order and edits one record at a
 // time: saving replaces the category's record in place (or appends it) and
 // lets today's alerts of that category come again; deleting removes the
@@ -35,9 +35,7 @@ class GoalsPage : public Page
 public:
     explicit GoalsPage(AppContext &context, QWidget *parent = nullptr);
 
-    // The dashboard whose period view follows the goals, and the alerts that
-    // a saved limit re-arms (owned by the window; either may be null).
-    void set_dashboard(DashboardPage *dashboard) { dashboard_ = dashboard; }
+    // The alerts that a saved limit re-arms (owned by the window; may be null).
     void set_limit_alerts(CategoryLimitAlerts *alerts) { limit_alerts_ = alerts; }
 
     // --- The page's widgets (object names as the members) ----------------------
@@ -55,7 +53,7 @@ public:
     static const QStringList DAY_NAMES;
 
 public Q_SLOTS:
-    // Stores the seven goals and redraws the dashboard's selected period.
+    // Stores the seven goals (the dashboard's period view follows them).
     void _save_daily_goals();
     // Refills the limits table from the setting, in stored order (also after
     // a category rename in the rules editor).
@@ -71,6 +69,5 @@ private:
     // Puts `category` into the combo (adding it when missing) and selects it.
     void _select_category(const QString &category);
 
-    DashboardPage *dashboard_ = nullptr;
     CategoryLimitAlerts *limit_alerts_ = nullptr;
 };

@@ -161,7 +161,7 @@ void TestGoalsPage::each_change_writes_all_seven_goals_and_redraws_the_period()
     g.page->goal_day_chks[5]->setChecked(true);
     QCOMPARE(g.writes(), 1);
     QCOMPARE(g.stored("daily_goals"), json::parse("[8,8,8,8,8,8,0]"));
-    QCOMPARE(g.dashboard->lbl_time_to_goal->text(), QString("48ч 0м"));
+    QTRY_COMPARE(g.dashboard->lbl_time_to_goal->text(), QString("48ч 0м"));
     QCOMPARE(g.dashboard->goal_progress_circle->title(), QString("ЦЕЛЬ НЕДЕЛИ"));
 
     g.page->goal_day_spins[5]->setValue(3);
@@ -176,7 +176,7 @@ void TestGoalsPage::each_change_writes_all_seven_goals_and_redraws_the_period()
     QVERIFY(!g.page->goal_day_spins[0]->isEnabled());
     g.page->goal_day_chks[0]->setChecked(true);
     QCOMPARE(g.stored("daily_goals"), json::parse("[8,8,8,8,8,3,0]"));
-    QCOMPARE(g.dashboard->lbl_time_to_goal->text(), QString("43ч 0м"));
+    QTRY_COMPARE(g.dashboard->lbl_time_to_goal->text(), QString("43ч 0м"));
 }
 
 void TestGoalsPage::hand_edited_goals_show_sensible_values()
