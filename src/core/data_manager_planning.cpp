@@ -23,14 +23,16 @@ constexpr const char *kSpentByHint =
     "(SELECT COALESCE(SUM(a.duration), 0) FROM activities a WHERE +a.productive = '" TEMPOVIA_TEXT_YES "' AND a.task_hint = "
     TEMPOVIA_HINT_OF_TASK ")";
 
-// The finished task of more than an hour of such sessions that was completed
-// last. A join grouped by task sums each task's sessions once (a correlated
-// sum tested in WHERE and selected too would be run twice).
-constexpr const char *kLeadTimeTask =
-    "SELECT t.title, t.created_at, t.completed_at, SUM(a.duration) AS spent FROM tasks t "
-    "JOIN activities a ON a.task_hint = " TEMPOVIA_HINT_OF_TASK " AND +a.productive = '" TEMPOVIA_TEXT_YES "' "
-    "WHERE t.status = 'done' AND t.completed_at IS NOT NULL "
-    "GROUP BY t.id HAVING spent > 3600 ORDER BY t.completed_at DESC, t.id DESC LIMIT 1";
+// The finished tasks, the last completed first, with their hints. The lead
+// time is the first of them with more than an hour of such sessions: its sum
+// alone is read (usually the first task's), not every finished task's.
+constexpr const char *kFinishedTasksNewestFirst =
+    "SELECT t.title, t.created_at, t.completed_at, " TEMPOVIA_HINT_OF_TASK " FROM tasks t "
+    "WHERE t.status = 'done' AND t.completed_at IS NOT NULL ORDER BY t.completed_at DESC, t.id DESC";
+// Seconds of the productive sessions of one hint, from the hint-and-time index.
+constexpr const char *kSpentOfHint =
+    "SELECT COALESCE(SUM(a.duration), 0) FROM activities a WHERE +a.productive = '" TEMPOVIA_TEXT_YES "' "
+    "AND a.task_hint = ?";
 
 #undef TEMPOVIA_HINT_OF_TASK
 
@@ -83,16 +85,29 @@ std::optional<LeadTime> DataManager::get_lead_time_analytics()
         QString created_text;
         QString completed_text;
         std::int64_t spent = 0;
+        bool found = false;
         {
             db::Connection conn = _connect();
-            db::Statement st = conn.prepare(kLeadTimeTask);
-            if (!st.step())
-                return std::nullopt;
-            title = st.text(0);
-            created_text = st.text(1);
-            completed_text = st.text(2);
-            spent = st.int64(3);
+            db::Statement tasks = conn.prepare(kFinishedTasksNewestFirst);
+            db::Statement spent_of = conn.prepare(kSpentOfHint);
+            while (!found && tasks.step()) {
+                // A task without a keyword (NULL) has no sessions.
+                if (tasks.is_null(3))
+                    continue;
+                spent_of.reset();
+                spent_of.bind(1, tasks.text(3));
+                const std::int64_t task_spent = spent_of.step() ? spent_of.int64(0) : 0;
+                if (task_spent <= 3600)
+                    continue;
+                title = tasks.text(0);
+                created_text = tasks.text(1);
+                completed_text = tasks.text(2);
+                spent = task_spent;
+                found = true;
+            }
         }
+        if (!found)
+            return std::nullopt;
         const auto created = LocalDateTime::parse(created_text);
         const auto completed = LocalDateTime::parse(completed_text);
         if (!created)

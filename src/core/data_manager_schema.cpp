@@ -149,6 +149,11 @@ void DataManager::_init_db()
     add_column_if_missing(conn, columns, "activities", "project", "TEXT");
     add_column_if_missing(conn, columns, "activities", "task_hint", "TEXT");
     conn.exec("CREATE INDEX IF NOT EXISTS idx_task_hint ON activities(task_hint) WHERE task_hint IS NOT NULL");
+    // A task's booked time (planning accuracy, lead time) from the index
+    // alone: the table's rows of every hinted session are not read, which
+    // on an encrypted file is a page decrypted per session.
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_task_hint_time ON activities(task_hint, productive, duration) "
+              "WHERE task_hint IS NOT NULL");
     add_column_if_missing(conn, columns, "activities", "task_id", "INTEGER");
     conn.exec("CREATE INDEX IF NOT EXISTS idx_task_id ON activities(task_id)");
     conn.exec("CREATE INDEX IF NOT EXISTS idx_date ON activities(date_str)");

@@ -106,6 +106,7 @@ const QStringList kIndexes = {
     "idx_stats_day_project stats_day_project(date_str,project,total_sec)",
     "idx_stats_day_punch stats_day_punch(date_str,start_day,start_hour,total_sec)",
     "idx_task_hint activities(task_hint) where task_hint IS NOT NULL",
+    "idx_task_hint_time activities(task_hint,productive,duration) where task_hint IS NOT NULL",
     "idx_task_id activities(task_id)",
     "idx_task_keyword tasks(keyword) where keyword IS NOT NULL AND keyword != ''",
     "idx_task_status tasks(status)"};
