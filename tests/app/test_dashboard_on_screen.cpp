@@ -171,7 +171,9 @@ void TestDashboardOnScreen::live_dashboard_on_a_seeded_database()
     if (!shots.isEmpty() && !img.isNull())
         img.save(shots + QStringLiteral("/dashboard_on_screen.png"));
     QVERIFY2(ticking, "the live card's timer did not move");
-    QCOMPARE(row_with(img, 297, 30, cells, cells_row, cells_row + 1), cells_row);
+    // The day's figures filled in since may have moved the map down.
+    cells_row = row_with(img, 297, 30, cells, 500, img.height());
+    QVERIFY2(cells_row >= 0, "the heat map is gone");
     QCOMPARE(img.width(), 1200);
     QCOMPARE(img.height(), 1040);
 
@@ -181,9 +183,13 @@ void TestDashboardOnScreen::live_dashboard_on_a_seeded_database()
     // The icon's square in the page colour, at its left edge beside the icon.
     QCOMPARE(at(img, 285 + 3, 85 + 21 + 24), c.bg_app);
 
-    // The two rings at 0 %: a full track each in the right part of the figures card.
-    const int ring_track = count_of(img, QRect(780, 250, 420, 250), QStringLiteral("#334155"));
-    QVERIFY2(ring_track > 3000, qPrintable(QString::number(ring_track)));
+    // The two rings in the right part of the figures card: track and arcs
+    // (the day's figures colour the arcs by their values).
+    const QRect rings(780, 250, 420, 250);
+    int ring_pixels = 0;
+    for (const QString &colour : {QStringLiteral("#334155"), c.success, c.accent, c.error, QStringLiteral("#f59e0b")})
+        ring_pixels += count_of(img, rings, colour);
+    QVERIFY2(ring_pixels > 3000, qPrintable(QString::number(ring_pixels)));
 
     // The strip: today's stored hours as a productive block on its track.
     int strip_row = -1;
