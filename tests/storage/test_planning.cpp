@@ -7,6 +7,9 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -71,6 +74,7 @@ private Q_SLOTS:
     void lead_time();
     void unreadable_dates_give_no_lead_time();
     void dropped_table_gives_neutral_results();
+    void booked_time_is_read_from_the_index_alone();
 
 private:
     std::unique_ptr<TempAppData> env_;
@@ -219,6 +223,35 @@ void TestPlanning::dropped_table_gives_neutral_results()
     QCOMPARE(log.matching("ERROR | Ошибка get_planning_accuracy: ").size(), 1);
     QVERIFY(!dm_->get_lead_time_analytics());
     QCOMPARE(log.matching("ERROR | Ошибка get_lead_time_analytics: ").size(), 1);
+}
+
+void TestPlanning::booked_time_is_read_from_the_index_alone()
+{
+    store_plan(db(), {done("A", "alpha", 3600, {{"alpha", 5400}}), done("B", "", 60, {{"[B]", 4000}})});
+    static std::mutex mutex;
+    static std::set<std::string> traced;
+    db::set_statement_observer([](std::string_view sql) {
+        std::lock_guard guard(mutex);
+        traced.emplace(sql);
+    });
+    dm_->get_planning_accuracy();
+    QVERIFY(dm_->get_lead_time_analytics());
+    db::set_statement_observer(nullptr);
+
+    db::Connection conn = dm_->_connect();
+    int planned = 0;
+    for (const std::string &sql : traced) {
+        if (sql.find("task_hint") == std::string::npos || sql.find("activities") == std::string::npos)
+            continue;
+        ++planned;
+        QStringList plan;
+        db::Statement st = conn.prepare("EXPLAIN QUERY PLAN " + sql);
+        while (st.step())
+            plan << st.text(3);
+        const QString lines = plan.join(" / ");
+        QVERIFY2(lines.contains("COVERING INDEX idx_task_hint_time"), qPrintable(QString::fromStdString(sql) + "\n" + lines));
+    }
+    QCOMPARE(planned, 2);
 }
 
 QTEST_GUILESS_MAIN(TestPlanning)
