@@ -94,12 +94,12 @@ void DashboardPage::_on_period_changed(int period_id)
     const dt::Styled trend = dt::trend(curr_prod, prev_prod, QStringLiteral("% к прошлому периоду"),
                                        QStringLiteral("Нет данных для сравнения"), c);
     lbl_prod_trend->setText(trend.text);
-    lbl_prod_trend->setStyleSheet(trend.style);
+    dt::apply_style(lbl_prod_trend, trend.style);
 
     lbl_prod_time->setText(dt::_fmt_time(curr_prod));
     const dt::Styled unprod = dt::unproductive_time(static_cast<double>(stats.unproductive_sec), switches, c);
     lbl_unprod_time->setText(unprod.text);
-    lbl_unprod_time->setStyleSheet(unprod.style);
+    dt::apply_style(lbl_unprod_time, unprod.style);
 
     // Both tooltips follow the period: an empty side is emptied.
     dt::Totals productive;
@@ -126,7 +126,7 @@ void DashboardPage::_on_period_changed(int period_id)
     const auto period_goal_sec = static_cast<double>(_calculate_period_goal_sec(range.start, range.end));
     const dt::Styled to_goal = dt::time_to_goal(period_goal_sec, curr_prod, QStringLiteral("Одни выходные! 🌴"), c);
     lbl_time_to_goal->setText(to_goal.text);
-    lbl_time_to_goal->setStyleSheet(to_goal.style);
+    dt::apply_style(lbl_time_to_goal, to_goal.style);
 
     circular_progress->set_value(static_cast<int>(eff));
     circular_progress->set_color(dt::efficiency_colour(eff, c));
@@ -141,7 +141,7 @@ void DashboardPage::_on_period_changed(int period_id)
 
     const dt::Styled focus = dt::average_focus(avg_focus_m, c);
     lbl_avg_focus->setText(focus.text);
-    lbl_avg_focus->setStyleSheet(focus.style);
+    dt::apply_style(lbl_avg_focus, focus.style);
     lbl_longest_focus->setText(dt::_fmt_time(static_cast<double>(adv.deep_work_sec)));
 
     static const QString kInsightTitles[] = {QStringLiteral("💡 ИНСАЙТЫ ДНЯ"), QStringLiteral("💡 ИНСАЙТЫ НЕДЕЛИ"),

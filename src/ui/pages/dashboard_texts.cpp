@@ -8,6 +8,7 @@
 #include "utils/text_cut.h"
 
 #include <QStringList>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -200,6 +201,12 @@ TopProject top_project(const Totals &project_stats, const QString &spent_label)
     return {text_cut::first_code_points(top->first, 15),
             QStringLiteral("<b>") + top->first.toHtmlEscaped() + QStringLiteral("</b><br>") + spent_label
                 + hours_minutes(top->second)};
+}
+
+void apply_style(QWidget *widget, const QString &style)
+{
+    if (widget->styleSheet() != style)
+        widget->setStyleSheet(style);
 }
 
 QString insights_html(const QString &insight_text, const ColorTable &c)

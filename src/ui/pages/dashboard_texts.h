@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+class QWidget;
 struct ColorTable;
 struct CurrentStats;
 struct RunningSession;
@@ -100,6 +101,10 @@ struct TopProject
     QString tooltip;
 };
 TopProject top_project(const Totals &project_stats, const QString &spent_label);
+// Puts `style` on `widget` unless it already has it: a new sheet re-polishes
+// the widget, which the once-a-second pass would pay for every label.
+void apply_style(QWidget *widget, const QString &style);
+
 // The insights as the label shows them: one outer span in `text_main`.
 QString insights_html(const QString &insight_text, const ColorTable &c);
 

@@ -111,7 +111,7 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
     lbl_prod_time->setText(dt::_fmt_time(prod));
     const dt::Styled unprod_text = dt::unproductive_time(unprod, switches, c);
     lbl_unprod_time->setText(unprod_text.text);
-    lbl_unprod_time->setStyleSheet(unprod_text.style);
+    dt::apply_style(lbl_unprod_time, unprod_text.style);
 
     const dt::TopProject top = dt::top_project(totals_of(stats.project_stats), QStringLiteral("Потрачено сегодня: "));
     lbl_top_project->setText(top.text);
@@ -119,7 +119,7 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
 
     const dt::Styled to_goal = dt::time_to_goal(goal, prod, QStringLiteral("Выходной! 🌴"), c);
     lbl_time_to_goal->setText(to_goal.text);
-    lbl_time_to_goal->setStyleSheet(to_goal.style);
+    dt::apply_style(lbl_time_to_goal, to_goal.style);
 
     // Category tooltips: an empty side keeps its last text.
     dt::Totals productive;
@@ -139,7 +139,7 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
 
     const dt::Styled focus = dt::average_focus(avg_focus_m, c);
     lbl_avg_focus->setText(focus.text);
-    lbl_avg_focus->setStyleSheet(focus.style);
+    dt::apply_style(lbl_avg_focus, focus.style);
     lbl_longest_focus->setText(dt::_fmt_time(deep_work));
     update_deep_work_tooltip();
 
@@ -148,7 +148,7 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
     const dt::Styled trend = dt::trend(prod, y, QStringLiteral("% ко вчерашнему дню"),
                                        QStringLiteral("Нет данных за вчера"), c);
     lbl_prod_trend->setText(trend.text);
-    lbl_prod_trend->setStyleSheet(trend.style);
+    dt::apply_style(lbl_prod_trend, trend.style);
 
     // Insights.
     const double t = stats.productive_time;
