@@ -13,6 +13,7 @@
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
 #include "ui/widgets/activity_timeline.h"
+#include "ui/widgets/floating_overlay.h"
 #include "ui/widgets/project_timeline_widget.h"
 #include "ui/widgets/task_timeline_widget.h"
 #include "utils/config_manager.h"
@@ -134,8 +135,13 @@ void DashboardPage::_show_icon(const QString &app_path)
 
 void DashboardPage::_send_overlay(const OverlayUpdate &update)
 {
-    if (overlay_target_)
+    if (overlay_target_) {
         overlay_target_(update);
+        return;
+    }
+    if (FloatingOverlay *overlay = context().shell().overlay())
+        overlay->update_data(update.productive, update.timer_text, update.category, update.current_focus,
+                             update.task_title);
 }
 
 void DashboardPage::_check_unproductive_streak(const RunningSession &session)
