@@ -156,7 +156,17 @@ void TestSettingsCard::focus_length_during_a_focus_session()
     const qint64 end = c.focus_mode()->focus_end_time->usecs();
     QSignalSpy settings_signal(c.context.get(), &AppContext::settingChanged);
     c.named<QSpinBox>("spin_focus")->setValue(40);
-    QTRY_COMPARE(settings_signal.count(), 1);
+    // Focus mode keeps the user's notification level in the settings as its
+    // switch completes in the background: only the focus length counts here.
+    const auto focus_length_changes = [&] {
+        int n = 0;
+        for (const QList<QVariant> &args : settings_signal)
+            n += args.at(0).toString() == QStringLiteral("focus_duration_min");
+        return n;
+    };
+    QTRY_COMPARE(focus_length_changes(), 1);
+    QTest::qWait(100);
+    QCOMPARE(focus_length_changes(), 1);
     // The running session keeps its button and its end.
     QCOMPARE(c.focus_button()->text(), QStringLiteral("Остановить фокус"));
     QCOMPARE(c.focus_mode()->focus_end_time->usecs(), end);
