@@ -5,6 +5,7 @@
 #include "app/termination_signals.h"
 #include "core/classifier.h"
 #include "core/data_manager.h"
+#include "core/database_file.h"
 #include "core/ml/enhanced_ml_classifier.h"
 #include "core/tracker.h"
 #include "platform/app_identity.h"
@@ -19,6 +20,7 @@
 #include "utils/private_files.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
@@ -128,6 +130,17 @@ std::optional<int> Startup::build()
     // One attempt; an empty password counts as none given. The text is used
     // as typed, without trimming.
     std::optional<QString> db_password;
+    // The file itself tells whether it is encrypted; a setting that says
+    // otherwise (its write failed after a switch) is corrected.
+    const QString db_file = QDir(get_data_dir()).filePath(QStringLiteral("activity_data.db"));
+    const DatabaseFileForm form = database_file_form(db_file);
+    if (form == DatabaseFileForm::plain && o.config->db_encryption_enabled()) {
+        spdlog::warn("⚠️ База данных не зашифрована: настройка db_encryption_enabled исправлена на false");
+        o.config->set_db_encryption_enabled(false);
+    } else if (form == DatabaseFileForm::encrypted && !o.config->db_encryption_enabled()) {
+        spdlog::warn("⚠️ База данных зашифрована: настройка db_encryption_enabled исправлена на true");
+        o.config->set_db_encryption_enabled(true);
+    }
     if (o.config->db_encryption_enabled()) {
         db_password = ui_.ask_master_password();
         if (!db_password || db_password->isEmpty())

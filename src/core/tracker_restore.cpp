@@ -24,8 +24,13 @@ void Tempovia::_restore_locked()
         yesterday_productive_sec_ = storage_->get_period_productive_sec(yesterday, yesterday);
 
         std::vector<TimelineEntry> entries = storage_->get_today_data();
-        if (entries.empty())
+        if (entries.empty()) {
+            // Nothing stored today (any more: a deletion may have removed
+            // it): nothing of today may stay counted.
+            today_sessions_.clear();
+            today_ = TodayFigures();
             return;
+        }
         spdlog::info("📥 Восстановлено {} сессий за сегодня", entries.size());
 
         // The figures come from the loaded entries alone, so a second restore

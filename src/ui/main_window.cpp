@@ -454,6 +454,17 @@ void MainWindow::reload_page(int index)
         page->on_page_selected();
 }
 
+void MainWindow::refresh_history_views()
+{
+    dashboard->update_user_rank();
+    reload_page(PAGE_DASHBOARD);
+}
+
+bool MainWindow::local_api_running() const
+{
+    return _local_api && _local_api->is_running();
+}
+
 void MainWindow::start_tracking()
 {
     if (tracker->start_tracking()) {

@@ -111,6 +111,13 @@ public:
     void open_page(int index) override;
     QWidget *window_widget() override { return this; }
     void reload_page(int index) override;
+    // The rank and the dashboard's period view after a deletion; the exit
+    // sequence; the local REST server.
+    void refresh_history_views() override;
+    void exit_application() override { on_tray_exit(); }
+    void start_local_api() override { _start_local_api(); }
+    void stop_local_api() override { _stop_local_api(); }
+    bool local_api_running() const override;
 
     // ShellActions: the overlay box and the hotkey box of the settings, and
     // the two windows the live statistics fill.

@@ -6,8 +6,18 @@
 #include "core/current_stats.h"
 #include "core/session_record.h"
 #include "ui/app_context.h"
-#include "ui/focus_mode.h"
+#include "ui/pages/analytics_page.h"
 #include "ui/pages/dashboard_page.h"
+#include "ui/pages/gantt_page.h"
+#include "ui/pages/matrix_page.h"
+#include "ui/pages/tasks_page.h"
+#include "ui/dialogs/support_dialog.h"
+#include "ui/focus_mode.h"
+#include "ui/prompter.h"
+#include "utils/config_manager.h"
+
+#include <QLabel>
+#include <QStackedWidget>
 
 void MainWindow::update_dashboard(const CurrentStats &stats)
 {
@@ -19,9 +29,37 @@ void MainWindow::update_dashboard(const CurrentStats &stats)
     context_.publish_stats(stats);
 }
 
-void MainWindow::toggle_theme() {}
+void MainWindow::toggle_theme()
+{
+    // The new look, stored at once so that the next start opens in it.
+    const bool dark = !context_.is_dark();
+    config->set_is_dark_theme(dark);
+    // Style, palette and the global style sheet of the whole application.
+    context_.set_theme(dark);
+    const ColorTable &colors = context_.colors();
+    // The custom-painted charts carry their own palettes.
+    for (int i = 0; i < PAGE_COUNT; ++i)
+        page_at(i)->set_dark_charts(dark);
+    // The boards and the Gantt page restyle their frames and reload their
+    // content; the dashboard re-colours its labels and its insights.
+    page_tasks->update_colors(colors);
+    page_matrix->update_colors(colors);
+    page_gantt->update_colors(colors);
+    dashboard->update_colors(colors);
+    // The badges and the rank line (Achievements) and the projects page
+    // follow the context's themeChanged themselves. The analytics page, when
+    // shown, reloads its journal and redraws its charts in the new look.
+    if (pages->currentIndex() == PAGE_ANALYTICS)
+        analytics->load_journal();
+    if (logo_label)
+        logo_label->setText(logo_html(colors));
+}
 
-void MainWindow::show_support_dialog() {}
+void MainWindow::show_support_dialog()
+{
+    SupportDialog dialog(context_.colors(), this);
+    context_.prompter().run_dialog(dialog);
+}
 
 void MainWindow::show_day_report() {}
 

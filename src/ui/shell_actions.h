@@ -63,6 +63,16 @@ public:
     // of the tray menu's statistics entry and, under "Tempovia", the icon's
     // tooltip. Nothing where there is no tray.
     virtual void set_tray_stats(const QString &line) { Q_UNUSED(line); }
+    // Stored history was deleted: the rank line and the dashboard's period
+    // view are computed again.
+    virtual void refresh_history_views() = 0;
+    // The exit sequence, as "Выход" in the tray menu runs it.
+    virtual void exit_application() = 0;
+    // The local REST server: started on the stored port unless one runs,
+    // stopped and forgotten; whether one runs now.
+    virtual void start_local_api() = 0;
+    virtual void stop_local_api() = 0;
+    virtual bool local_api_running() const = 0;
 };
 
 // The frame of a context that has no window.
@@ -81,4 +91,9 @@ public:
     void setup_hotkeys() override {}
     FloatingOverlay *overlay() override { return nullptr; }
     FocusWarningWindow *focus_warning() override { return nullptr; }
+    void refresh_history_views() override {}
+    void exit_application() override {}
+    void start_local_api() override {}
+    void stop_local_api() override {}
+    bool local_api_running() const override { return false; }
 };

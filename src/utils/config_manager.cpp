@@ -212,6 +212,17 @@ void ConfigManager::_save(const std::string &bytes, std::uint64_t generation)
     saved_generation_ = generation;
 }
 
+bool ConfigManager::all_saved() const
+{
+    std::uint64_t latest;
+    {
+        std::lock_guard lock(mutex_);
+        latest = generation_;
+    }
+    std::lock_guard lock(save_mutex_);
+    return saved_generation_ >= latest;
+}
+
 void ConfigManager::_store(const std::string &key, json value)
 {
     std::string bytes;

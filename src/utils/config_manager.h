@@ -58,6 +58,8 @@ public:
     // Removes `key`, saves and announces it; nothing when the table has no
     // such key.
     void remove(const std::string &key);
+    // True when config.json holds the latest change: no save failed since.
+    bool all_saved() const;
     // A copy of the whole table.
     json snapshot() const;
 
@@ -151,7 +153,7 @@ private:
     std::uint64_t generation_ = 0; // bumped by every change of the table
     mutable std::set<std::string> warned_;
 
-    std::mutex save_mutex_;        // serializes writes of the file
+    mutable std::mutex save_mutex_;      // serializes writes of the file
     std::uint64_t saved_generation_ = 0;
 
     mutable ChangeListeners listeners_;
