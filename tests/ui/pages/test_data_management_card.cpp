@@ -247,7 +247,6 @@ void TestDataManagementCard::deletion_of_an_empty_range_warns()
     const QDate today = w->fakes.clock.now().date();
     card.date_del_from->setDate(today);
     card.date_del_to->setDate(today.addDays(-3));
-    const QStringList log_before = w->log_lines();
     w->script().answer_button(QMessageBox::Yes);
     w->script().answer_button(QMessageBox::Ok);
     QSignalSpy finished(&card, &DataManagementCard::deletion_finished);
@@ -260,7 +259,7 @@ void TestDataManagementCard::deletion_of_an_empty_range_warns()
     QVERIFY(!warnings[1].text.isEmpty());
     QCOMPARE(rows_of(*w->storage, "activities"), std::int64_t(9));
     QCOMPARE(w->engine->get_current_stats().total_time, 1800.0);
-    QCOMPARE(w->log_lines(), log_before);
+    QVERIFY(!w->log_text().contains(QStringLiteral("Ручная очистка БД")));
 }
 
 void TestDataManagementCard::encryption_password_cancelled_or_mismatched()

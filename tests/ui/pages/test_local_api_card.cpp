@@ -31,6 +31,14 @@ int status_with(int port, const QString &token)
     return http_exchange(port, http_request("GET", "/status", token.toStdString())).status;
 }
 
+// The card's and the server's log lines (the tracker thread logs its own start).
+QStringList api_lines(const ShellWindow &w)
+{
+    QStringList lines = w.log_lines();
+    lines.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("🚀")); });
+    return lines;
+}
+
 bool token_of_the_form(const QString &token)
 {
     static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
@@ -90,7 +98,7 @@ void TestLocalApiCard::enabling_makes_shows_and_serves_a_token()
     QVERIFY(token_of_the_form(token));
     QCOMPARE(card.input_api_token->text(), token);
     QCOMPARE(w.config->local_api_enabled(), true);
-    QCOMPARE(w.log_lines(),
+    QCOMPARE(api_lines(w),
              QStringList{QStringLiteral("🌐 LocalAPI запущен: http://127.0.0.1:%1").arg(port)});
     QCOMPARE(status_with(port, token), 200);
     QCOMPARE(status_with(port, QStringLiteral("wrong")), 401);
@@ -98,7 +106,7 @@ void TestLocalApiCard::enabling_makes_shows_and_serves_a_token()
     card.chk_api_enabled->setChecked(false);
     QCOMPARE(w.config->local_api_enabled(), false);
     QVERIFY(!w.window->local_api());
-    QCOMPARE(w.log_lines().last(), QStringLiteral("🌐 LocalAPI остановлен"));
+    QCOMPARE(api_lines(w).last(), QStringLiteral("🌐 LocalAPI остановлен"));
 }
 
 void TestLocalApiCard::renewal_while_running_restarts_and_refuses_the_old_token()
@@ -117,7 +125,7 @@ void TestLocalApiCard::renewal_while_running_restarts_and_refuses_the_old_token(
     QVERIFY(new_token != old_token);
     QCOMPARE(card.input_api_token->text(), new_token);
     QCOMPARE(card.input_api_token->echoMode(), QLineEdit::Normal);
-    QCOMPARE(w.log_lines().mid(1), (QStringList{QStringLiteral("🌐 LocalAPI остановлен"),
+    QCOMPARE(api_lines(w).mid(1), (QStringList{QStringLiteral("🌐 LocalAPI остановлен"),
                                                 QStringLiteral("🌐 LocalAPI запущен: http://127.0.0.1:%1").arg(port),
                                                 QStringLiteral("🔑 API токен перегенерирован")}));
     QCOMPARE(status_with(port, old_token), 401);
@@ -132,7 +140,7 @@ void TestLocalApiCard::renewal_while_stopped_starts_nothing()
     QVERIFY(token_of_the_form(w.config->api_token()));
     QCOMPARE(card.input_api_token->text(), w.config->api_token());
     QVERIFY(!w.window->local_api());
-    QCOMPARE(w.log_lines(), QStringList{QStringLiteral("🔑 API токен перегенерирован")});
+    QCOMPARE(api_lines(w), QStringList{QStringLiteral("🔑 API токен перегенерирован")});
 }
 
 void TestLocalApiCard::a_new_port_is_taken_at_the_next_start()
@@ -150,7 +158,7 @@ void TestLocalApiCard::a_new_port_is_taken_at_the_next_start()
     card.spin_api_port->setValue(second);
     QCOMPARE(w.config->local_api_port(), second);
     QCOMPARE(status_with(first, token), 200); // the running server stays
-    QCOMPARE(w.log_lines().size(), 1);
+    QCOMPARE(api_lines(w).size(), 1);
 
     card.chk_api_enabled->setChecked(false);
     card.chk_api_enabled->setChecked(true);
@@ -170,9 +178,9 @@ void TestLocalApiCard::a_busy_port_is_logged_and_the_box_stays()
     card.chk_api_enabled->setChecked(true);
     QVERIFY(card.chk_api_enabled->isChecked());
     QCOMPARE(w.config->local_api_enabled(), true);
-    QCOMPARE(w.log_lines(), QStringList{QStringLiteral("❌ LocalAPI: не удалось запустить (порт занят?)")});
+    QCOMPARE(api_lines(w), QStringList{QStringLiteral("❌ LocalAPI: не удалось запустить (порт занят?)")});
     card.chk_api_enabled->setChecked(false);
-    QCOMPARE(w.log_lines().last(), QStringLiteral("🌐 LocalAPI остановлен"));
+    QCOMPARE(api_lines(w).last(), QStringLiteral("🌐 LocalAPI остановлен"));
 }
 
 void TestLocalApiCard::the_field_follows_a_token_made_elsewhere()
@@ -203,7 +211,7 @@ void TestLocalApiCard::show_and_copy()
     card.input_api_token->setText(QStringLiteral("(не сгенерирован)"));
     card.btn_copy_token->click();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("stored-token"));
-    QCOMPARE(w.log_lines(), QStringList{QStringLiteral("📋 API токен скопирован в буфер обмена")});
+    QCOMPARE(api_lines(w), QStringList{QStringLiteral("📋 API токен скопирован в буфер обмена")});
 }
 
 QTEST_MAIN(TestLocalApiCard)
