@@ -63,19 +63,20 @@ SupportDialog::SupportDialog(const ColorTable &colors, QWidget *parent) : QDialo
         icon = new QLabel(this);
         icon->setObjectName(QString::fromLatin1(name) + QStringLiteral("_icon"));
         icon->setPixmap(embedded_pixmap(icon_b64, QSize(20, 20)));
-        grid->addWidget(icon, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(icon, row, 1, Qt::AlignRight | Qt::AlignVCenter);
         label = new QLabel(text, this);
         label->setObjectName(QString::fromLatin1(name));
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setStyleSheet(contact_style);
-        grid->addWidget(label, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(label, row, 2, Qt::AlignLeft | Qt::AlignVCenter);
     };
     contact_row(0, EMAIL_ICON_B64, support_email(), lbl_email_icon, lbl_email, "lbl_support_email");
     contact_row(1, TG_ICON_B64, messenger_contact(), lbl_tg_icon, lbl_tg, "lbl_support_messenger");
-    // Centre the two rows as a block under the texts.
+    // The icons right-aligned, the contacts left-aligned beside them, the
+    // two rows centred as a block under the texts.
     grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     layout->addLayout(grid);
 
     layout->addStretch();
@@ -90,7 +91,7 @@ SupportDialog::SupportDialog(const ColorTable &colors, QWidget *parent) : QDialo
         button->setCursor(Qt::PointingHandCursor);
         button->setFixedHeight(36);
         button->setAutoDefault(false);
-        buttons->addWidget(button);
+        buttons->addWidget(button, 1);
     }
     connect(btn_close, &QPushButton::clicked, this, &QDialog::accept);
     connect(btn_site, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(support_url()); });
