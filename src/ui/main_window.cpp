@@ -456,8 +456,10 @@ void MainWindow::reload_page(int index)
 
 void MainWindow::refresh_history_views()
 {
+    // The rank is recomputed from the remaining deep-work hours; the
+    // dashboard's Today, Week or Month view is computed again.
     dashboard->update_user_rank();
-    reload_page(PAGE_DASHBOARD);
+    dashboard->_on_period_changed(dashboard->period_group->checkedId());
 }
 
 bool MainWindow::local_api_running() const

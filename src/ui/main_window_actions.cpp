@@ -8,6 +8,8 @@
 #include "ui/app_context.h"
 #include "ui/pages/analytics_page.h"
 #include "ui/pages/dashboard_page.h"
+#include "ui/widgets/project_timeline_widget.h"
+#include "ui/widgets/task_timeline_widget.h"
 #include "ui/pages/gantt_page.h"
 #include "ui/pages/matrix_page.h"
 #include "ui/pages/tasks_page.h"
@@ -31,21 +33,25 @@ void MainWindow::update_dashboard(const CurrentStats &stats)
 
 void MainWindow::toggle_theme()
 {
-    // The new look, stored at once so that the next start opens in it.
     const bool dark = !context_.is_dark();
+    // The project and task timelines first, then the choice is stored at
+    // once so that the next start opens in it.
+    dashboard->project_timeline->update_colors(dark);
+    dashboard->task_timeline->update_colors(dark);
     config->set_is_dark_theme(dark);
     // Style, palette and the global style sheet of the whole application.
     context_.set_theme(dark);
     const ColorTable &colors = context_.colors();
-    // The custom-painted charts carry their own palettes.
+    // The other custom-painted charts carry their own palettes.
     for (int i = 0; i < PAGE_COUNT; ++i)
         page_at(i)->set_dark_charts(dark);
     // The boards and the Gantt page restyle their frames and reload their
-    // content; the dashboard re-colours its labels and its insights.
+    // content; the dashboard re-colours its live card and its insights.
     page_tasks->update_colors(colors);
     page_matrix->update_colors(colors);
     page_gantt->update_colors(colors);
     dashboard->update_colors(colors);
+    dashboard->update_heatmap();
     // The badges and the rank line (Achievements) and the projects page
     // follow the context's themeChanged themselves. The analytics page, when
     // shown, reloads its journal and redraws its charts in the new look.

@@ -5,6 +5,7 @@
 #include "support/test_files.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
+#include "ui/pages/dashboard_page.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
 
@@ -18,7 +19,19 @@ class TestThemeSwitch : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void switch_flips_stores_and_restyles();
+    void insights_lose_every_inline_colour();
 };
+
+void TestThemeSwitch::insights_lose_every_inline_colour()
+{
+    const QString before = QStringLiteral("🔥 Фокус: <b style='color:#10b981;'>2ч 5м</b><br>"
+                                          "<span style=\"color: #ef4444\">Отвлечения</span>: <b>3</b>");
+    const QString after = recolour_insights(before, ThemeColors::LIGHT);
+    QCOMPARE(after, QStringLiteral("<span style='color:#0f172a;'>🔥 Фокус: <b>2ч 5м</b><br>Отвлечения: <b>3</b></span>"));
+    // A second switch keeps one span.
+    QCOMPARE(recolour_insights(after, ThemeColors::DARK),
+             QStringLiteral("<span style='color:#f8fafc;'>🔥 Фокус: <b>2ч 5м</b><br>Отвлечения: <b>3</b></span>"));
+}
 
 void TestThemeSwitch::switch_flips_stores_and_restyles()
 {
@@ -41,6 +54,11 @@ void TestThemeSwitch::switch_flips_stores_and_restyles()
         QCOMPARE(&w.context->colors(), &colors);
         QVERIFY(qApp->styleSheet().contains(colors.bg_app));
         QCOMPARE(logo->text(), MainWindow::logo_html(colors));
+        auto *timer = win.findChild<QLabel *>(QStringLiteral("lbl_timer"));
+        QVERIFY(timer->styleSheet().endsWith(QStringLiteral("color:") + colors.text_main + QStringLiteral(";")));
+        auto *insights = win.findChild<QLabel *>(QStringLiteral("lbl_insights"));
+        QCOMPARE(insights->styleSheet(),
+                 QStringLiteral("color:") + colors.text_main + QStringLiteral("; font-size: 13px; line-height: 1.5;"));
     }
     QTRY_COMPARE(theme_changes.size(), 2);
 }

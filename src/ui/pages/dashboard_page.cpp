@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -407,7 +408,35 @@ void DashboardPage::update_achievements_ui()
         achievements_->_update_achievements_ui();
 }
 
+QString recolour_insights(const QString &html, const ColorTable &colors)
+{
+    // Coloured parts come as spans or as bold parts with a style of their
+    // own: every span goes and every inline colour is dropped, bold and line
+    // breaks stay; the whole text takes the new main colour.
+    static const QRegularExpression span_open(QStringLiteral("<span[^>]*>"));
+    static const QRegularExpression colour_style(
+        QStringLiteral("\\s+style\\s*=\\s*(['\"])[^'\">]*color[^'\">]*\\1"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString clean = html;
+    clean.remove(span_open);
+    clean.remove(QStringLiteral("</span>"));
+    clean.remove(colour_style);
+    return QStringLiteral("<span style='color:") + colors.text_main + QStringLiteral(";'>") + clean
+           + QStringLiteral("</span>");
+}
+
 void DashboardPage::update_colors(const ColorTable &colors)
 {
     btn_ai_suggest->setStyleSheet(suggest_button_style(colors));
+    // The live card's labels and the insights, in the new look.
+    lbl_timer->setStyleSheet(QStringLiteral("font-family:'Segoe UI',monospace;font-size:24px;font-weight:700;color:")
+                             + colors.text_main + QStringLiteral(";"));
+    lbl_app_name->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;color:") + colors.text_main
+                                + QStringLiteral(";"));
+    lbl_window_title->setStyleSheet(QStringLiteral("font-size:12px;color:") + colors.text_dim + QStringLiteral(";"));
+    lbl_category->setStyleSheet(QStringLiteral("color:") + colors.text_dim
+                                + QStringLiteral(";font-weight:700;font-size:11px;padding-right:15px;"));
+    lbl_insights->setStyleSheet(QStringLiteral("color:") + colors.text_main
+                                + QStringLiteral("; font-size: 13px; line-height: 1.5;"));
+    lbl_insights->setText(recolour_insights(lbl_insights->text(), colors));
 }

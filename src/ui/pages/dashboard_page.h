@@ -43,6 +43,11 @@ class TaskTimelineWidget;
 // everywhere else in the program; the rest of the tree is reached through
 // them. Outside texts (titles, application, category, task and project names)
 // are shown as plain text.
+// The insights' HTML in the look of `colors`: every span and every inline
+// colour removed (bold and line breaks kept), the whole in one span of the
+// main text colour.
+QString recolour_insights(const QString &html, const ColorTable &colors);
+
 class DashboardPage : public Page
 {
     Q_OBJECT
@@ -112,6 +117,7 @@ public:
 
     // The rings, the strip of the day and the two timelines take the look.
     void set_dark_charts(bool is_dark) override;
+    // The theme switch: the live card's labels and the insights text.
     void update_colors(const ColorTable &colors) override;
 
     // --- State of the pass --------------------------------------------------------
