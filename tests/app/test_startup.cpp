@@ -152,8 +152,9 @@ void TestStartup::storage_refusal_ends_start_up_data()
     QTest::addColumn<QString>("refusal");      // empty: start-up goes on
     QTest::newRow("wrong password") << "верный" << true << "неверный"
                                     << "Неверный Мастер-пароль или база повреждена!";
-    QTest::newRow("encrypted, setting off") << "верный" << false << ""
-                                            << "База данных зашифрована, требуется пароль!";
+    // The file decides: a setting that disagrees with it is corrected.
+    QTest::newRow("encrypted, setting off") << "верный" << false << "верный" << "";
+    QTest::newRow("plain, setting on") << "" << true << "" << "";
     QTest::newRow("right password") << "верный" << true << "верный" << "";
     QTest::newRow("blanks as typed") << "  " << true << "  " << "";
     QTest::newRow("plain database") << "" << false << "" << "";
@@ -179,7 +180,8 @@ void TestStartup::storage_refusal_ends_start_up()
     const std::optional<int> result = startup.build();
 
     QStringList expected_events;
-    if (asks)
+    // The password is asked exactly when the file is encrypted.
+    if (!stored_with.isEmpty())
         expected_events << "password";
     if (!refusal.isEmpty()) {
         expected_events << "access_error:" + refusal;
@@ -190,6 +192,7 @@ void TestStartup::storage_refusal_ends_start_up()
         QVERIFY(!result);
         QVERIFY(startup.data_manager());
         QCOMPARE(startup.data_manager()->is_encrypted(), !stored_with.isEmpty());
+        QCOMPARE(startup.config()->db_encryption_enabled(), !stored_with.isEmpty());
         QVERIFY(startup.tracker());
         QVERIFY(!startup.tracker()->is_tracking());
         QVERIFY(startup.window());

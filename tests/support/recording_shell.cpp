@@ -75,3 +75,34 @@ FocusWarningWindow *RecordingShell::focus_warning()
 {
     return inner_ ? inner_->focus_warning() : nullptr;
 }
+
+void RecordingShell::refresh_history_views()
+{
+    ++history_refreshes;
+    if (inner_)
+        inner_->refresh_history_views();
+}
+
+void RecordingShell::exit_application()
+{
+    ++exits;
+    if (inner_)
+        inner_->exit_application();
+}
+
+void RecordingShell::start_local_api()
+{
+    if (inner_)
+        inner_->start_local_api();
+}
+
+void RecordingShell::stop_local_api()
+{
+    if (inner_)
+        inner_->stop_local_api();
+}
+
+bool RecordingShell::local_api_running() const
+{
+    return inner_ && inner_->local_api_running();
+}

@@ -18,6 +18,8 @@ public:
     QStringList log_lines;             // log_msg texts, in order
     std::vector<bool> overlay_visible; // set_overlay_visible arguments, in order
     int hotkey_setups = 0;             // setup_hotkeys calls
+    int history_refreshes = 0;         // refresh_history_views calls
+    int exits = 0;                     // exit_application calls
     std::vector<int> pages_shown;      // show_page arguments
     std::vector<int> pages_opened;     // open_page arguments
     std::vector<int> pages_reloaded;   // reload_page arguments
@@ -35,6 +37,11 @@ public:
     void setup_hotkeys() override;
     FloatingOverlay *overlay() override;
     FocusWarningWindow *focus_warning() override;
+    void refresh_history_views() override;
+    void exit_application() override;
+    void start_local_api() override;
+    void stop_local_api() override;
+    bool local_api_running() const override;
 
 private:
     ShellActions *inner_;

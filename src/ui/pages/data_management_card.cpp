@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "ui/app_context.h"
 #include "ui/background_jobs.h"
-#include "ui/main_window.h"
+#include "ui/pages/card.h"
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
@@ -13,7 +13,6 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QGraphicsDropShadowEffect>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -74,17 +73,12 @@ int DataManagementCard::retention_index_of(int days)
 
 DataManagementCard::DataManagementCard(AppContext &context, QWidget *parent) : QFrame(parent), context_(context)
 {
-    setObjectName(QStringLiteral("card"));
-    setGraphicsEffect(MainWindow::_create_shadow());
-    const ColorTable &colors = context_.colors();
-
+    style_as_card(this);
     auto *data_layout = new QVBoxLayout(this);
     data_layout->setContentsMargins(30, 20, 30, 20);
     data_layout->setSpacing(15);
 
-    auto *title = new QLabel(QStringLiteral("УПРАВЛЕНИЕ ДАННЫМИ"), this);
-    title->setObjectName(QStringLiteral("card_title"));
-    data_layout->addWidget(title);
+    data_layout->addWidget(make_card_title(QStringLiteral("УПРАВЛЕНИЕ ДАННЫМИ"), this));
 
     // Retention. The combo changes only under the user's own hand: the wheel
     // turns it once it has the focus, never while the page scrolls past it.
@@ -109,13 +103,18 @@ DataManagementCard::DataManagementCard(AppContext &context, QWidget *parent) : Q
     lbl_info->setObjectName(QStringLiteral("lbl_retention_info"));
     lbl_info->setTextFormat(Qt::RichText);
     lbl_info->setWordWrap(true);
-    lbl_info->setStyleSheet(QStringLiteral("color:") + colors.text_dim + QStringLiteral("; font-size: 11px;"));
     data_layout->addWidget(lbl_info);
 
     auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("line_data"));
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color:") + colors.border + QStringLiteral(";"));
     data_layout->addWidget(line);
+    const auto restyle = [lbl_info, line](const ColorTable &colors) {
+        lbl_info->setStyleSheet(QStringLiteral("color:") + colors.text_dim + QStringLiteral("; font-size: 11px;"));
+        line->setStyleSheet(QStringLiteral("color:") + colors.border + QStringLiteral(";"));
+    };
+    restyle(context_.colors());
+    connect(&context_, &AppContext::themeChanged, this, restyle);
 
     // Manual deletion of a range of dates.
     auto *manual_layout = new QHBoxLayout();

@@ -1,7 +1,7 @@
 #include "ui/pages/local_api_card.h"
 
 #include "ui/app_context.h"
-#include "ui/main_window.h"
+#include "ui/pages/card.h"
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGraphicsDropShadowEffect>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,17 +19,14 @@
 
 LocalApiCard::LocalApiCard(AppContext &context, QWidget *parent) : QFrame(parent), context_(context)
 {
-    setObjectName(QStringLiteral("card"));
-    setGraphicsEffect(MainWindow::_create_shadow());
+    style_as_card(this);
     ConfigManager &config = context_.config();
 
     auto *api_layout = new QVBoxLayout(this);
     api_layout->setContentsMargins(30, 20, 30, 20);
     api_layout->setSpacing(12);
 
-    auto *title = new QLabel(QStringLiteral("LOCALHOST API"), this);
-    title->setObjectName(QStringLiteral("card_title"));
-    api_layout->addWidget(title);
+    api_layout->addWidget(make_card_title(QStringLiteral("LOCALHOST API"), this));
 
     lbl_api_desc = new QLabel(QStringLiteral("REST API на localhost для интеграции с внешними инструментами "
                                              "(Obsidian, Raycast, скрипты, n8n, Make)."),

@@ -1,9 +1,12 @@
 #include "ui/pages/rules_page.h"
 
+#include "ui/pages/data_management_card.h"
+#include "ui/pages/local_api_card.h"
 #include "ui/pages/ml_training.h"
 #include "ui/pages/rules_editor.h"
 #include "ui/pages/settings_card.h"
 
+#include <QCheckBox>
 #include <QVBoxLayout>
 
 RulesPage::RulesPage(AppContext &context, QWidget *parent) : Page(context, parent)
@@ -23,11 +26,20 @@ RulesPage::RulesPage(AppContext &context, QWidget *parent) : Page(context, paren
     connect(settings_, &SettingsCard::import_rules_requested, editor_, &RulesEditor::import_rules);
     layout->addWidget(settings_);
 
-    // Place of the data-management card ("УПРАВЛЕНИЕ ДАННЫМИ": retention,
-    // manual deletion; it also handles SettingsCard::autostart_toggled and
-    // SettingsCard::encryption_clicked), then of the local API card
-    // ("LOCALHOST API"); the deep-work dialog answers
-    // SettingsCard::deep_work_requested.
+    // The data-management card: retention and manual deletion, and the
+    // effects of the settings card's autostart and encryption boxes.
+    data_ = new DataManagementCard(context, this);
+    connect(settings_, &SettingsCard::autostart_toggled, data_, &DataManagementCard::_toggle_autostart);
+    if (auto *chk_encrypt = settings_->findChild<QCheckBox *>(QStringLiteral("chk_encrypt")))
+        connect(settings_, &SettingsCard::encryption_clicked, data_,
+                [this, chk_encrypt] { data_->_toggle_encryption(chk_encrypt); });
+    layout->addWidget(data_);
+
+    // The local API card.
+    api_ = new LocalApiCard(context, this);
+    layout->addWidget(api_);
+
+    // The deep-work dialog answers SettingsCard::deep_work_requested.
 
     layout->addStretch();
 

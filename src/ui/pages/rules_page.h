@@ -2,6 +2,8 @@
 
 #include "ui/pages/page.h"
 
+class DataManagementCard;
+class LocalApiCard;
 class RulesEditor;
 class SettingsCard;
 
@@ -20,6 +22,8 @@ public:
 
     RulesEditor *editor() const { return editor_; }
     SettingsCard *settings() const { return settings_; }
+    DataManagementCard *data_management() const { return data_; }
+    LocalApiCard *local_api() const { return api_; }
 
     // The exit: waits up to `wait_ms` for a running training and handles its
     // end; true when none runs.
@@ -28,4 +32,6 @@ public:
 private:
     RulesEditor *editor_ = nullptr;
     SettingsCard *settings_ = nullptr;
+    DataManagementCard *data_ = nullptr;
+    LocalApiCard *api_ = nullptr;
 };
