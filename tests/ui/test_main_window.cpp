@@ -1,3 +1,4 @@
+#include "support/scripted_prompter.h"
 #include "support/shell_window.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
@@ -226,7 +227,14 @@ void TestMainWindow::navigation_is_exclusive_and_support_stays_apart()
     QCOMPARE(checked_ids(), QList<int>{0});
     QTest::mouseClick(f.nav_buttons()[5], Qt::LeftButton);
     QCOMPARE(checked_ids(), QList<int>{5});
+    // The support dialog opens and is closed at once.
+    QString opened;
+    f.script().answer_dialog([&opened](QDialog &dialog) {
+        opened = dialog.windowTitle();
+        return std::optional<int>(QDialog::Accepted);
+    });
     QTest::mouseClick(f.support_button(), Qt::LeftButton);
+    QCOMPARE(opened, QStringLiteral("Служба поддержки Kelvarn"));
     QVERIFY(!f.support_button()->isChecked());
     QCOMPARE(checked_ids(), QList<int>{5});
     QCOMPARE(f.pages()->currentIndex(), 5);
