@@ -36,6 +36,11 @@ public:
     void setup_hotkeys() override {}
     FloatingOverlay *overlay() override { return nullptr; }
     FocusWarningWindow *focus_warning() override { return nullptr; }
+    void refresh_history_views() override {}
+    void exit_application() override {}
+    void start_local_api() override {}
+    void stop_local_api() override {}
+    bool local_api_running() const override { return false; }
 
     QWidget window;
 };
