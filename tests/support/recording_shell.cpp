@@ -106,13 +106,3 @@ bool RecordingShell::local_api_running() const
 {
     return inner_ && inner_->local_api_running();
 }
-
-FloatingOverlay *RecordingShell::overlay()
-{
-    return inner_ ? inner_->overlay() : nullptr;
-}
-
-FocusWarningWindow *RecordingShell::focus_warning()
-{
-    return inner_ ? inner_->focus_warning() : nullptr;
-}

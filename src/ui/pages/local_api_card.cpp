@@ -5,7 +5,7 @@
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
-#include "utils/local_api/api_token.h"
+#include "api/api_token.h"
 
 #include <QApplication>
 #include <QCheckBox>

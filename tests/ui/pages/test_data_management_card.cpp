@@ -34,8 +34,6 @@ nlohmann::ordered_json config_file(const ShellWindow &w)
     return nlohmann::ordered_json::parse(read_bytes(w.config->config_path()).toStdString());
 }
 
-QString today_of(ShellWindow &w) { return w.fakes.clock.now().date().toString(QStringLiteral("yyyy-MM-dd")); }
-
 QString day_iso(const QDate &date, const char *time) { return date.toString("yyyy-MM-dd") + "T" + time; }
 
 // A window over real storage with sessions today, yesterday and ten days ago.

@@ -7,7 +7,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/local_api_card.h"
 #include "utils/config_manager.h"
-#include "utils/local_api/local_api_server.h"
+#include "api/local_api_server.h"
 
 #include <QApplication>
 #include <QCheckBox>
