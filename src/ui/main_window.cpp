@@ -8,6 +8,7 @@
 #include "ui/exit_sequence.h"
 #include "ui/idle_return.h"
 #include "ui/pages/analytics_page.h"
+#include "ui/pages/card.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/gantt_page.h"
 #include "ui/pages/goals_page.h"
@@ -399,11 +400,7 @@ void MainWindow::_setup_header_content(QHBoxLayout *layout)
 
 QGraphicsDropShadowEffect *MainWindow::_create_shadow()
 {
-    auto *effect = new QGraphicsDropShadowEffect();
-    effect->setBlurRadius(15);
-    effect->setOffset(0, 2);
-    effect->setColor(QColor(0, 0, 0, 30));
-    return effect;
+    return make_card_shadow();
 }
 
 QScrollArea *MainWindow::_create_scrollable_page(QWidget *content)

@@ -5,9 +5,10 @@
 #include "core/stored_texts.h"
 #include "core/tracker_services.h"
 #include "ui/app_context.h"
-#include "ui/main_window.h"
 #include "ui/pages/analytics_charts.h"
+#include "ui/pages/card.h"
 #include "ui/pages/journal_corrections.h"
+#include "ui/shell_actions.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/numeric_table_widget_item.h"
@@ -81,21 +82,6 @@ public:
     QSize sizeHint() const override { return {QTableWidget::sizeHint().width(), 440}; }
 };
 
-QFrame *new_card(QWidget *parent)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("card"));
-    card->setGraphicsEffect(MainWindow::_create_shadow());
-    return card;
-}
-
-QLabel *new_card_title(const QString &text, QWidget *parent)
-{
-    auto *title = new QLabel(text, parent);
-    title->setObjectName(QStringLiteral("card_title"));
-    return title;
-}
-
 QString dim_label_style(const ColorTable &colors)
 {
     return QStringLiteral("color:") + colors.text_dim + QStringLiteral(";font-weight:600;");
@@ -155,7 +141,7 @@ AnalyticsPage::~AnalyticsPage() = default;
 QWidget *AnalyticsPage::build_export_card()
 {
     const ColorTable &colors = context().colors();
-    QFrame *card = new_card(this);
+    QFrame *card = make_card(this);
     // The period and the actions share one line, and the actions move to a
     // second one when the window is too narrow for both.
     auto *flow = new FlowLayout(card, 12, 10);
@@ -216,7 +202,7 @@ QWidget *AnalyticsPage::build_export_card()
 
 QWidget *AnalyticsPage::build_chart_card(QChartView *&view, const char *name)
 {
-    QFrame *card = new_card(this);
+    QFrame *card = make_card(this);
     card->setMinimumHeight(350);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(10, 10, 10, 10);
@@ -231,10 +217,10 @@ QWidget *AnalyticsPage::build_chart_card(QChartView *&view, const char *name)
 
 QWidget *AnalyticsPage::build_punch_card()
 {
-    QFrame *card = new_card(this);
+    QFrame *card = make_card(this);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 15, 20, 20);
-    column->addWidget(new_card_title(QStringLiteral("АКТИВНОСТЬ ПО ЧАСАМ (ПРОДУКТИВНОСТЬ)"), card));
+    column->addWidget(make_card_title(QStringLiteral("АКТИВНОСТЬ ПО ЧАСАМ (ПРОДУКТИВНОСТЬ)"), card));
     punch_card = new PunchCardWidget();
     punch_card->setObjectName(QStringLiteral("punch_card"));
     column->addWidget(punch_card);
@@ -244,12 +230,12 @@ QWidget *AnalyticsPage::build_punch_card()
 QWidget *AnalyticsPage::build_log_card()
 {
     const ColorTable &colors = context().colors();
-    QFrame *card = new_card(this);
+    QFrame *card = make_card(this);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 15, 20, 20);
 
     auto *header = new QHBoxLayout();
-    header->addWidget(new_card_title(QStringLiteral("ЖУРНАЛ"), card));
+    header->addWidget(make_card_title(QStringLiteral("ЖУРНАЛ"), card));
 
     search_journal_input = new QLineEdit(card);
     search_journal_input->setObjectName(QStringLiteral("search_journal_input"));

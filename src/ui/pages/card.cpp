@@ -1,7 +1,5 @@
 #include "ui/pages/card.h"
 
-#include "ui/main_window.h"
-
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -16,7 +14,7 @@ QFrame *make_card(QWidget *parent)
 void style_as_card(QFrame *frame)
 {
     frame->setObjectName(QStringLiteral("card"));
-    frame->setGraphicsEffect(MainWindow::_create_shadow());
+    frame->setGraphicsEffect(make_card_shadow());
 }
 
 QLabel *make_card_title(const QString &text, QWidget *parent)
@@ -24,4 +22,13 @@ QLabel *make_card_title(const QString &text, QWidget *parent)
     auto *title = new QLabel(text, parent);
     title->setObjectName(QStringLiteral("card_title"));
     return title;
+}
+
+QGraphicsDropShadowEffect *make_card_shadow()
+{
+    auto *effect = new QGraphicsDropShadowEffect();
+    effect->setBlurRadius(15);
+    effect->setOffset(0, 2);
+    effect->setColor(QColor(0, 0, 0, 30));
+    return effect;
 }

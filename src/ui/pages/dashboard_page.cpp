@@ -6,7 +6,7 @@
 #include "ui/achievements.h"
 #include "ui/app_context.h"
 #include "ui/dialogs/deep_work_dialog.h"
-#include "ui/main_window.h"
+#include "ui/pages/card.h"
 #include "ui/theme.h"
 #include "ui/widgets/activity_timeline.h"
 #include "ui/widgets/circular_progress.h"
@@ -28,21 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFrame *new_card(QWidget *parent)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("card"));
-    card->setGraphicsEffect(MainWindow::_create_shadow());
-    return card;
-}
-
-QLabel *new_caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("card_title"));
-    return label;
-}
 
 QLabel *new_stat_value(const QString &text, const QString &style, QWidget *parent)
 {
@@ -121,7 +106,7 @@ void DashboardPage::_setup_dashboard_content()
 QFrame *DashboardPage::_build_live_card()
 {
     const ColorTable &c = context().colors();
-    live_card = new_card(this);
+    live_card = make_card(this);
     live_card->setFixedHeight(90);
     auto *row = new QHBoxLayout(live_card);
     row->setContentsMargins(20, 10, 20, 10);
@@ -179,7 +164,7 @@ QFrame *DashboardPage::_build_live_card()
 QFrame *DashboardPage::_build_period_bar()
 {
     const ColorTable &c = context().colors();
-    auto *bar = new_card(this);
+    auto *bar = make_card(this);
     bar->setFixedHeight(52);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(20, 8, 20, 8);
@@ -217,21 +202,21 @@ QFrame *DashboardPage::_build_period_bar()
 QFrame *DashboardPage::_build_stats_card()
 {
     const ColorTable &c = context().colors();
-    auto *card = new_card(this);
+    auto *card = make_card(this);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(20, 20, 20, 20);
     row->setSpacing(30);
 
     auto *times = new QVBoxLayout();
     times->setSpacing(10);
-    times->addWidget(new_caption(QStringLiteral("ПРОДУКТИВНО"), card));
+    times->addWidget(make_card_title(QStringLiteral("ПРОДУКТИВНО"), card));
     lbl_prod_time = new_stat_value(QStringLiteral("0ч 0м"),
                                    QStringLiteral("color:") + c.success + QStringLiteral(";font-size:28px;"), card);
     times->addWidget(lbl_prod_time);
     lbl_prod_trend = new QLabel(QString(), card);
     lbl_prod_trend->setObjectName(QStringLiteral("lbl_prod_trend"));
     times->addWidget(lbl_prod_trend);
-    times->addWidget(new_caption(QStringLiteral("ОТВЛЕЧЕНИЯ"), card));
+    times->addWidget(make_card_title(QStringLiteral("ОТВЛЕЧЕНИЯ"), card));
     lbl_unprod_time = new_stat_value(QStringLiteral("0ч 0м"),
                                      QStringLiteral("color:") + c.error + QStringLiteral(";font-size:28px;"), card);
     times->addWidget(lbl_unprod_time);
@@ -241,14 +226,14 @@ QFrame *DashboardPage::_build_stats_card()
 
     auto *goal = new QVBoxLayout();
     goal->setSpacing(10);
-    goal->addWidget(new_caption(QStringLiteral("ГЛАВНЫЙ ПРОЕКТ"), card));
+    goal->addWidget(make_card_title(QStringLiteral("ГЛАВНЫЙ ПРОЕКТ"), card));
     lbl_top_project = new_stat_value(QStringLiteral("Нет данных"),
                                      QStringLiteral("color:") + c.accent + QStringLiteral(";font-size:20px;"), card);
     // A project name is the user's own text.
     lbl_top_project->setTextFormat(Qt::PlainText);
     goal->addWidget(lbl_top_project);
     goal->addStretch();
-    goal->addWidget(new_caption(QStringLiteral("ДО ЦЕЛИ ОСТАЛОСЬ"), card));
+    goal->addWidget(make_card_title(QStringLiteral("ДО ЦЕЛИ ОСТАЛОСЬ"), card));
     lbl_time_to_goal = new_stat_value(QStringLiteral("0ч 0м"),
                                       QStringLiteral("color:") + c.text_main + QStringLiteral(";font-size:20px;"), card);
     goal->addWidget(lbl_time_to_goal);
@@ -273,31 +258,31 @@ QWidget *DashboardPage::_build_focus_row()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(20);
 
-    deep_work_frame = new_card(holder);
+    deep_work_frame = make_card(holder);
     auto *deep = new QHBoxLayout(deep_work_frame);
     deep->setContentsMargins(20, 15, 20, 15);
     deep->setSpacing(30);
     auto *avg = new QVBoxLayout();
     avg->setSpacing(5);
-    avg->addWidget(new_caption(QStringLiteral("СРЕДНИЙ ФОКУС"), deep_work_frame));
+    avg->addWidget(make_card_title(QStringLiteral("СРЕДНИЙ ФОКУС"), deep_work_frame));
     lbl_avg_focus = new_stat_value(QStringLiteral("0 мин"), QString(), deep_work_frame);
     avg->addWidget(lbl_avg_focus);
     deep->addLayout(avg);
     deep->addWidget(new_vline(c, deep_work_frame));
     auto *longest = new QVBoxLayout();
     longest->setSpacing(5);
-    longest->addWidget(new_caption(QStringLiteral("ГЛУБОКАЯ РАБОТА"), deep_work_frame));
+    longest->addWidget(make_card_title(QStringLiteral("ГЛУБОКАЯ РАБОТА"), deep_work_frame));
     lbl_longest_focus = new_stat_value(QStringLiteral("0ч 0м"), QString(), deep_work_frame);
     longest->addWidget(lbl_longest_focus);
     deep->addLayout(longest);
     deep->addStretch();
     row->addWidget(deep_work_frame, 1);
 
-    insights_frame = new_card(holder);
+    insights_frame = make_card(holder);
     auto *insights = new QVBoxLayout(insights_frame);
     insights->setContentsMargins(20, 15, 20, 15);
     auto *header = new QHBoxLayout();
-    lbl_insights_title = new_caption(QStringLiteral("💡 ИНСАЙТЫ ДНЯ"), insights_frame);
+    lbl_insights_title = make_card_title(QStringLiteral("💡 ИНСАЙТЫ ДНЯ"), insights_frame);
     header->addWidget(lbl_insights_title);
     header->addStretch();
     btn_ai_suggest = new QPushButton(QStringLiteral("✨ Что поделать?"), insights_frame);
@@ -326,19 +311,19 @@ QGridLayout *DashboardPage::_build_bottom_grid()
     auto *grid = new QGridLayout();
     grid->setSpacing(20);
 
-    auto *strip_card = new_card(this);
+    auto *strip_card = make_card(this);
     auto *strip = new QVBoxLayout(strip_card);
     strip->setContentsMargins(20, 15, 20, 20);
-    strip->addWidget(new_caption(QStringLiteral("ХРОНОЛОГИЯ"), strip_card));
+    strip->addWidget(make_card_title(QStringLiteral("ХРОНОЛОГИЯ"), strip_card));
     timeline = new ActivityTimeline(strip_card);
     timeline->setObjectName(QStringLiteral("timeline"));
     strip->addWidget(timeline);
     grid->addWidget(strip_card, 0, 0, 1, 2);
 
-    auto *heat_card = new_card(this);
+    auto *heat_card = make_card(this);
     auto *heat = new QVBoxLayout(heat_card);
     heat->setContentsMargins(20, 15, 20, 20);
-    heat->addWidget(new_caption(QStringLiteral("ДИНАМИКА (14 ДНЕЙ)"), heat_card));
+    heat->addWidget(make_card_title(QStringLiteral("ДИНАМИКА (14 ДНЕЙ)"), heat_card));
     heatmap_grid = new QHBoxLayout();
     heatmap_grid->setSpacing(6);
     const QString plain = QStringLiteral("background-color:") + c.bg_app
@@ -358,7 +343,7 @@ QGridLayout *DashboardPage::_build_bottom_grid()
     heat->addStretch();
     grid->addWidget(heat_card, 1, 0);
 
-    auto *tabs_card = new_card(this);
+    auto *tabs_card = make_card(this);
     auto *tabs = new QVBoxLayout(tabs_card);
     tabs->setContentsMargins(20, 15, 20, 20);
     timeline_tabs = new QTabWidget(tabs_card);

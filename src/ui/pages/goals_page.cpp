@@ -4,7 +4,7 @@
 #include "core/rule_table.h"
 #include "ui/app_context.h"
 #include "ui/category_limit_alerts.h"
-#include "ui/main_window.h"
+#include "ui/pages/card.h"
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
 #include "utils/config_manager.h"
@@ -30,21 +30,6 @@
 namespace {
 
 using json = ConfigManager::json;
-
-QFrame *make_card(QWidget *parent)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("card"));
-    card->setGraphicsEffect(MainWindow::_create_shadow());
-    return card;
-}
-
-QLabel *make_card_title(const QString &text, QWidget *parent)
-{
-    auto *title = new QLabel(text, parent);
-    title->setObjectName(QStringLiteral("card_title"));
-    return title;
-}
 
 // A whole number of a stored value (a fraction cut), none for what is not a number.
 std::optional<long long> whole_of(const json &value)

@@ -6,7 +6,7 @@
 #include "core/task_record.h"
 #include "core/tracker.h"
 #include "ui/app_context.h"
-#include "ui/main_window.h"
+#include "ui/shell_actions.h"
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
@@ -331,7 +331,7 @@ void JournalCorrections::link_task(const std::vector<Target> &targets, const Cli
     context_.shell().log_msg(QStringLiteral("Задача обновлена для ") + QString::number(changed.size())
                              + QStringLiteral(" записей."));
     // The board shows each task's time; the engine books sessions by its open tasks.
-    context_.shell().reload_page(MainWindow::PAGE_TASKS);
+    context_.shell().reload_page(ShellActions::PAGE_TASKS);
     context_.engine().update_tasks_cache();
     refresh_today(targets, changed);
 }

@@ -2,7 +2,7 @@
 
 #include "core/data_manager.h"
 #include "ui/app_context.h"
-#include "ui/main_window.h"
+#include "ui/pages/card.h"
 #include "ui/pages/project_details_html.h"
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
@@ -28,21 +28,6 @@ using json = ConfigManager::json;
 constexpr int kColName = 0;
 constexpr int kColKeywords = 1;
 constexpr int kColBudget = 2;
-
-QFrame *make_card(QWidget *parent)
-{
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("card"));
-    card->setGraphicsEffect(MainWindow::_create_shadow());
-    return card;
-}
-
-QLabel *make_card_title(const QString &text, QWidget *parent)
-{
-    auto *title = new QLabel(text, parent);
-    title->setObjectName(QStringLiteral("card_title"));
-    return title;
-}
 
 QString text_of(const json &value)
 {
