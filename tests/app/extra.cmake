@@ -32,3 +32,12 @@ target_compile_definitions(test_hotkeys_on_screen PRIVATE TEMPOVIA_BINARY="$<TAR
 add_dependencies(test_goal_awards_on_screen tempovia platform_fixture_window)
 target_compile_definitions(test_goal_awards_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
   FIXTURE_WINDOW="$<TARGET_FILE:platform_fixture_window>")
+
+# The rules page's data and API cards of the real program, driven through its
+# accessibility tree.
+add_dependencies(test_data_cards_on_screen tempovia)
+target_compile_definitions(test_data_cards_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
+
+# The theme button of the real program and every page in both looks.
+add_dependencies(test_theme_on_screen tempovia)
+target_compile_definitions(test_theme_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")

@@ -246,6 +246,13 @@ bool XvfbSession::start_bus()
         return false;
     }
     const QString socket_dir = dir_.path();
+    // The bus's own runtime folder: the accessibility bus it starts on demand
+    // (at-spi-bus-launcher) puts its socket there, not in one place shared by
+    // every session on the machine.
+    const QString runtime = QDir(dir_.path()).filePath(QStringLiteral("runtime"));
+    if (QDir().mkpath(runtime))
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    runtime_dir_ = runtime;
     const QStringList cmd = {daemon, QStringLiteral("--session"), QStringLiteral("--nofork"),
                              QStringLiteral("--address=unix:tmpdir=") + socket_dir,
                              QStringLiteral("--print-address=") + QString::number(fds[1])};
@@ -326,6 +333,8 @@ QProcessEnvironment XvfbSession::environment() const
         env.insert(QStringLiteral("DISPLAY"), display_);
     if (!bus_address_.isEmpty())
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_address_);
+    if (!runtime_dir_.isEmpty())
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_dir_);
     return env;
 }
 

@@ -97,6 +97,7 @@ private:
     QString error_;
     QString display_;
     QString bus_address_;
+    QString runtime_dir_; // XDG_RUNTIME_DIR of the session's programs
     QTemporaryDir dir_;
     std::vector<pid_t> children_; // started in this order, ended in reverse
     struct SavedVar

@@ -1,0 +1,223 @@
+// The theme button of the real program on a private X display with openbox:
+// clicked with xdotool, the stored look read back from config.json, every
+// page of the window seen in both looks, and a restart that opens in the
+// stored one. Set TEMPOVIA_SHOTS_DIR to keep the screenshots.
+#include "core/data_manager.h"
+#include "support/program_screen.h"
+#include "support/running_program.h"
+#include "support/storage_support.h"
+#include "support/temp_appdata.h"
+#include "support/test_files.h"
+#include "support/xvfb_session.h"
+#include "ui/theme.h"
+#include "utils/local_time.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QImage>
+#include <QtTest>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using Node = AccessibleTree::Node;
+
+struct PageEntry
+{
+    const char *button; // the sidebar's text
+    const char *title;  // the header's title for it
+    const char *file;   // screenshot name
+};
+
+const PageEntry PAGES[] = {
+    {"Дашборд", "Обзор", "dashboard"},       {"Аналитика", "Аналитика", "analytics"},
+    {"Цели", "Мои Цели", "goals"},           {"Правила", "Правила", "rules"},
+    {"Проекты", "Проекты", "projects"},      {"Задачи", "Задачи", "tasks"},
+    {"Матрица", "Матрица Эйзенхауэра", "matrix"}, {"Гант", "Диаграмма Ганта", "gantt"},
+};
+
+json read_config(const TempAppData &env)
+{
+    return json::parse(read_bytes(QDir(env.data_dir()).filePath("config.json")).toStdString(), nullptr, false);
+}
+
+// A working week of sessions in a few categories and two projects, so that
+// the pages show figures, charts and tables.
+void seed(const TempAppData &env)
+{
+    QDir().mkpath(env.data_dir());
+    const json config = {{"show_overlay", false},
+                         {"hotkeys_enabled", false},
+                         {"data_retention_days", 0},
+                         {"projects", json{{"Tempovia", json{{"keywords", json::array({"tempovia"})}, {"budget", 40}}},
+                                           {"Сайт", json{{"keywords", json::array({"site"})}, {"budget", 10}}}}}};
+    write_bytes(QDir(env.data_dir()).filePath("config.json"), QByteArray::fromStdString(config.dump(2)));
+    DataManager dm(QStringLiteral("activity_data.db"), 10, std::nullopt);
+    const QStringList categories = {QStringLiteral("разработка"), QStringLiteral("общение"),
+                                    QStringLiteral("документация"), QStringLiteral("развлечения")};
+    const QStringList titles = {QStringLiteral("tempovia — main.cpp"), QStringLiteral("Чат команды"),
+                                QStringLiteral("site — docs"), QStringLiteral("Видео")};
+    const LocalDateTime now = LocalDateTime::now();
+    for (int day = 0; day < 7; ++day) {
+        for (int i = 0; i < 12; ++i) {
+            const int k = (i + day) % categories.size();
+            const QString end = now.add_days(-day).date_str()
+                                + QStringLiteral("T%1:%2:00").arg(7 + i / 2, 2, 10, QLatin1Char('0'))
+                                      .arg((i % 2) * 30 + 25, 2, 10, QLatin1Char('0'));
+            SessionRecord r = make_session_record(end, 25 * 60, categories[k]);
+            r.window_title = titles[k];
+            dm.add_session_data(r);
+        }
+    }
+    dm.flush();
+}
+
+QString at(const QImage &img, QPoint p) { return img.pixelColor(p).name(); }
+
+// The share of the image's pixels inside `r` that have exactly `colour`.
+double share_of(const QImage &img, const QRect &r, const QString &colour)
+{
+    const QColor c(colour);
+    qint64 hits = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2, ++all)
+            hits += img.pixelColor(x, y) == c;
+    return all ? double(hits) / double(all) : 0.0;
+}
+
+} // namespace
+
+class TestThemeOnScreen : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void theme_button_stores_the_look_and_restyles_every_page();
+
+private:
+    std::unique_ptr<RunningProgram> start(const TempAppData &env)
+    {
+        return std::make_unique<RunningProgram>(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{},
+                                                [](QProcessEnvironment &e) {
+                                                    ProgramScreen::enable_accessibility(e);
+                                                    e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+                                                });
+    }
+    // Opens every page in turn and checks its look; the screenshots are
+    // kept as <look>_<page>.png.
+    void check_pages(ProgramScreen &screen, const ColorTable &colors, const QString &look);
+    // The window's picture once the sidebar and the page's empty parts show
+    // the look's own colours.
+    QImage grab_in_look(ProgramScreen &screen, const ColorTable &colors, QString *why);
+
+    std::unique_ptr<XvfbSession> x_;
+    QString shots_;
+};
+
+void TestThemeOnScreen::initTestCase()
+{
+    XvfbSession::Options options;
+    options.width = 1600;
+    options.height = 1000;
+    x_ = std::make_unique<XvfbSession>(options);
+    XVFB_SESSION_OR_SKIP(*x_);
+    shots_ = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
+    if (!shots_.isEmpty())
+        QDir().mkpath(shots_);
+}
+
+QImage TestThemeOnScreen::grab_in_look(ProgramScreen &screen, const ColorTable &colors, QString *why)
+{
+    const QList<unsigned long> windows = x_->visible_windows_named(QStringLiteral("^Tempovia$"));
+    if (windows.isEmpty()) {
+        *why = QStringLiteral("no main window");
+        return {};
+    }
+    const QRect window = screen.window_rect();
+    QImage img;
+    // The sidebar's bottom (below its last button), the header's middle
+    // (between the title and the buttons) and the page's area below the
+    // header, which shows the page background in its margins and gaps.
+    const bool in_look = XvfbSession::wait_for(
+        [&] {
+            img = x_->grab_window(windows.first());
+            if (img.isNull())
+                return false;
+            const auto sidebar = screen.wait_for(
+                [&](const Node &n) { return screen.tree.name(n) == QStringLiteral("Поддержка"); }, 5000);
+            if (!sidebar)
+                return false;
+            const QRect support = screen.tree.extents(*sidebar).translated(-window.topLeft());
+            const QPoint below_sidebar(support.center().x(), img.height() - 20);
+            const QRect page(support.right() + 10, 80, img.width() - support.right() - 20, img.height() - 90);
+            *why = QStringLiteral("sidebar %1, page background share %2")
+                       .arg(at(img, below_sidebar))
+                       .arg(share_of(img, page, colors.bg_app));
+            return at(img, below_sidebar) == colors.bg_sidebar && share_of(img, page, colors.bg_app) > 0.05
+                   && share_of(img, page, colors.bg_app) + share_of(img, page, colors.bg_card) > 0.4;
+        },
+        20000);
+    return in_look ? img : QImage();
+}
+
+void TestThemeOnScreen::check_pages(ProgramScreen &screen, const ColorTable &colors, const QString &look)
+{
+    for (const PageEntry &page : PAGES) {
+        QVERIFY2(screen.open_page(QString::fromUtf8(page.button), QString::fromUtf8(page.title)),
+                 qPrintable(QStringLiteral("page ") + QString::fromUtf8(page.button)));
+        QString why;
+        const QImage img = grab_in_look(screen, colors, &why);
+        if (!shots_.isEmpty() && !img.isNull())
+            img.save(QDir(shots_).filePath(look + QLatin1Char('_') + QString::fromUtf8(page.file) + ".png"));
+        QVERIFY2(!img.isNull(), qPrintable(look + QLatin1Char(' ') + QString::fromUtf8(page.file) + ": " + why));
+    }
+}
+
+void TestThemeOnScreen::theme_button_stores_the_look_and_restyles_every_page()
+{
+    TempAppData env;
+    seed(env);
+    {
+        auto program = start(env);
+        ProgramScreen screen(*x_);
+        QVERIFY2(XvfbSession::wait_for([&] { return program->started_up(); }, 60000), "no start-up");
+        QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
+        // The first start opens dark.
+        check_pages(screen, ThemeColors::DARK, QStringLiteral("dark"));
+
+        // The theme button: the header's button without text, left of the reports.
+        const auto report = screen.wait_for(AccessibleTree::push_button, QStringLiteral(" Отчёт"));
+        QVERIFY(report);
+        const QRect report_rect = screen.tree.extents(*report);
+        const auto theme = screen.wait_for([&](const Node &n) {
+            if (screen.tree.role(n) != AccessibleTree::push_button || !screen.tree.name(n).isEmpty())
+                return false;
+            const QRect r = screen.tree.extents(n);
+            return r.right() < report_rect.left() && r.top() <= report_rect.center().y()
+                   && r.bottom() >= report_rect.center().y();
+        });
+        QVERIFY2(theme, "no theme button");
+        QVERIFY(screen.click(*theme));
+        QVERIFY2(XvfbSession::wait_for([&] { return read_config(env).value("is_dark_theme", true) == false; }, 10000),
+                 "the light look was not stored");
+        check_pages(screen, ThemeColors::LIGHT, QStringLiteral("light"));
+        program->process.terminate();
+        QVERIFY(program->process.waitForFinished(30000));
+        QCOMPARE(program->process.exitCode(), 0);
+    }
+    QCOMPARE(read_config(env).value("is_dark_theme", true), false);
+
+    // The next start opens in the stored light look.
+    auto program = start(env);
+    ProgramScreen screen(*x_);
+    QVERIFY2(XvfbSession::wait_for([&] { return program->started_up(); }, 60000), "no start-up");
+    QString why;
+    const QImage img = grab_in_look(screen, ThemeColors::LIGHT, &why);
+    if (!shots_.isEmpty() && !img.isNull())
+        img.save(QDir(shots_).filePath("light_after_restart.png"));
+    QVERIFY2(!img.isNull(), qPrintable("after the restart: " + why));
+}
+
+QTEST_GUILESS_MAIN(TestThemeOnScreen)
+#include "test_theme_on_screen.moc"
