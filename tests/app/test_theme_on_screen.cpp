@@ -59,7 +59,17 @@ void seed(const TempAppData &env)
     const QStringList titles = {QStringLiteral("tempovia — main.cpp"), QStringLiteral("Чат команды"),
                                 QStringLiteral("site — docs"), QStringLiteral("Видео")};
     const LocalDateTime now = LocalDateTime::now();
-    for (int day = 0; day < 7; ++day) {
+    // Today: sessions that ended in the last hours (on today's date).
+    for (int i = 0; i < 12; ++i) {
+        const LocalDateTime end = now.add_secs(-(i + 1) * 20 * 60);
+        if (end.date_str() != now.date_str())
+            break;
+        const int k = i % categories.size();
+        SessionRecord r = make_session_record(end.to_iso(), 15 * 60, categories[k]);
+        r.window_title = titles[k];
+        dm.add_session_data(r);
+    }
+    for (int day = 1; day < 7; ++day) {
         for (int i = 0; i < 12; ++i) {
             const int k = (i + day) % categories.size();
             const QString end = now.add_days(-day).date_str()
@@ -98,6 +108,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<RunningProgram> start(const TempAppData &env)
     {
+        starts_before_ = read_bytes(QDir(env.data_dir()).filePath("app.log")).count("✅ Приложение запущено");
         return std::make_unique<RunningProgram>(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{},
                                                 [](QProcessEnvironment &e) {
                                                     ProgramScreen::enable_accessibility(e);
@@ -110,9 +121,12 @@ private:
     // The window's picture once the sidebar and the page's empty parts show
     // the look's own colours.
     QImage grab_in_look(ProgramScreen &screen, const ColorTable &colors, QString *why);
+    bool click_theme_button(ProgramScreen &screen);
+    bool started(const RunningProgram &p) const { return p.log_text().count("✅ Приложение запущено") > starts_before_; }
 
     std::unique_ptr<XvfbSession> x_;
     QString shots_;
+    qsizetype starts_before_ = 0;
 };
 
 void TestThemeOnScreen::initTestCase()
@@ -181,24 +195,12 @@ void TestThemeOnScreen::theme_button_stores_the_look_and_restyles_every_page()
     {
         auto program = start(env);
         ProgramScreen screen(*x_);
-        QVERIFY2(XvfbSession::wait_for([&] { return program->started_up(); }, 60000), "no start-up");
+        QVERIFY2(XvfbSession::wait_for([&] { return started(*program); }, 60000), "no start-up");
         QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
         // The first start opens dark.
         check_pages(screen, ThemeColors::DARK, QStringLiteral("dark"));
 
-        // The theme button: the header's button without text, left of the reports.
-        const auto report = screen.wait_for(AccessibleTree::push_button, QStringLiteral(" Отчёт"));
-        QVERIFY(report);
-        const QRect report_rect = screen.tree.extents(*report);
-        const auto theme = screen.wait_for([&](const Node &n) {
-            if (screen.tree.role(n) != AccessibleTree::push_button || !screen.tree.name(n).isEmpty())
-                return false;
-            const QRect r = screen.tree.extents(n);
-            return r.right() < report_rect.left() && r.top() <= report_rect.center().y()
-                   && r.bottom() >= report_rect.center().y();
-        });
-        QVERIFY2(theme, "no theme button");
-        QVERIFY(screen.click(*theme));
+        QVERIFY2(click_theme_button(screen), "no theme button");
         QVERIFY2(XvfbSession::wait_for([&] { return read_config(env).value("is_dark_theme", true) == false; }, 10000),
                  "the light look was not stored");
         check_pages(screen, ThemeColors::LIGHT, QStringLiteral("light"));
@@ -208,15 +210,34 @@ void TestThemeOnScreen::theme_button_stores_the_look_and_restyles_every_page()
     }
     QCOMPARE(read_config(env).value("is_dark_theme", true), false);
 
-    // The next start opens in the stored light look.
+    // The next start opens in the stored light look; switched back, every
+    // page built in the light look shows the dark one.
     auto program = start(env);
     ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return program->started_up(); }, 60000), "no start-up");
-    QString why;
-    const QImage img = grab_in_look(screen, ThemeColors::LIGHT, &why);
-    if (!shots_.isEmpty() && !img.isNull())
-        img.save(QDir(shots_).filePath("light_after_restart.png"));
-    QVERIFY2(!img.isNull(), qPrintable("after the restart: " + why));
+    QVERIFY2(XvfbSession::wait_for([&] { return started(*program); }, 60000), "no start-up");
+    QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
+    check_pages(screen, ThemeColors::LIGHT, QStringLiteral("restart_light"));
+    QVERIFY2(click_theme_button(screen), "no theme button");
+    QVERIFY2(XvfbSession::wait_for([&] { return read_config(env).value("is_dark_theme", false) == true; }, 10000),
+             "the dark look was not stored");
+    check_pages(screen, ThemeColors::DARK, QStringLiteral("restart_dark"));
+}
+
+bool TestThemeOnScreen::click_theme_button(ProgramScreen &screen)
+{
+    // The header's button without text, left of the reports.
+    const auto report = screen.wait_for(AccessibleTree::push_button, QStringLiteral(" Отчёт"));
+    if (!report)
+        return false;
+    const QRect report_rect = screen.tree.extents(*report);
+    const auto theme = screen.wait_for([&](const Node &n) {
+        if (screen.tree.role(n) != AccessibleTree::push_button || !screen.tree.name(n).isEmpty())
+            return false;
+        const QRect r = screen.tree.extents(n);
+        return r.right() < report_rect.left() && r.top() <= report_rect.center().y()
+               && r.bottom() >= report_rect.center().y();
+    });
+    return theme && screen.click(*theme);
 }
 
 QTEST_GUILESS_MAIN(TestThemeOnScreen)

@@ -59,6 +59,21 @@ void TestThemeSwitch::switch_flips_stores_and_restyles()
         auto *insights = win.findChild<QLabel *>(QStringLiteral("lbl_insights"));
         QCOMPARE(insights->styleSheet(),
                  QStringLiteral("color:") + colors.text_main + QStringLiteral("; font-size: 13px; line-height: 1.5;"));
+        // The dashboard's figures, captions, separators and the icon's box
+        // (built, or last styled by a pass, in the other look) show none of
+        // the other look's colours.
+        auto *dashboard = win.findChild<DashboardPage *>();
+        const ColorTable &other = expected ? ThemeColors::LIGHT : ThemeColors::DARK;
+        for (QFrame *frame : dashboard->findChildren<QFrame *>()) {
+            if (!qobject_cast<QLabel *>(frame) && frame->frameShape() != QFrame::VLine)
+                continue;
+            for (const QString &colour : {other.text_main, other.text_dim, other.success, other.error, other.border,
+                                          other.bg_app})
+                QVERIFY2(!frame->styleSheet().contains(colour, Qt::CaseInsensitive),
+                         qPrintable(frame->objectName() + ": " + frame->styleSheet()));
+        }
+        QVERIFY(dashboard->lbl_time_to_goal->styleSheet().contains(colors.text_main));
+        QVERIFY(dashboard->lbl_icon->styleSheet().contains(colors.bg_app));
     }
     QTRY_COMPARE(theme_changes.size(), 2);
 }

@@ -55,6 +55,18 @@ QStringList names_of(const ConfigManager::json &list)
     return out;
 }
 
+// A style sheet written with the colours of `from`, in those of `to`: the
+// text, state and border colours and the page background. (No colour of one
+// table is a colour of the other here, so the replacements never chain.)
+QString in_look(QString sheet, const ColorTable &from, const ColorTable &to)
+{
+    for (QString ColorTable::*field : {&ColorTable::text_main, &ColorTable::text_dim, &ColorTable::accent,
+                                       &ColorTable::success, &ColorTable::warning, &ColorTable::error,
+                                       &ColorTable::border, &ColorTable::bg_app})
+        sheet.replace(from.*field, to.*field, Qt::CaseInsensitive);
+    return sheet;
+}
+
 QFrame *new_vline(const ColorTable &colors, QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -412,6 +424,21 @@ QString recolour_insights(const QString &html, const ColorTable &colors)
 
 void DashboardPage::update_colors(const ColorTable &colors)
 {
+    // The labels and lines built, or last styled by a pass, in the other
+    // look: the day's figures, the captions, the separators and the icon's
+    // box would keep its colours (a near-white figure on a white card) until
+    // the next pass.
+    const ColorTable &other = colors.bg_app == ThemeColors::DARK.bg_app ? ThemeColors::LIGHT : ThemeColors::DARK;
+    for (QFrame *frame : findChildren<QFrame *>()) {
+        if (!qobject_cast<QLabel *>(frame) && frame->frameShape() != QFrame::VLine)
+            continue;
+        const QString sheet = frame->styleSheet();
+        if (sheet.isEmpty())
+            continue;
+        const QString recoloured = in_look(sheet, other, colors);
+        if (recoloured != sheet)
+            frame->setStyleSheet(recoloured);
+    }
     btn_ai_suggest->setStyleSheet(suggest_button_style(colors));
     // The live card's labels and the insights, in the new look.
     lbl_timer->setStyleSheet(QStringLiteral("font-family:'Segoe UI',monospace;font-size:24px;font-weight:700;color:")
