@@ -35,8 +35,12 @@ target_compile_definitions(test_goal_awards_on_screen PRIVATE TEMPOVIA_BINARY="$
 
 # The rules page's data and API cards of the real program, driven through its
 # accessibility tree.
-add_dependencies(test_data_cards_on_screen tempovia)
-target_compile_definitions(test_data_cards_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
+# A small Qt client prints what the program put on the clipboard.
+add_executable(tempovia_clipboard_reader ${CMAKE_CURRENT_LIST_DIR}/clipboard_reader.cpp)
+target_link_libraries(tempovia_clipboard_reader PRIVATE Qt6::Gui)
+add_dependencies(test_data_cards_on_screen tempovia tempovia_clipboard_reader)
+target_compile_definitions(test_data_cards_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
+  CLIPBOARD_READER="$<TARGET_FILE:tempovia_clipboard_reader>")
 
 # The theme button of the real program and every page in both looks.
 add_dependencies(test_theme_on_screen tempovia)

@@ -18,7 +18,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -114,6 +116,30 @@ QByteArray file_head(const QString &path, int n)
     return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
 }
 
+// The HTTP status curl got for GET `path`, or minus curl's exit code when it
+// got none (-7: the connection was refused).
+int curl_status(int port, const QString &path, const std::optional<QString> &token = std::nullopt)
+{
+    QStringList args = {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                        QStringLiteral("%{http_code}"), QStringLiteral("--max-time"), QStringLiteral("20")};
+    if (token)
+        args << QStringLiteral("-H") << QStringLiteral("Authorization: Bearer ") + *token;
+    args << QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
+    QProcess p;
+    p.start(QStringLiteral("curl"), args);
+    if (!p.waitForFinished(30000))
+        return -1000;
+    if (p.exitCode() != 0)
+        return -p.exitCode();
+    return QString::fromLatin1(p.readAllStandardOutput()).toInt();
+}
+
+QString stored_token(const TempAppData &env)
+{
+    const json c = read_config(env);
+    return c.is_object() ? QString::fromStdString(c.value("api_token", "")) : QString();
+}
+
 } // namespace
 
 class TestDataCardsOnScreen : public QObject
@@ -122,16 +148,33 @@ class TestDataCardsOnScreen : public QObject
 private Q_SLOTS:
     void initTestCase();
     void encryption_on_and_off_with_restarts();
+    void api_card_tokens_over_curl_and_the_clipboard();
+    void autostart_entry_follows_the_box();
 
 private:
-    std::unique_ptr<RunningProgram> start(const TempAppData &env)
+    std::unique_ptr<RunningProgram> start(const TempAppData &env, const QString &xdg_config_home = QString())
     {
         starts_before_ = read_bytes(QDir(env.data_dir()).filePath("app.log")).count("✅ Приложение запущено");
         return std::make_unique<RunningProgram>(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{},
-                                                [](QProcessEnvironment &e) {
+                                                [&](QProcessEnvironment &e) {
                                                     ProgramScreen::enable_accessibility(e);
                                                     e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+                                                    if (!xdg_config_home.isEmpty())
+                                                        e.insert(QStringLiteral("XDG_CONFIG_HOME"), xdg_config_home);
                                                 });
+    }
+    // The clipboard's text as another client on the display reads it.
+    QString clipboard_text() const
+    {
+        QByteArray out;
+        QProcessEnvironment e = x_->environment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(CLIPBOARD_READER), {});
+        if (!p.waitForFinished(30000))
+            return QStringLiteral("(the clipboard reader did not end)");
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
     // The log has the start-up line of this run (the log goes on across runs).
     bool started(const RunningProgram &p) const { return p.log_text().count("✅ Приложение запущено") > starts_before_; }
@@ -253,6 +296,96 @@ void TestDataCardsOnScreen::encryption_on_and_off_with_restarts()
                  qPrintable("the API's sessions: " + seeded_titles(port, token).join(", ") + "\nlog:\n"
                             + QString::fromUtf8(program->log_text().right(1500))));
     }
+}
+
+void TestDataCardsOnScreen::api_card_tokens_over_curl_and_the_clipboard()
+{
+    // No token stored yet: the server of the start makes one.
+    TempAppData env;
+    const int port = free_loopback_port();
+    write_config(env, port, QString());
+    auto program = start(env);
+    ProgramScreen screen(*x_);
+    QVERIFY2(XvfbSession::wait_for([&] { return started(*program) && !stored_token(env).isEmpty(); }, 60000),
+             "no start-up, or no token made");
+    const QString first = stored_token(env);
+    QVERIFY2(XvfbSession::wait_for([&] { return curl_status(port, "/status", first) == 200; }, 20000),
+             qPrintable(QString::number(curl_status(port, "/status", first))));
+    QCOMPARE(curl_status(port, "/status"), 401);
+    QCOMPARE(curl_status(port, "/status", first + "x"), 401);
+
+    // The card shows the token the start made, not "(не сгенерирован)".
+    QVERIFY(screen.open_page(QStringLiteral("Правила"), QStringLiteral("Правила")));
+    const auto eye = screen.wait_for(AccessibleTree::push_button, QStringLiteral("👁"));
+    QVERIFY(eye);
+    QVERIFY(screen.click(*eye));
+    const auto shows = [&](const QString &token) {
+        return screen.wait_for(
+            [&](const Node &n) { return screen.tree.role(n) == AccessibleTree::text && screen.tree.text_of(n) == token; },
+            1000);
+    };
+    QVERIFY2(XvfbSession::wait_for([&] { return shows(first).has_value(); }, 20000), "the field does not show the token");
+
+    // Copied: another client on the display reads it from the clipboard.
+    const auto copy = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Копировать"));
+    QVERIFY(copy);
+    QVERIFY(screen.click(*copy));
+    QVERIFY2(XvfbSession::wait_for([&] { return clipboard_text() == first; }, 20000), qPrintable(clipboard_text()));
+
+    // Renewed while the server runs: the old token is refused at once, the
+    // new one (stored, shown) answers.
+    const auto regen = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Перегенерировать"));
+    QVERIFY(regen);
+    QVERIFY(screen.click(*regen));
+    QVERIFY2(XvfbSession::wait_for([&] { return stored_token(env) != first; }, 20000), "no new token stored");
+    const QString second = stored_token(env);
+    QVERIFY(!second.isEmpty());
+    QVERIFY2(XvfbSession::wait_for([&] { return curl_status(port, "/status", second) == 200; }, 20000),
+             qPrintable(QString::number(curl_status(port, "/status", second))));
+    QCOMPARE(curl_status(port, "/status", first), 401);
+    QVERIFY(XvfbSession::wait_for([&] { return shows(second).has_value(); }, 20000));
+
+    // Switched off: nothing listens any more, the setting is stored.
+    const auto enabled = screen.wait_for(AccessibleTree::check_box, QStringLiteral("Включить LocalAPI"));
+    QVERIFY(enabled);
+    QVERIFY(screen.tree.checked(*enabled));
+    QVERIFY(screen.click(*enabled));
+    QVERIFY2(XvfbSession::wait_for([&] { return curl_status(port, "/status", second) == -7; }, 20000),
+             qPrintable(QString::number(curl_status(port, "/status", second))));
+    QCOMPARE(read_config(env).value("local_api_enabled", true), false);
+}
+
+void TestDataCardsOnScreen::autostart_entry_follows_the_box()
+{
+    TempAppData env;
+    QTemporaryDir xdg;
+    QVERIFY(xdg.isValid());
+    write_config(env, free_loopback_port(), QStringLiteral("autostart-test-token"));
+    auto program = start(env, xdg.path());
+    ProgramScreen screen(*x_);
+    QVERIFY2(XvfbSession::wait_for([&] { return started(*program); }, 60000), "no start-up");
+    QVERIFY(screen.open_page(QStringLiteral("Правила"), QStringLiteral("Правила")));
+    const auto box = screen.wait_for(AccessibleTree::check_box, QStringLiteral("Запускать вместе с Windows"));
+    QVERIFY(box);
+    QVERIFY(!screen.tree.checked(*box));
+
+    const QString entry = QDir(xdg.path()).filePath(QStringLiteral("autostart/Tempovia.desktop"));
+    QVERIFY(screen.click(*box));
+    QVERIFY2(XvfbSession::wait_for([&] { return QFile::exists(entry); }, 20000), "no autostart entry");
+    const QString text = QString::fromUtf8(read_bytes(entry));
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.first(), QStringLiteral("[Desktop Entry]"));
+    QVERIFY(lines.contains(QStringLiteral("Type=Application")));
+    // The program that runs, started hidden in the tray.
+    const QString binary = QFileInfo(QStringLiteral(TEMPOVIA_BINARY)).canonicalFilePath();
+    QVERIFY2(lines.contains(QStringLiteral("Exec=\"") + binary + QStringLiteral("\" --minimized"))
+                 || lines.contains(QStringLiteral("Exec=") + binary + QStringLiteral(" --minimized")),
+             qPrintable(text));
+    QVERIFY(XvfbSession::wait_for([&] { return read_config(env).value("auto_start_enabled", false); }, 10000));
+
+    QVERIFY(screen.click(*box));
+    QVERIFY2(XvfbSession::wait_for([&] { return !QFile::exists(entry); }, 20000), "the entry stayed");
+    QVERIFY(XvfbSession::wait_for([&] { return !read_config(env).value("auto_start_enabled", true); }, 10000));
 }
 
 QTEST_GUILESS_MAIN(TestDataCardsOnScreen)

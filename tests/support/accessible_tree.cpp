@@ -169,6 +169,15 @@ bool AccessibleTree::checked(const Node &node)
     return states(node) & (quint64(1) << kStateChecked);
 }
 
+QString AccessibleTree::text_of(const Node &node)
+{
+    const QDBusMessage reply = call(node, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"),
+                                    {QVariant::fromValue(0), QVariant::fromValue(-1)});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().first().toString();
+}
+
 int AccessibleTree::character_count(const Node &node)
 {
     const QVariant v = property(node, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("CharacterCount"));

@@ -64,6 +64,8 @@ public:
     // is not hidden (it may still be scrolled out of its viewport).
     bool showing(const Node &node);
     bool checked(const Node &node);
+    // The whole text of a text field (a masked field answers its mask).
+    QString text_of(const Node &node);
     // The characters of a text field (masked ones too); -1 when it has no text.
     int character_count(const Node &node);
 
