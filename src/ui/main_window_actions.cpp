@@ -16,9 +16,11 @@
 #include "ui/dialogs/support_dialog.h"
 #include "ui/focus_mode.h"
 #include "ui/prompter.h"
+#include "ui/theme.h"
 #include "utils/config_manager.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 
 void MainWindow::update_dashboard(const CurrentStats &stats)
@@ -59,6 +61,13 @@ void MainWindow::toggle_theme()
         analytics->load_journal();
     if (logo_label)
         logo_label->setText(logo_html(colors));
+    // The header's buttons styled with the look they were built in: the
+    // theme button's ring and the focus button's red follow.
+    const ColorTable &other = dark ? ThemeColors::LIGHT : ThemeColors::DARK;
+    if (btn_theme)
+        btn_theme->setStyleSheet(QString(btn_theme->styleSheet()).replace(other.border, colors.border));
+    if (btn_focus)
+        btn_focus->setStyleSheet(QString(btn_focus->styleSheet()).replace(other.error, colors.error));
 }
 
 void MainWindow::show_support_dialog()

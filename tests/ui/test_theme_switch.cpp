@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -74,6 +75,9 @@ void TestThemeSwitch::switch_flips_stores_and_restyles()
         }
         QVERIFY(dashboard->lbl_time_to_goal->styleSheet().contains(colors.text_main));
         QVERIFY(dashboard->lbl_icon->styleSheet().contains(colors.bg_app));
+        // The header's theme button ring and focus button in the new look.
+        QVERIFY(win.findChild<QPushButton *>(QStringLiteral("btn_theme"))->styleSheet().contains(colors.border));
+        QVERIFY(win.findChild<QPushButton *>(QStringLiteral("btn_focus"))->styleSheet().contains(colors.error));
     }
     QTRY_COMPARE(theme_changes.size(), 2);
 }
