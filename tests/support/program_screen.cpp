@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 ProgramScreen::ProgramScreen(const XvfbSession &x, QString application)
     : tree(x), x_(x), application_name_(std::move(application))
 {
