@@ -11,6 +11,7 @@
 #include "core/data_manager.h"
 #include "support/query_year.h"
 #include "utils/paths.h"
+#include "storage_test_access.h"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
@@ -44,7 +45,7 @@ struct Workspace
         dm = std::make_unique<DataManager>(QStringLiteral("activity_data.db"), 10, password_for(encrypted));
         dm->set_reference_date(year.last_day);
         if (drop_project_index) {
-            db::Connection conn = dm->_connect();
+            db::Connection conn = raw_connection(*dm);
             conn.exec("DROP INDEX IF EXISTS idx_project_date");
         }
     }
@@ -52,7 +53,7 @@ struct Workspace
     std::vector<std::int64_t> newest(int n)
     {
         std::vector<std::int64_t> ids;
-        db::Connection conn = dm->_connect();
+        db::Connection conn = raw_connection(*dm);
         db::Statement st = conn.prepare("SELECT id FROM activities ORDER BY timestamp DESC LIMIT ?");
         st.bind(1, n);
         while (st.step())

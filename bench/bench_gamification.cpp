@@ -22,6 +22,7 @@
 #include "utils/config_manager.h"
 #include "utils/paths.h"
 #include "utils/security.h"
+#include "storage_test_access.h"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
@@ -218,7 +219,7 @@ struct Year
 
     void add_tasks(int total)
     {
-        db::Connection conn = dm->_connect();
+        db::Connection conn = raw_connection(*dm);
         const int have = static_cast<int>(conn.query_int("SELECT count(*) FROM tasks").value_or(0));
         db::Transaction tx(conn);
         db::Statement st = conn.prepare(

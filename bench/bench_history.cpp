@@ -11,6 +11,7 @@
 #include "core/data_manager.h"
 #include "support/query_year.h"
 #include "utils/paths.h"
+#include "storage_test_access.h"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
@@ -87,7 +88,7 @@ History &history(int days, bool encrypted)
 // Steps the statement through all its rows, as the storage does.
 std::size_t run_statement(DataManager &dm, const std::string &sql, const QStringList &params)
 {
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     db::Statement st = conn.prepare(sql);
     for (int i = 0; i < params.size(); ++i)
         st.bind(i + 1, params[i]);

@@ -15,6 +15,7 @@
 #include "support/query_year.h"
 #include "utils/local_time.h"
 #include "utils/paths.h"
+#include "storage_test_access.h"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
@@ -54,7 +55,7 @@ QString other_name(const History &h) { return h.large_category + QStringLiteral(
 // does), and 20,000 other events (starts, stops, project changes).
 void add_audit_events(DataManager &dm, const QDate &last_day)
 {
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     db::Transaction tx(conn);
     const std::int64_t max_id = conn.query_int("SELECT MAX(id) FROM activities").value_or(1);
     std::mt19937_64 rng(7);
@@ -110,7 +111,7 @@ History &history(bool encrypted)
         slot->dm->set_reference_date(year.last_day);
         add_audit_events(*slot->dm, year.last_day);
         slot->trained_at = LocalDateTime(year.last_day.addDays(-30), QTime(18, 0)).to_iso();
-        db::Connection conn = slot->dm->_connect();
+        db::Connection conn = raw_connection(*slot->dm);
         db::Statement st = conn.prepare(
             "SELECT category FROM activities GROUP BY category ORDER BY COUNT(*) DESC LIMIT 1");
         st.step();
@@ -121,7 +122,7 @@ History &history(bool encrypted)
 
 std::int64_t old_count(History &h)
 {
-    db::Connection conn = h.dm->_connect();
+    db::Connection conn = raw_connection(*h.dm);
     return conn.query_int(kOldCount, h.trained_at).value_or(0);
 }
 
@@ -181,7 +182,7 @@ const Case kCases[] = {
     {"a connection alone",
      [](benchmark::State &state, History &h) {
          for (auto _ : state) {
-             db::Connection conn = h.dm->_connect();
+             db::Connection conn = raw_connection(*h.dm);
              benchmark::DoNotOptimize(conn.query_int("SELECT 1"));
          }
      },
@@ -205,7 +206,7 @@ const Case kCases[] = {
      [](benchmark::State &state, History &h) {
          for (auto _ : state) {
              const auto [from, to] = rename_pair(h);
-             db::Connection conn = h.dm->_connect();
+             db::Connection conn = raw_connection(*h.dm);
              db::Transaction tx(conn);
              conn.run(kOldRename, to, from);
              tx.commit();

@@ -7,6 +7,7 @@
 #include "support/query_year.h"
 #include "utils/paths.h"
 #include "utils/local_time.h"
+#include "storage_test_access.h"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
@@ -62,7 +63,7 @@ void BM_Connect_DerivedKey(benchmark::State &state)
     const bool encrypted = state.range(0) != 0;
     DataManager dm(QStringLiteral("activity_data.db"), 10, password_for(encrypted));
     for (auto _ : state) {
-        db::Connection conn = dm._connect();
+        db::Connection conn = raw_connection(dm);
         benchmark::DoNotOptimize(conn.handle());
     }
     state.SetLabel(encrypted ? "encrypted, raw key" : "plain");
@@ -125,7 +126,7 @@ void BM_BatchOfTen_BareInsert(benchmark::State &state)
         return;
     }
     DataManager dm(QStringLiteral("activity_data.db"), 10, password_for(encrypted));
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     db::Statement insert = conn.prepare(
         "INSERT INTO activities (timestamp, date_str, time_str, app_name, window_title, app_path, duration, "
         "category, productive, start_time, end_time, session_id, window_id, confidence, classifier_type, "

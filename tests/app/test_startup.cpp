@@ -13,6 +13,7 @@
 #include "utils/local_time.h"
 #include "utils/logging.h"
 #include "utils/paths.h"
+#include "support/storage_test_access.h"
 
 #include <QDir>
 #include <QFile>
@@ -295,7 +296,7 @@ void TestStartup::retention_cleans_up_before_the_window()
     RecordingUi ui;
     Startup startup(*qApp, ui, QStringList{"tempovia", "--minimized"});
     QVERIFY(!startup.build());
-    QCOMPARE(startup.data_manager()->_connect().query_int("SELECT COUNT(*) FROM activities"),
+    QCOMPARE(raw_connection(*startup.data_manager()).query_int("SELECT COUNT(*) FROM activities"),
              std::optional<std::int64_t>(rows_left));
 }
 

@@ -7,6 +7,7 @@
 #include "support/temp_appdata.h"
 #include "support/test_files.h"
 #include "utils/atomic_file.h"
+#include "support/storage_test_access.h"
 
 #include <QSet>
 #include <QThread>
@@ -267,7 +268,7 @@ void TestMLTraining::training_rows_when_storage_fails()
 {
     TempAppData env;
     DataManager dm;
-    dm._connect().exec("DROP TABLE activities");
+    raw_connection(dm).exec("DROP TABLE activities");
     LogCapture log;
     QVERIFY(query_training_rows(dm).empty());
     QCOMPARE(log.lines().size(), 1);

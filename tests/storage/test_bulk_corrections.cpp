@@ -3,6 +3,7 @@
 #include "support/log_capture.h"
 #include "support/query_fixture.h"
 #include "support/temp_appdata.h"
+#include "support/storage_test_access.h"
 
 #include <QtTest>
 
@@ -30,7 +31,7 @@ using Bulk = std::function<std::vector<std::int64_t>(DataManager &, const std::v
 // Every column a correction may touch, of one row.
 QString row_state(DataManager &dm, std::int64_t id)
 {
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     db::Statement st = conn.prepare(
         "SELECT category, productive, classifier_type, project, task_id, confidence, window_title "
         "FROM activities WHERE id = ?");
@@ -47,7 +48,7 @@ QString row_state(DataManager &dm, std::int64_t id)
 QStringList audit_of(DataManager &dm, std::int64_t id)
 {
     QStringList out;
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     db::Statement st = conn.prepare(
         "SELECT action_type, details, username, timestamp FROM audit_log WHERE details LIKE ? ORDER BY id");
     st.bind(1, QStringLiteral("Record ID %1 %").arg(id));
@@ -101,7 +102,7 @@ void TestBulkCorrections::same_changes_as_one_row_at_a_time_data()
     QTest::newRow("real project") << Single([](DataManager &dm, std::int64_t id) {
         dm.update_session_project(id, "Клиент 'A'");
         dm.update_session_task_and_productivity(id, std::nullopt);
-        db::Connection conn = dm._connect();
+        db::Connection conn = raw_connection(dm);
         conn.run("UPDATE activities SET productive = 'Да' WHERE id = ?", id);
     }) << Bulk([](DataManager &dm, const std::vector<std::int64_t> &ids) {
         return dm.update_sessions_project(ids, "Клиент 'A'", true);

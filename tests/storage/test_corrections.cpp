@@ -3,6 +3,7 @@
 #include "support/log_capture.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
+#include "support/storage_test_access.h"
 
 #include <QtTest>
 
@@ -47,7 +48,7 @@ struct Row
 
 Row read_row(DataManager &dm, std::int64_t id)
 {
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     db::Statement st = conn.prepare("SELECT * FROM activities WHERE id = ?");
     st.bind(1, id);
     if (!st.step())
@@ -62,7 +63,7 @@ Row read_row(DataManager &dm, std::int64_t id)
 QStringList audit(DataManager &dm)
 {
     QStringList out;
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     db::Statement st = conn.prepare("SELECT action_type, details, username, timestamp FROM audit_log ORDER BY id");
     while (st.step()) {
         out << st.text(0) + " | " + st.text(1);
@@ -76,7 +77,7 @@ std::int64_t store(DataManager &dm, const SessionRecord &r)
 {
     dm.add_session_data(r);
     dm.flush();
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     return *conn.query_int("SELECT max(id) FROM activities");
 }
 
@@ -216,7 +217,7 @@ void TestCorrections::split_into_work_and_break()
     QCOMPARE(work.time_str, QStringLiteral("10:20:00"));
     QCOMPARE(work.session_id, QStringLiteral("sess_100"));
 
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     db::Statement st = conn.prepare(
         "SELECT timestamp, date_str, time_str, app_name, window_title, app_path, duration, category, productive, "
         "start_time, end_time, session_id, window_id, confidence, classifier_type, project, "
@@ -450,7 +451,7 @@ void TestCorrections::failed_audit_write_keeps_the_correction()
     DataManager dm;
     const auto id = store(dm, make_session_record("2024-03-01T10:00:00"));
     {
-        db::Connection conn = dm._connect();
+        db::Connection conn = raw_connection(dm);
         conn.exec("DROP TABLE audit_log");
     }
     QVERIFY(dm.update_session_category(id, "учёба", true));

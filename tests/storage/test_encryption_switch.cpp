@@ -4,6 +4,7 @@
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
 #include "utils/paths.h"
+#include "support/storage_test_access.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ void TestEncryptionSwitch::encryption_transitions()
     QCOMPARE(rows_of(dm, "audit_log"), 1);
     add_sessions(dm, 1, QStringLiteral("after"));
     {
-        db::Connection conn = dm._connect();
+        db::Connection conn = raw_connection(dm);
         QCOMPARE(*conn.query_int("SELECT max(id) FROM activities"), 27);
         QCOMPARE(*conn.query_int("SELECT count(*) FROM activities WHERE session_id = 'after0' AND id = 27"), 1);
     }

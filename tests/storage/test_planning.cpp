@@ -3,6 +3,7 @@
 #include "support/log_capture.h"
 #include "support/query_fixture.h"
 #include "support/temp_appdata.h"
+#include "support/storage_test_access.h"
 
 #include <QtTest>
 
@@ -238,7 +239,7 @@ void TestPlanning::booked_time_is_read_from_the_index_alone()
     QVERIFY(dm_->get_lead_time_analytics());
     db::set_statement_observer(nullptr);
 
-    db::Connection conn = dm_->_connect();
+    db::Connection conn = raw_connection(*dm_);
     int planned = 0;
     for (const std::string &sql : traced) {
         if (sql.find("task_hint") == std::string::npos || sql.find("activities") == std::string::npos)

@@ -11,6 +11,7 @@
 #include "support/query_fixture.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
+#include "support/storage_test_access.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -172,7 +173,7 @@ void TestQueryPlans::rule()
     QFETCH(bool, faulty);
     TempAppData env;
     DataManager dm;
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     const QStringList plan = query_plan(conn, sql.toStdString());
     const QString fault = plan_fault(sql, plan);
     QVERIFY2(fault.isEmpty() != faulty, qPrintable(plan.join(QStringLiteral(" / "))));
@@ -272,7 +273,7 @@ void TestQueryPlans::every_statement_on_sessions_is_planned_on_its_condition()
 
     TempAppData plan_env;
     DataManager dm;
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     QStringList faults;
     int planned = 0;
     for (const std::string &sql : traced) {

@@ -3,6 +3,7 @@
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
 #include "utils/paths.h"
+#include "support/storage_test_access.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,7 @@ void TestStorageConnection::engine_check_logged_once()
     LogCapture log;
     DataManager dm;
     for (int i = 0; i < 100; ++i)
-        dm._connect();
+        raw_connection(dm);
 #if TEMPOVIA_HAS_SQLCIPHER
     QCOMPARE(log.matching(QStringLiteral("SQLCipher")),
              QStringList{QStringLiteral("INFO | 🛡️ SQLCipher активен (Версия: 3.4.1)")});
@@ -73,7 +74,7 @@ void TestStorageConnection::plain_database_is_plain_and_in_wal()
     DataManager dm;
     QVERIFY(!dm.is_encrypted());
     QVERIFY(has_plain_header(dm.db_name()));
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     QCOMPARE(*conn.query_text("PRAGMA journal_mode"), QStringLiteral("wal"));
 }
 
@@ -146,7 +147,7 @@ void TestStorageConnection::derived_key_reads_the_passphrase_format()
     }
     DataManager dm(QStringLiteral("activity_data.db"), 10, password);
     for (int i = 0; i < 3; ++i) {
-        db::Connection conn = dm._connect(); // the later ones use the derived raw key
+        db::Connection conn = raw_connection(dm); // the later ones use the derived raw key
         QCOMPARE(*conn.query_text("SELECT v FROM marker"), QStringLiteral("ok"));
     }
     add_sessions(dm, 4);

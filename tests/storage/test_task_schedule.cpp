@@ -3,6 +3,7 @@
 #include "support/storage_support.h"
 #include "support/task_support.h"
 #include "support/temp_appdata.h"
+#include "support/storage_test_access.h"
 
 #include <QtTest>
 
@@ -34,7 +35,7 @@ namespace {
 // "real:N"); text of digits alone turns into an integer by the column's affinity.
 void store_depends_on(DataManager &dm, std::int64_t id, const QString &stored)
 {
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     db::Statement st = conn.prepare("UPDATE tasks SET depends_on = ? WHERE id = ?");
     if (stored == QLatin1String("NULL"))
         st.bind(1, nullptr);
@@ -183,7 +184,7 @@ void TestTaskSchedule::move_order()
     const std::int64_t id = new_task(dm);
     const std::int64_t neighbour = new_task(dm);
     {
-        db::Connection conn = dm._connect();
+        db::Connection conn = raw_connection(dm);
         if (stored == QLatin1String("NULL"))
             conn.run("UPDATE tasks SET sort_order = NULL WHERE id = ?", id);
         else

@@ -5,6 +5,7 @@
 #include "support/task_support.h"
 #include "support/temp_appdata.h"
 #include "utils/local_time.h"
+#include "support/storage_test_access.h"
 
 #include <QtTest>
 
@@ -341,7 +342,7 @@ void TestTaskStore::delete_keeps_sessions_and_never_reuses_ids()
     QVERIFY(!find(dm.get_all_tasks_with_time(), id));
     QCOMPARE(dm.get_all_tasks_with_time().size(), std::size_t(2));
     // The session keeps the id; the other task's list keeps it as well.
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     QCOMPARE(conn.query_int("SELECT task_id FROM activities"), std::optional<std::int64_t>(id));
     conn.close();
     QCOMPARE(text_of(raw_task(dm, other), "depends_on"), QStringLiteral("int:%1").arg(id));
@@ -401,7 +402,7 @@ void TestTaskStore::listing_counts_productive_bound_time()
 
     // Rows written before the date columns existed list with null dates.
     {
-        db::Connection conn = dm._connect();
+        db::Connection conn = raw_connection(dm);
         conn.run("UPDATE tasks SET start_date = NULL, end_date = NULL WHERE id = ?", idle);
     }
     tasks = dm.get_all_tasks_with_time();
@@ -434,7 +435,7 @@ void TestTaskStore::listing_order()
     QCOMPARE(titles(), QStringLiteral("a c b d"));
     // A null sort order counts as 0.
     {
-        db::Connection conn = dm._connect();
+        db::Connection conn = raw_connection(dm);
         conn.run("UPDATE tasks SET sort_order = NULL WHERE id = ?", ids[3]);
     }
     QCOMPARE(titles(), QStringLiteral("a d c b"));
@@ -499,11 +500,11 @@ void TestTaskStore::failures_answer_neutrally_and_log_data()
     QTest::newRow("listing") << StoreOp([](DataManager &dm) { return dm.get_all_tasks_with_time().empty(); })
                              << "Ошибка получения задач: ";
     QTest::newRow("history") << StoreOp([](DataManager &dm) {
-        db::Connection conn = dm._connect();
+        db::Connection conn = raw_connection(dm);
         conn.exec("ALTER TABLE activities RENAME TO activities_hidden");
         conn.close();
         const bool empty = dm.get_task_time_history(1).empty();
-        conn = dm._connect();
+        conn = raw_connection(dm);
         conn.exec("ALTER TABLE activities_hidden RENAME TO activities");
         return empty;
     }) << "Ошибка получения истории задачи: ";

@@ -2,6 +2,7 @@
 
 #include "core/data_manager.h"
 #include "support/temp_appdata.h"
+#include "support/storage_test_access.h"
 
 #include <stdexcept>
 
@@ -142,7 +143,7 @@ std::vector<SessionRecord> EngineFakes::stored()
 std::vector<SessionRecord> read_activities(DataManager &data_manager)
 {
     std::vector<SessionRecord> out;
-    db::Connection conn = data_manager._connect();
+    db::Connection conn = raw_connection(data_manager);
     db::Statement st = conn.prepare("SELECT * FROM activities ORDER BY id");
     while (st.step()) {
         SessionRecord r;

@@ -2,6 +2,7 @@
 
 #include "core/data_manager.h"
 #include "support/test_files.h"
+#include "support/storage_test_access.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ db::Value text_or_null(const QString &text)
 
 std::int64_t insert_activity(DataManager &dm, const ActivityRow &r)
 {
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     db::Statement st = conn.prepare(
         "INSERT INTO activities (timestamp, date_str, time_str, app_name, window_title, app_path, duration, "
         "category, productive, start_time, end_time, session_id, window_id, confidence, classifier_type, project, "
@@ -148,7 +149,7 @@ QString prepare_export_failure(DataManager &dm, const QString &folder, const QSt
         const QString path = dir.filePath(file_name);
         if (!write_bytes(path, earlier))
             return QString();
-        db::Connection conn = dm._connect();
+        db::Connection conn = raw_connection(dm);
         conn.exec("ALTER TABLE activities RENAME TO activities_hidden");
         return path;
     }

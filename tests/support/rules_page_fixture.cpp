@@ -8,6 +8,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/rules_page.h"
 #include "utils/config_manager.h"
+#include "support/storage_test_access.h"
 
 #include <QTableWidget>
 #include <QtTest>
@@ -97,6 +98,6 @@ void RulesPageWindow::add_session(const QString &category, const QString &end_is
 
 qint64 RulesPageWindow::stored_sessions(const QString &category) const
 {
-    db::Connection conn = storage->_connect();
+    db::Connection conn = raw_connection(*storage);
     return conn.query_int("SELECT COUNT(*) FROM activities WHERE category = ?", category).value_or(0);
 }

@@ -4,6 +4,7 @@
 #include "core/db/sqlite_api.h"
 #include "utils/paths.h"
 #include "utils/local_time.h"
+#include "support/storage_test_access.h"
 
 #include <QFile>
 
@@ -82,7 +83,7 @@ void add_sessions(DataManager &dm, int n, const QString &prefix)
 
 std::int64_t rows_of(DataManager &dm, const char *table)
 {
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     return *conn.query_int(std::string("SELECT count(*) FROM ") + table);
 }
 

@@ -1,11 +1,12 @@
 #include "support/task_support.h"
 
 #include "core/data_manager.h"
+#include "support/storage_test_access.h"
 
 RawRow raw_task(DataManager &dm, std::int64_t id)
 {
     RawRow row;
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     db::Statement st = conn.prepare("SELECT * FROM tasks WHERE id = ?");
     st.bind(1, id);
     if (!st.step())
@@ -31,7 +32,7 @@ QString describe(const db::Value &value)
 void insert_task_session(DataManager &dm, std::int64_t task_id, std::int64_t duration, const QString &productive,
                          const QString &timestamp, const QString &title)
 {
-    db::Connection conn = dm._connect();
+    db::Connection conn = raw_connection(dm);
     conn.run("INSERT INTO activities (timestamp, date_str, time_str, app_name, window_title, duration, category, "
              "productive, task_id) VALUES (?, ?, ?, 'code.exe', ?, ?, 'разработка', ?, ?)",
              timestamp, timestamp.left(10), timestamp.mid(11, 8), title, duration, productive, task_id);

@@ -14,6 +14,7 @@
 #include "utils/assets_b64.h"
 #include "utils/config_manager.h"
 #include "../utils/config_test_util.h"
+#include "support/storage_test_access.h"
 
 #include <QApplication>
 #include <QFile>
@@ -665,7 +666,7 @@ void TestAchievements::rank()
         other.project = QStringLiteral("Отдых");
         dm.add_session_data(other);
         dm.flush();
-        db::Connection conn = dm._connect();
+        db::Connection conn = raw_connection(dm);
         conn.run("UPDATE archived_stats SET total_deep_work_sec = ? WHERE id = 1", std::int64_t(archived_sec));
     };
     Game g(QStringLiteral("2025-03-10T12:00:00"), options);

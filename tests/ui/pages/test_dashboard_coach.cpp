@@ -12,6 +12,7 @@
 #include "ui/pages/dashboard_coach.h"
 #include "ui/pages/dashboard_page.h"
 #include "utils/config_manager.h"
+#include "support/storage_test_access.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -169,7 +170,7 @@ struct CoachWindow
             const std::int64_t older = dm.add_task(QStringLiteral("Разобрать почту"), QString(), QString(), 0);
             const std::int64_t landing =
                 dm.add_task(QStringLiteral("Лендинг"), QStringLiteral("сайт"), QStringLiteral("landing"), 3600);
-            db::Connection conn = dm._connect();
+            db::Connection conn = raw_connection(dm);
             conn.run("UPDATE tasks SET created_at = ? WHERE id = ?", QStringLiteral("2025-01-01T08:00:00"), older);
             conn.run("UPDATE tasks SET created_at = ? WHERE id = ?", QStringLiteral("2025-03-01T08:00:00"), landing);
         };

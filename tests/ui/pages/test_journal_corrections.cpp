@@ -15,6 +15,7 @@
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
+#include "support/storage_test_access.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -193,7 +194,7 @@ struct Journal
 
     Row stored(std::int64_t id)
     {
-        db::Connection conn = dm->_connect();
+        db::Connection conn = raw_connection(*dm);
         db::Statement st =
             conn.prepare("SELECT category, productive, classifier_type, project, task_id FROM activities WHERE id = ?");
         st.bind(1, id);
@@ -204,7 +205,7 @@ struct Journal
     QStringList audit()
     {
         QStringList out;
-        db::Connection conn = dm->_connect();
+        db::Connection conn = raw_connection(*dm);
         db::Statement st = conn.prepare("SELECT action_type, details FROM audit_log ORDER BY id");
         while (st.step())
             out << st.text(0) + " | " + st.text(1);

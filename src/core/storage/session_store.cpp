@@ -1,5 +1,5 @@
-// DataManager: the session write buffer and the sessions of a day.
-#include "core/data_manager.h"
+// SessionStore: the session write buffer and the sessions of a day.
+#include "core/storage/session_store.h"
 #include "core/stored_texts.h"
 
 #include <spdlog/spdlog.h>
@@ -24,7 +24,13 @@ void bind_record(db::Statement &st, const SessionRecord &r)
 
 } // namespace
 
-DataManager::~DataManager()
+SessionStore::SessionStore(Database &db, int buffer_size) : StoreBase(db), buffer_size_(std::max(1, buffer_size))
+{
+    db_.write_buffer_ = [this] { return _flush_buffers(); };
+    buffer_timer_ = std::thread([this] { _buffer_timer_loop(); });
+}
+
+SessionStore::~SessionStore()
 {
     {
         std::lock_guard guard(lock_);
@@ -34,11 +40,11 @@ DataManager::~DataManager()
     if (buffer_timer_.joinable())
         buffer_timer_.join();
     flush();
-    std::unique_lock gate(gate_);
-    _close_anchor();
+    std::lock_guard guard(lock_);
+    db_.write_buffer_ = nullptr;
 }
 
-void DataManager::add_session_data(const SessionRecord &data)
+void SessionStore::add_session_data(const SessionRecord &data)
 {
     if (data.empty())
         return;
@@ -63,7 +69,7 @@ void DataManager::add_session_data(const SessionRecord &data)
         listeners_.notify(StorageChange::sessions_written);
 }
 
-void DataManager::flush()
+void SessionStore::flush()
 {
     bool written = false;
     {
@@ -74,13 +80,13 @@ void DataManager::flush()
         listeners_.notify(StorageChange::sessions_written);
 }
 
-std::size_t DataManager::buffered_count() const
+std::size_t SessionStore::buffered_count() const
 {
     std::lock_guard guard(lock_);
     return buffer_.size();
 }
 
-void DataManager::set_buffer_max_age(std::chrono::milliseconds age)
+void SessionStore::set_buffer_max_age(std::chrono::milliseconds age)
 {
     {
         std::lock_guard guard(lock_);
@@ -89,7 +95,7 @@ void DataManager::set_buffer_max_age(std::chrono::milliseconds age)
     buffer_cv_.notify_all();
 }
 
-void DataManager::_drop_overflow()
+void SessionStore::_drop_overflow()
 {
     if (buffer_.size() <= kMaxPendingRecords)
         return;
@@ -98,7 +104,7 @@ void DataManager::_drop_overflow()
     spdlog::error("❌ Буфер сессий переполнен: {} самых старых записей потеряно", dropped);
 }
 
-bool DataManager::_flush_buffers()
+bool SessionStore::_flush_buffers()
 {
     if (buffer_.empty())
         return false;
@@ -111,13 +117,13 @@ bool DataManager::_flush_buffers()
         // uses it, under lock_; the shared gate keeps it open meanwhile.
         // Its insert statement is kept prepared too: compiling it compiles the
         // summary triggers as well.
-        std::shared_lock gate(gate_);
+        std::shared_lock gate(db_.gate_);
         db::Connection fresh;
         db::Statement fresh_insert;
-        db::Connection *conn = &anchor_;
-        db::Statement *insert = &anchor_insert_;
-        if (!anchor_.is_open()) {
-            fresh = _open_keyed();
+        db::Connection *conn = &db_.anchor_;
+        db::Statement *insert = &db_.anchor_insert_;
+        if (!db_.anchor_.is_open()) {
+            fresh = db_._open_keyed();
             conn = &fresh;
             insert = &fresh_insert;
         }
@@ -139,17 +145,17 @@ bool DataManager::_flush_buffers()
         retry_not_before_ = Clock::now() + max_age_;
         // A kept connection stuck in a transaction would fail every later
         // batch: give it up, the batches then open their own.
-        if (anchor_insert_.handle())
-            anchor_insert_.reset();
-        if (anchor_.in_transaction())
-            _close_anchor();
+        if (db_.anchor_insert_.handle())
+            db_.anchor_insert_.reset();
+        if (db_.anchor_.in_transaction())
+            db_._close_anchor();
         _drop_overflow();
         spdlog::error("❌ DB Error: {} (сессий в буфере ожидают записи: {})", e.what(), buffer_.size());
     }
     return false;
 }
 
-void DataManager::_buffer_timer_loop()
+void SessionStore::_buffer_timer_loop()
 {
     std::unique_lock guard(lock_);
     while (!stopping_) {
@@ -170,12 +176,12 @@ void DataManager::_buffer_timer_loop()
     }
 }
 
-std::vector<TimelineEntry> DataManager::get_today_data()
+std::vector<TimelineEntry> SessionStore::get_today_data()
 {
     return _sessions_for_date(today_str());
 }
 
-std::vector<TimelineEntry> DataManager::_sessions_for_date(const QString &date_str)
+std::vector<TimelineEntry> SessionStore::_sessions_for_date(const QString &date_str)
 {
     std::vector<TimelineEntry> result;
     try {

@@ -1,6 +1,6 @@
-// DataManager: the start-up copy into "backups" (checked, taken with the
+// Database: the start-up copy into "backups" (checked, taken with the
 // engine's online backup, rotated) and the damage of the database file.
-#include "core/data_manager.h"
+#include "core/storage/database.h"
 
 #include "core/db/sqlite_api.h"
 #include "platform/file_io.h"
@@ -84,14 +84,14 @@ double entropy(const QByteArray &sample)
 
 // ------------------------------------------------------------ start-up copy
 
-DataManager::BackupOutcome DataManager::run_startup_backup()
+Database::BackupOutcome Database::run_startup_backup()
 {
     if (!backup_due_.exchange(false))
         return BackupOutcome::not_needed;
     return _backup_database();
 }
 
-DataManager::BackupOutcome DataManager::_backup_database()
+Database::BackupOutcome Database::_backup_database()
 {
     const QDir backups(QDir(data_dir_).filePath(QStringLiteral("backups")));
     QString part;
@@ -172,7 +172,7 @@ DataManager::BackupOutcome DataManager::_backup_database()
     }
 }
 
-QStringList DataManager::_backup_copies() const
+QStringList Database::_backup_copies() const
 {
     const QDir backups(QDir(data_dir_).filePath(QStringLiteral("backups")));
     QStringList names = backups.entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -183,7 +183,7 @@ QStringList DataManager::_backup_copies() const
     return names;
 }
 
-void DataManager::_rotate_backups()
+void Database::_rotate_backups()
 {
     const QDir backups(QDir(data_dir_).filePath(QStringLiteral("backups")));
     const QStringList names = _backup_copies();
@@ -195,7 +195,7 @@ void DataManager::_rotate_backups()
 
 // ------------------------------------------------------------------ damage
 
-void DataManager::_note_damage(DamageKind kind, const QString &detail)
+void Database::_note_damage(DamageKind kind, const QString &detail)
 {
     std::function<void()> listener;
     {
@@ -227,7 +227,7 @@ void DataManager::_note_damage(DamageKind kind, const QString &detail)
         listener();
 }
 
-void DataManager::set_damage_listener(std::function<void()> listener)
+void Database::set_damage_listener(std::function<void()> listener)
 {
     std::function<void()> call;
     {
@@ -243,13 +243,13 @@ void DataManager::set_damage_listener(std::function<void()> listener)
         call();
 }
 
-bool DataManager::damage_found() const
+bool Database::damage_found() const
 {
     std::lock_guard guard(damage_mutex_);
     return damage_kind_ != DamageKind::none;
 }
 
-std::optional<QString> DataManager::take_damage_notice()
+std::optional<QString> Database::take_damage_notice()
 {
     DamageKind kind;
     QString detail;
@@ -266,7 +266,7 @@ std::optional<QString> DataManager::take_damage_notice()
     return _damage_text(kind, detail);
 }
 
-QString DataManager::_damage_text(DamageKind kind, const QString &)
+QString Database::_damage_text(DamageKind kind, const QString &)
 {
     const QString file = QDir::toNativeSeparators(db_name_);
     QString text;
@@ -297,7 +297,7 @@ QString DataManager::_damage_text(DamageKind kind, const QString &)
     return text;
 }
 
-QString DataManager::_newest_good_copy()
+QString Database::_newest_good_copy()
 {
     const QDir backups(QDir(data_dir_).filePath(QStringLiteral("backups")));
     QStringList names = _backup_copies();
@@ -310,7 +310,7 @@ QString DataManager::_newest_good_copy()
     return {};
 }
 
-bool DataManager::_copy_is_whole(const QString &path)
+bool Database::_copy_is_whole(const QString &path)
 {
     try {
         if (QFileInfo(path).size() == 0)
@@ -322,7 +322,7 @@ bool DataManager::_copy_is_whole(const QString &path)
     }
 }
 
-bool DataManager::_looks_encrypted() const
+bool Database::_looks_encrypted() const
 {
     // An encrypted file is whole pages of ciphertext after a 16-byte salt. A
     // plain file that the engine refused has SQLite's header, or pages that

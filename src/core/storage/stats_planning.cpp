@@ -1,6 +1,6 @@
-// DataManager: planning analytics of finished tasks (estimate accuracy, lead
+// StatsStore: planning analytics of finished tasks (estimate accuracy, lead
 // time against touch time).
-#include "core/data_manager.h"
+#include "core/storage/stats_store.h"
 
 #include "utils/pymath.h"
 #include "core/stored_texts.h"
@@ -40,7 +40,7 @@ constexpr std::int64_t kUsecPerDay = 86'400'000'000LL;
 
 } // namespace
 
-PlanningAccuracy DataManager::get_planning_accuracy()
+PlanningAccuracy StatsStore::get_planning_accuracy()
 {
     PlanningAccuracy result;
     try {
@@ -78,7 +78,7 @@ PlanningAccuracy DataManager::get_planning_accuracy()
     return result;
 }
 
-std::optional<LeadTime> DataManager::get_lead_time_analytics()
+std::optional<LeadTime> StatsStore::get_lead_time_analytics()
 {
     try {
         QString title;

@@ -1,6 +1,7 @@
-// DataManager: construction, storage folders, start-up backups, schema and
+// Database: construction, storage folders, start-up backups, schema and
 // migrations.
-#include "core/data_manager.h"
+#include "core/storage/database.h"
+#include "core/storage/summary_tables.h"
 
 #include "core/db/sqlite_api.h"
 #include "core/stored_texts.h"
@@ -26,7 +27,7 @@ void announce_engine()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (DataManager::cipher_available())
+        if (Database::cipher_available())
             spdlog::info("🚀 Движок: Локальный SQLCipher (через libsqlcipher)");
         else
             spdlog::warn("⚠️ Движок: стандартный sqlite3 (шифрование может не работать)");
@@ -53,8 +54,8 @@ void add_column_if_missing(db::Connection &conn, const QSet<QString> &columns, c
 
 } // namespace
 
-DataManager::DataManager(const QString &db_name, int buffer_size, const std::optional<QString> &db_password)
-    : db_password_(db_password), buffer_size_(std::max(1, buffer_size))
+Database::Database(const QString &db_name, const std::optional<QString> &db_password)
+    : db_password_(db_password)
 {
     encrypted_ = db_password_ && !db_password_->isEmpty();
     announce_engine();
@@ -117,11 +118,9 @@ DataManager::DataManager(const QString &db_name, int buffer_size, const std::opt
     // The copy of a file that existed is taken once the window is up.
     backup_due_ = existed && file.size() > 0;
     _open_anchor();
-
-    buffer_timer_ = std::thread([this] { _buffer_timer_loop(); });
 }
 
-void DataManager::_ensure_directories()
+void Database::_ensure_directories()
 {
     for (const char *name : {"backups", "exports"}) {
         const QString folder = QDir(data_dir_).filePath(QString::fromLatin1(name));
@@ -133,7 +132,7 @@ void DataManager::_ensure_directories()
     }
 }
 
-void DataManager::_init_db()
+void Database::_init_db()
 {
     // One transaction: a migration that fails (disk full, locked past the
     // timeout) leaves the file as it was and fails the start.
@@ -220,6 +219,6 @@ void DataManager::_init_db()
     conn.exec("CREATE TABLE IF NOT EXISTS archived_stats ("
               "id INTEGER PRIMARY KEY CHECK (id = 1), total_deep_work_sec INTEGER DEFAULT 0)");
     conn.exec("INSERT OR IGNORE INTO archived_stats (id, total_deep_work_sec) VALUES (1, 0)");
-    _init_stats_schema(conn);
+    summary_tables::init_schema(conn);
     tx.commit();
 }

@@ -1,6 +1,8 @@
-// DataManager: retention of old sessions and the manual deletion of a range
+// RetentionStore: retention of old sessions and the manual deletion of a range
 // of dates.
-#include "core/data_manager.h"
+#include "core/storage/retention_store.h"
+#include "core/storage/correction_store.h"
+#include "core/storage/session_store.h"
 
 #include <spdlog/spdlog.h>
 
@@ -14,33 +16,7 @@ constexpr std::int64_t kDeletionVacuumAbove = 5000;
 
 } // namespace
 
-std::string DataManager::_deep_work_condition(const QStringList &deep_cats, const QStringList &deep_projs)
-{
-    const auto placeholders = [](qsizetype n) {
-        std::string out;
-        for (qsizetype i = 0; i < n; ++i)
-            out += i == 0 ? "?" : ", ?";
-        return out;
-    };
-    std::string condition;
-    if (!deep_cats.isEmpty())
-        condition = "category IN (" + placeholders(deep_cats.size()) + ")";
-    if (!deep_projs.isEmpty())
-        condition += (condition.empty() ? "" : " OR ") + std::string("project IN (")
-                     + placeholders(deep_projs.size()) + ")";
-    return condition;
-}
-
-void DataManager::_bind_deep_work(db::Statement &st, int index, const QStringList &deep_cats,
-                                  const QStringList &deep_projs)
-{
-    for (const QString &name : deep_cats)
-        st.bind(index++, name);
-    for (const QString &name : deep_projs)
-        st.bind(index++, name);
-}
-
-void DataManager::cleanup_old_data(int days, const QStringList &deep_cats, const QStringList &deep_projs)
+void RetentionStore::cleanup_old_data(int days, const QStringList &deep_cats, const QStringList &deep_projs)
 {
     if (days <= 0)
         return;
@@ -81,7 +57,7 @@ void DataManager::cleanup_old_data(int days, const QStringList &deep_cats, const
     }
 }
 
-std::pair<bool, QString> DataManager::delete_data_range(const QString &start_date_str, const QString &end_date_str)
+std::pair<bool, QString> RetentionStore::delete_data_range(const QString &start_date_str, const QString &end_date_str)
 {
     std::int64_t stored = 0;
     std::int64_t count = 0;
@@ -92,7 +68,8 @@ std::pair<bool, QString> DataManager::delete_data_range(const QString &start_dat
         const auto in_range = [&](const SessionRecord &r) {
             return r.date_str >= start_date_str && r.date_str <= end_date_str;
         };
-        const auto buffered = static_cast<std::int64_t>(std::count_if(buffer_.begin(), buffer_.end(), in_range));
+        std::deque<SessionRecord> &buffer = sessions_.buffer_;
+        const auto buffered = static_cast<std::int64_t>(std::count_if(buffer.begin(), buffer.end(), in_range));
         db::Connection conn = _connect();
         db::Transaction tx(conn);
         stored = conn.query_int("SELECT COUNT(*) FROM activities WHERE date_str >= ? AND date_str <= ?",
@@ -103,7 +80,7 @@ std::pair<bool, QString> DataManager::delete_data_range(const QString &start_dat
         if (stored > 0)
             conn.run("DELETE FROM activities WHERE date_str >= ? AND date_str <= ?", start_date_str, end_date_str);
         tx.commit();
-        buffer_.erase(std::remove_if(buffer_.begin(), buffer_.end(), in_range), buffer_.end());
+        buffer.erase(std::remove_if(buffer.begin(), buffer.end(), in_range), buffer.end());
         count = stored + buffered;
     } catch (const std::exception &e) {
         spdlog::error("Ошибка ручного удаления: {}", e.what());
@@ -120,7 +97,7 @@ std::pair<bool, QString> DataManager::delete_data_range(const QString &start_dat
             spdlog::error("Ошибка ручного удаления: {}", e.what());
         }
     }
-    log_audit_event(QStringLiteral("MANUAL_DATA_DELETE"),
+    corrections_.log_audit_event(QStringLiteral("MANUAL_DATA_DELETE"),
                     QStringLiteral("Удалено %1 записей с %2 по %3").arg(count).arg(start_date_str, end_date_str));
     listeners_.notify(StorageChange::sessions_deleted);
     return {true, QStringLiteral("Успешно удалено %1 записей.").arg(count)};

@@ -1,5 +1,7 @@
-// DataManager: corrections of stored sessions and the audit log.
-#include "core/data_manager.h"
+// CorrectionStore: corrections of stored sessions and the audit log.
+#include "core/storage/correction_store.h"
+#include "core/storage/session_store.h"
+#include "core/storage/summary_tables.h"
 
 #include "core/audit_user.h"
 #include "core/idle_category.h"
@@ -33,7 +35,7 @@ std::string no_record(std::int64_t id)
 
 } // namespace
 
-bool DataManager::update_session_category(std::int64_t record_id, const QString &new_category, bool productive)
+bool CorrectionStore::update_session_category(std::int64_t record_id, const QString &new_category, bool productive)
 {
     const QString prod_str = productive_text(productive);
     try {
@@ -56,7 +58,7 @@ bool DataManager::update_session_category(std::int64_t record_id, const QString 
     return true;
 }
 
-bool DataManager::update_session_project(std::int64_t record_id, const QString &project_name)
+bool CorrectionStore::update_session_project(std::int64_t record_id, const QString &project_name)
 {
     try {
         db::Connection conn = _connect();
@@ -76,7 +78,7 @@ bool DataManager::update_session_project(std::int64_t record_id, const QString &
     return true;
 }
 
-bool DataManager::update_session_task_and_productivity(std::int64_t record_id, std::optional<std::int64_t> task_id)
+bool CorrectionStore::update_session_task_and_productivity(std::int64_t record_id, std::optional<std::int64_t> task_id)
 {
     try {
         // One update of a stored row: the database orders it with the
@@ -99,7 +101,7 @@ bool DataManager::update_session_task_and_productivity(std::int64_t record_id, s
     return true;
 }
 
-std::vector<std::int64_t> DataManager::_correct_rows(const std::vector<std::int64_t> &ids, std::string_view sql,
+std::vector<std::int64_t> CorrectionStore::_correct_rows(const std::vector<std::int64_t> &ids, std::string_view sql,
                                                     int id_index,
                                                     const std::function<void(db::Statement &)> &bind,
                                                     const QString &action_type,
@@ -148,7 +150,7 @@ std::vector<std::int64_t> DataManager::_correct_rows(const std::vector<std::int6
     return changed;
 }
 
-std::vector<std::int64_t> DataManager::update_sessions_category(const std::vector<std::int64_t> &record_ids,
+std::vector<std::int64_t> CorrectionStore::update_sessions_category(const std::vector<std::int64_t> &record_ids,
                                                                 const QString &new_category, bool productive)
 {
     const QString prod_str = productive_text(productive);
@@ -168,7 +170,7 @@ std::vector<std::int64_t> DataManager::update_sessions_category(const std::vecto
         "Ошибка обновления категории в БД: ");
 }
 
-std::vector<std::int64_t> DataManager::update_sessions_project(const std::vector<std::int64_t> &record_ids,
+std::vector<std::int64_t> CorrectionStore::update_sessions_project(const std::vector<std::int64_t> &record_ids,
                                                                const QString &project_name, bool mark_productive)
 {
     const std::string_view sql = mark_productive
@@ -189,7 +191,7 @@ std::vector<std::int64_t> DataManager::update_sessions_project(const std::vector
         "Ошибка обновления проекта в БД: ");
 }
 
-std::vector<std::int64_t> DataManager::update_sessions_task(const std::vector<std::int64_t> &record_ids,
+std::vector<std::int64_t> CorrectionStore::update_sessions_task(const std::vector<std::int64_t> &record_ids,
                                                             std::optional<std::int64_t> task_id)
 {
     if (task_id)
@@ -202,7 +204,7 @@ std::vector<std::int64_t> DataManager::update_sessions_task(const std::vector<st
         nullptr, "Ошибка привязки задачи: ");
 }
 
-std::optional<std::int64_t> DataManager::_idle_row_id(db::Connection &conn, const QString &session_id)
+std::optional<std::int64_t> CorrectionStore::_idle_row_id(db::Connection &conn, const QString &session_id)
 {
     // Sessions begun within the same second share a session id. The idle row
     // is the one recorded as the idle window (corrections never change
@@ -212,7 +214,7 @@ std::optional<std::int64_t> DataManager::_idle_row_id(db::Connection &conn, cons
                           session_id, kIdleCategory);
 }
 
-bool DataManager::update_session_by_session_id(const QString &session_id, const QString &new_category,
+bool CorrectionStore::update_session_by_session_id(const QString &session_id, const QString &new_category,
                                                bool productive, const QString &project, const QString &new_title)
 {
     if (!_resolve_idle_row(session_id, new_category, productive, project, new_title))
@@ -221,7 +223,7 @@ bool DataManager::update_session_by_session_id(const QString &session_id, const 
     return true;
 }
 
-bool DataManager::_resolve_idle_row(const QString &session_id, const QString &new_category, bool productive,
+bool CorrectionStore::_resolve_idle_row(const QString &session_id, const QString &new_category, bool productive,
                                     const QString &project, const QString &new_title)
 {
     try {
@@ -251,7 +253,7 @@ bool DataManager::_resolve_idle_row(const QString &session_id, const QString &ne
     return true;
 }
 
-bool DataManager::split_and_update_idle_session(const QString &session_id, const QString &new_category,
+bool CorrectionStore::split_and_update_idle_session(const QString &session_id, const QString &new_category,
                                                 bool productive, const QString &project, const QString &new_title,
                                                 std::int64_t work_sec, std::int64_t break_sec)
 {
@@ -311,17 +313,17 @@ bool DataManager::split_and_update_idle_session(const QString &session_id, const
     return true;
 }
 
-void DataManager::rename_category_in_db(const QString &old_name, const QString &new_name)
+void CorrectionStore::rename_category_in_db(const QString &old_name, const QString &new_name)
 {
     // Sessions still waiting in the buffer are renamed with the stored ones.
-    flush();
+    sessions_.flush();
     int renamed = 0;
     try {
         // A name renamed onto itself keeps its sessions and its totals as they are.
         if (old_name != new_name) {
             db::Connection conn = _connect();
             db::Transaction tx(conn);
-            renamed = _rename_category_rows(conn, old_name, new_name);
+            renamed = summary_tables::rename_category_rows(conn, old_name, new_name);
             tx.commit();
         }
     } catch (const std::exception &e) {
@@ -333,7 +335,7 @@ void DataManager::rename_category_in_db(const QString &old_name, const QString &
         listeners_.notify(StorageChange::sessions_corrected);
 }
 
-void DataManager::log_audit_event(const QString &action_type, const QString &details)
+void CorrectionStore::log_audit_event(const QString &action_type, const QString &details)
 {
     const QString username = audit_username();
     try {

@@ -1,6 +1,6 @@
-// DataManager: the journal and the period statistics (totals of a period, of
+// StatsStore: the journal and the period statistics (totals of a period, of
 // each of the last days, of the week, and the punch card).
-#include "core/data_manager.h"
+#include "core/storage/stats_store.h"
 
 #include "core/stats_queries.h"
 #include "utils/pymath.h"
@@ -32,25 +32,14 @@ NamedTotals read_totals(db::Statement &st)
 
 std::int64_t bounded_limit(std::int64_t limit)
 {
-    if (limit < 0 || limit > DataManager::kMaxJournalLimit)
-        return DataManager::kMaxJournalLimit;
+    if (limit < 0 || limit > StatsStore::kMaxJournalLimit)
+        return StatsStore::kMaxJournalLimit;
     return limit;
 }
 
 } // namespace
 
-QDate DataManager::_today() const
-{
-    const qint64 day = reference_day_.load();
-    return day != 0 ? QDate::fromJulianDay(day) : LocalDateTime::now().date();
-}
-
-void DataManager::set_reference_date(std::optional<QDate> today)
-{
-    reference_day_ = today && today->isValid() ? today->toJulianDay() : 0;
-}
-
-std::vector<JournalRow> DataManager::get_log_for_period(const QString &start_date_str, const QString &end_date_str,
+std::vector<JournalRow> StatsStore::get_log_for_period(const QString &start_date_str, const QString &end_date_str,
                                                         std::int64_t limit)
 {
     std::vector<JournalRow> rows;
@@ -84,7 +73,7 @@ std::vector<JournalRow> DataManager::get_log_for_period(const QString &start_dat
     return rows;
 }
 
-PeriodStats DataManager::get_period_stats(const QString &start_date_str, const QString &end_date_str)
+PeriodStats StatsStore::get_period_stats(const QString &start_date_str, const QString &end_date_str)
 {
     PeriodStats stats;
     try {
@@ -119,7 +108,7 @@ PeriodStats DataManager::get_period_stats(const QString &start_date_str, const Q
     return stats;
 }
 
-std::vector<DailyStatsEntry> DataManager::get_daily_stats(int days)
+std::vector<DailyStatsEntry> StatsStore::get_daily_stats(int days)
 {
     std::vector<DailyStatsEntry> result;
     if (days <= 0)
@@ -148,7 +137,7 @@ std::vector<DailyStatsEntry> DataManager::get_daily_stats(int days)
     return result;
 }
 
-std::vector<WeeklyTrendEntry> DataManager::get_weekly_trend()
+std::vector<WeeklyTrendEntry> StatsStore::get_weekly_trend()
 {
     const QDate today = _today();
     std::map<QString, std::pair<std::int64_t, std::int64_t>> by_date;
@@ -177,7 +166,7 @@ std::vector<WeeklyTrendEntry> DataManager::get_weekly_trend()
     return result;
 }
 
-PunchCardMatrix DataManager::get_punch_card_data(const QString &start_date_str, const QString &end_date_str)
+PunchCardMatrix StatsStore::get_punch_card_data(const QString &start_date_str, const QString &end_date_str)
 {
     PunchCardMatrix matrix{};
     try {

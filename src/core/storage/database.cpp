@@ -1,8 +1,9 @@
-// DataManager: the connection (keying, WAL, engine check) and the switch of
-// the database encryption.
-#include "core/data_manager.h"
+// Database: the connection (keying, WAL, engine check), the switch of the
+// database encryption and the reference date.
+#include "core/storage/database.h"
 
 #include "core/db/sqlite_api.h"
+#include "utils/local_time.h"
 #include "platform/file_io.h"
 #include "utils/logging.h"
 
@@ -215,17 +216,23 @@ bool rewrite_copy(const QString &path, const std::optional<QString> &old_passwor
 
 } // namespace
 
-bool DataManager::cipher_available()
+Database::~Database()
+{
+    std::unique_lock gate(gate_);
+    _close_anchor();
+}
+
+bool Database::cipher_available()
 {
     return TEMPOVIA_HAS_SQLCIPHER != 0;
 }
 
-bool DataManager::is_encrypted() const
+bool Database::is_encrypted() const
 {
     return encrypted_;
 }
 
-void DataManager::_key_connection(db::Connection &conn, const QString &password)
+void Database::_key_connection(db::Connection &conn, const QString &password)
 {
     // The key comes first, every setting after it. With the file's salt known,
     // the derived raw key is used (and derived once per password and salt).
@@ -263,12 +270,12 @@ void DataManager::_key_connection(db::Connection &conn, const QString &password)
     wipe(key);
 }
 
-void DataManager::_probe(db::Connection &conn)
+void Database::_probe(db::Connection &conn)
 {
     conn.query_int("SELECT count(*) FROM sqlite_master");
 }
 
-void DataManager::_engine_check(db::Connection &conn)
+void Database::_engine_check(db::Connection &conn)
 {
     try {
         db::Statement st = conn.prepare("PRAGMA cipher_version");
@@ -289,7 +296,7 @@ void DataManager::_engine_check(db::Connection &conn)
     cipher_checked_ = true;
 }
 
-db::Connection DataManager::_connect()
+db::Connection Database::_connect()
 {
     std::shared_lock gate(gate_);
     db::Connection conn = _open_keyed();
@@ -297,7 +304,7 @@ db::Connection DataManager::_connect()
     return conn;
 }
 
-db::Connection DataManager::_open_keyed()
+db::Connection Database::_open_keyed()
 {
     // Without cipher support a password is refused before the file is touched.
     if (is_set(db_password_) && !cipher_available())
@@ -323,13 +330,13 @@ db::Connection DataManager::_open_keyed()
     return conn;
 }
 
-void DataManager::_close_anchor()
+void Database::_close_anchor()
 {
     anchor_insert_ = db::Statement(); // finalised before its connection closes
     anchor_.close();
 }
 
-void DataManager::_open_anchor()
+void Database::_open_anchor()
 {
     _close_anchor();
     try {
@@ -340,7 +347,7 @@ void DataManager::_open_anchor()
     }
 }
 
-bool DataManager::change_db_encryption(const std::optional<QString> &new_password)
+bool Database::change_db_encryption(const std::optional<QString> &new_password)
 {
     // Sessions still buffered go into the file first; new ones wait on the
     // storage lock and go into the new file. Every other connection is held
@@ -349,7 +356,7 @@ bool DataManager::change_db_encryption(const std::optional<QString> &new_passwor
     bool changed = false;
     {
         std::unique_lock buffer_lock(lock_);
-        written = _flush_buffers();
+        written = write_buffer_ && write_buffer_();
         std::unique_lock gate(gate_);
         changed = _change_db_encryption_locked(new_password);
     }
@@ -358,7 +365,7 @@ bool DataManager::change_db_encryption(const std::optional<QString> &new_passwor
     return changed;
 }
 
-bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new_password)
+bool Database::_change_db_encryption_locked(const std::optional<QString> &new_password)
 {
     const QString tmp = db_name_ + QStringLiteral(".tmp");
     const bool encrypt = is_set(new_password);
@@ -422,7 +429,7 @@ bool DataManager::_change_db_encryption_locked(const std::optional<QString> &new
     }
 }
 
-void DataManager::_rewrite_backups(const std::optional<QString> &old_password,
+void Database::_rewrite_backups(const std::optional<QString> &old_password,
                                    const std::optional<QString> &new_password)
 {
     // The copies would otherwise keep the old form (plain, or the old key)
@@ -444,4 +451,15 @@ void DataManager::_rewrite_backups(const std::optional<QString> &old_password,
     }
     if (rewritten > 0)
         spdlog::info("🔐 Резервные копии переведены в новое шифрование: {}", rewritten);
+}
+
+QDate Database::_today() const
+{
+    const qint64 day = reference_day_.load();
+    return day != 0 ? QDate::fromJulianDay(day) : LocalDateTime::now().date();
+}
+
+void Database::set_reference_date(std::optional<QDate> today)
+{
+    reference_day_ = today && today->isValid() ? today->toJulianDay() : 0;
 }

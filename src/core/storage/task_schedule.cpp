@@ -1,6 +1,6 @@
-// DataManager: the Gantt chart's narrow writes: planned dates, dependency
+// TaskStore: the Gantt chart's narrow writes: planned dates, dependency
 // links and the manual order of tasks.
-#include "core/data_manager.h"
+#include "core/storage/task_store.h"
 
 #include "core/db/sqlite_api.h"
 
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-bool DataManager::update_task_dates(std::int64_t task_id, const std::optional<QString> &start_date,
+bool TaskStore::update_task_dates(std::int64_t task_id, const std::optional<QString> &start_date,
                                     const std::optional<QString> &end_date)
 {
     int changed = 0;
@@ -27,7 +27,7 @@ bool DataManager::update_task_dates(std::int64_t task_id, const std::optional<QS
     return true;
 }
 
-bool DataManager::add_task_dependency(std::int64_t target_id, std::int64_t source_id)
+bool TaskStore::add_task_dependency(std::int64_t target_id, std::int64_t source_id)
 {
     try {
         db::Connection conn = _connect();
@@ -72,7 +72,7 @@ bool DataManager::add_task_dependency(std::int64_t target_id, std::int64_t sourc
     return true;
 }
 
-bool DataManager::move_task_order(std::int64_t task_id, const QString &direction)
+bool TaskStore::move_task_order(std::int64_t task_id, const QString &direction)
 {
     try {
         db::Connection conn = _connect();

@@ -1,4 +1,4 @@
-// DataManager: the tables and indexes behind the statistics queries.
+// Summary tables: the tables and indexes behind the statistics queries.
 //
 // The period figures of the dashboard, the analytics page and the reports sum
 // a whole year of sessions; summing the raw rows costs several hundred
@@ -19,7 +19,7 @@
 // table itself. So each start also compares, in one pass over `activities`,
 // the number of sessions and their seconds with the summaries' own totals,
 // and refills the summaries when they differ.
-#include "core/data_manager.h"
+#include "core/storage/summary_tables.h"
 #include "core/stored_texts.h"
 
 #include <spdlog/spdlog.h>
@@ -232,7 +232,7 @@ std::optional<QString> stored_sql(db::Connection &conn, const SchemaObject &o)
 
 } // namespace
 
-void DataManager::_init_stats_schema(db::Connection &conn)
+void summary_tables::init_schema(db::Connection &conn)
 {
     // The journal picks the newest rows of a period from this index alone.
     conn.exec("CREATE INDEX IF NOT EXISTS idx_date_timestamp ON activities(date_str, timestamp)");
@@ -273,7 +273,7 @@ void DataManager::_init_stats_schema(db::Connection &conn)
             conn.exec(o.sql);
 }
 
-int DataManager::_rename_category_rows(db::Connection &conn, const QString &old_name, const QString &new_name)
+int summary_tables::rename_category_rows(db::Connection &conn, const QString &old_name, const QString &new_name)
 {
     // Row by row, the update triggers of the summaries keyed by category
     // would run eight statements per renamed session; a large category has

@@ -1,8 +1,9 @@
-// DataManager: the CSV, timesheet workbook and calendar exports of a date
+// ExportStore: the CSV, timesheet workbook and calendar exports of a date
 // range. Each writes the session buffer out first, so the sessions finished
 // last are in the file, reads what it needs with one connection, closes it,
 // and only then writes the file (through a temporary file beside it).
-#include "core/data_manager.h"
+#include "core/storage/export_store.h"
+#include "core/storage/session_store.h"
 
 #include "core/db/sqlite_api.h"
 #include "core/export/csv_writer.h"
@@ -84,11 +85,11 @@ private:
 
 } // namespace
 
-std::pair<bool, QString> DataManager::export_to_csv_range(const QString &start_date_str, const QString &end_date_str,
+std::pair<bool, QString> ExportStore::export_to_csv_range(const QString &start_date_str, const QString &end_date_str,
                                                           const QString &filepath)
 {
     try {
-        flush();
+        sessions_.flush();
         static const char *const kHeaders[] = {
             "Время_записи", "Дата", "Время", "Имя_процесса", "Заголовок_окна", "Путь_к_исполняемому_файлу",
             "Длительность_секунды", "Категория", "Проект", "Задача", "Продуктивность", "Время_начала",
@@ -140,7 +141,7 @@ std::pair<bool, QString> DataManager::export_to_csv_range(const QString &start_d
     }
 }
 
-std::pair<bool, QString> DataManager::export_timesheet_excel(const QString &start_date_str,
+std::pair<bool, QString> ExportStore::export_timesheet_excel(const QString &start_date_str,
                                                              const QString &end_date_str, const QString &filepath,
                                                              const QStringList &selected_projects)
 {
@@ -148,7 +149,7 @@ std::pair<bool, QString> DataManager::export_timesheet_excel(const QString &star
         return {false, QStringLiteral("Не выбраны проекты для экспорта.")};
 
     try {
-        flush();
+        sessions_.flush();
         QStringList projects = selected_projects;
         projects.removeDuplicates();
         // Sessions without a project never belong to a timesheet, even when an
@@ -223,11 +224,11 @@ std::pair<bool, QString> DataManager::export_timesheet_excel(const QString &star
     }
 }
 
-std::pair<bool, QString> DataManager::export_to_ics_range(const QString &start_date_str, const QString &end_date_str,
+std::pair<bool, QString> ExportStore::export_to_ics_range(const QString &start_date_str, const QString &end_date_str,
                                                           const QString &filepath)
 {
     try {
-        flush();
+        sessions_.flush();
         struct Event
         {
             std::int64_t id;

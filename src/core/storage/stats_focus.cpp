@@ -1,6 +1,6 @@
-// DataManager: focus metrics (deep work, focus streaks, context switches),
+// StatsStore: focus metrics (deep work, focus streaks, context switches),
 // the habit profile and the productive time per task.
-#include "core/data_manager.h"
+#include "core/storage/stats_store.h"
 
 #include "core/idle_category.h"
 #include "core/stored_texts.h"
@@ -120,7 +120,7 @@ private:
 
 } // namespace
 
-AdvancedMetrics DataManager::get_advanced_metrics(const QString &start_date_str, const QString &end_date_str,
+AdvancedMetrics StatsStore::get_advanced_metrics(const QString &start_date_str, const QString &end_date_str,
                                                   const QStringList &deep_cats, const QStringList &deep_projs)
 {
     AdvancedMetrics metrics;
@@ -150,7 +150,7 @@ AdvancedMetrics DataManager::get_advanced_metrics(const QString &start_date_str,
     return metrics;
 }
 
-HabitProfile DataManager::get_habit_profile(int days)
+HabitProfile StatsStore::get_habit_profile(int days)
 {
     HabitProfile profile;
     try {
@@ -178,7 +178,7 @@ HabitProfile DataManager::get_habit_profile(int days)
     return profile;
 }
 
-std::vector<TaskStatsRow> DataManager::get_task_stats_for_period(const QString &start_date_str,
+std::vector<TaskStatsRow> StatsStore::get_task_stats_for_period(const QString &start_date_str,
                                                                  const QString &end_date_str)
 {
     std::vector<TaskStatsRow> rows;

@@ -1,6 +1,6 @@
-// DataManager: the task store (create, edit, move between statuses, delete,
+// TaskStore: the task store (create, edit, move between statuses, delete,
 // list with the productive time bound to each task, and a task's history).
-#include "core/data_manager.h"
+#include "core/storage/task_store.h"
 
 #include "utils/local_time.h"
 #include "core/stored_texts.h"
@@ -63,7 +63,7 @@ constexpr const char *kTaskColumns =
 
 } // namespace
 
-std::int64_t DataManager::add_task(const std::optional<QString> &title, const QString &project,
+std::int64_t TaskStore::add_task(const std::optional<QString> &title, const QString &project,
                                    const QString &keyword, std::int64_t estimate_sec, const QString &description,
                                    const std::optional<QString> &start_date, const std::optional<QString> &end_date,
                                    const TaskDependsOn &depends_on, const QString &priority,
@@ -97,7 +97,7 @@ std::int64_t DataManager::add_task(const std::optional<QString> &title, const QS
     return id;
 }
 
-bool DataManager::update_task_status(std::int64_t task_id, const QString &new_status)
+bool TaskStore::update_task_status(std::int64_t task_id, const QString &new_status)
 {
     int changed = 0;
     try {
@@ -117,7 +117,7 @@ bool DataManager::update_task_status(std::int64_t task_id, const QString &new_st
     return true;
 }
 
-bool DataManager::delete_task(std::int64_t task_id)
+bool TaskStore::delete_task(std::int64_t task_id)
 {
     int changed = 0;
     try {
@@ -135,7 +135,7 @@ bool DataManager::delete_task(std::int64_t task_id)
     return true;
 }
 
-bool DataManager::update_task_details(std::int64_t task_id, const TaskDetails &d, bool partial_update)
+bool TaskStore::update_task_details(std::int64_t task_id, const TaskDetails &d, bool partial_update)
 {
     int changed = 0;
     try {
@@ -172,7 +172,7 @@ bool DataManager::update_task_details(std::int64_t task_id, const TaskDetails &d
     return true;
 }
 
-std::vector<TaskRecord> DataManager::get_all_tasks_with_time()
+std::vector<TaskRecord> TaskStore::get_all_tasks_with_time()
 {
     try {
         return _read_all_tasks();
@@ -182,7 +182,7 @@ std::vector<TaskRecord> DataManager::get_all_tasks_with_time()
     }
 }
 
-std::vector<TaskRecord> DataManager::_read_all_tasks()
+std::vector<TaskRecord> TaskStore::_read_all_tasks()
 {
     // One grouped query: the join runs on the index of activities.task_id
     // ("+" keeps idx_prod out of the choice, here and below).
@@ -215,7 +215,7 @@ std::vector<TaskRecord> DataManager::_read_all_tasks()
     return tasks;
 }
 
-std::vector<TaskTimeHistoryRow> DataManager::get_task_time_history(std::int64_t task_id)
+std::vector<TaskTimeHistoryRow> TaskStore::get_task_time_history(std::int64_t task_id)
 {
     try {
         db::Connection conn = _connect();
