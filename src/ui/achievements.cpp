@@ -1,7 +1,7 @@
 #include "ui/achievements.h"
 
 #include "core/current_stats.h"
-#include "core/data_manager.h"
+#include "core/storage/project_store.h"
 #include "core/tracker_services.h"
 #include "ui/app_context.h"
 #include "ui/pixmaps.h"
@@ -292,7 +292,7 @@ void Achievements::_update_user_rank()
         return;
     }
     std::int64_t all_time_sec = 0;
-    if (DataManager *storage = context_.storage())
+    if (ProjectStore *storage = context_.projects())
         all_time_sec = storage->get_all_time_deep_work_sec(config_values::to_text_list(config.deep_work_categories()),
                                                            config_values::to_text_list(config.deep_work_projects()));
     const double hours = static_cast<double>(all_time_sec) / 3600.0;

@@ -55,6 +55,36 @@ AppContext::~AppContext()
     jobs_.reset();
 }
 
+SessionStore *AppContext::sessions() const
+{
+    return storage_ ? &storage_->sessions() : nullptr;
+}
+
+CorrectionStore *AppContext::corrections() const
+{
+    return storage_ ? &storage_->corrections() : nullptr;
+}
+
+TaskStore *AppContext::tasks() const
+{
+    return storage_ ? &storage_->tasks() : nullptr;
+}
+
+StatsStore *AppContext::stats() const
+{
+    return storage_ ? &storage_->stats() : nullptr;
+}
+
+ProjectStore *AppContext::projects() const
+{
+    return storage_ ? &storage_->projects() : nullptr;
+}
+
+ExportStore *AppContext::exports() const
+{
+    return storage_ ? &storage_->exports() : nullptr;
+}
+
 void AppContext::_on_storage_change(StorageChange change)
 {
     if (change == StorageChange::tasks_changed)

@@ -12,7 +12,13 @@
 #include <optional>
 
 class BackgroundJobs;
+class CorrectionStore;
 class DataManager;
+class ExportStore;
+class ProjectStore;
+class SessionStore;
+class StatsStore;
+class TaskStore;
 class MLCategoryClassifier;
 class Prompter;
 class QApplication;
@@ -51,6 +57,14 @@ public:
     ConfigManager &config() const { return *config_; }
     Tempovia &engine() const { return *engine_; }
     DataManager *storage() const { return storage_; }
+    // The narrow stores of storage (null without a database), so a page
+    // includes only the header of the store it uses (core/storage/).
+    SessionStore *sessions() const;
+    CorrectionStore *corrections() const;
+    TaskStore *tasks() const;
+    StatsStore *stats() const;
+    ProjectStore *projects() const;
+    ExportStore *exports() const;
     MLCategoryClassifier *classifier() const { return classifier_; }
     QApplication *app() const { return app_; }
 

@@ -2,7 +2,7 @@
 // (and for the timesheet the projects) are asked, storage's exporter writes
 // the file, and the outcome is shown. The exporters run on the GUI thread;
 // the CSV and timesheet exports show the wait cursor while they write.
-#include "core/data_manager.h"
+#include "core/storage/export_store.h"
 #include "ui/app_context.h"
 #include "ui/dialogs/project_export_dialog.h"
 #include "ui/pages/analytics_page.h"
@@ -16,7 +16,7 @@
 
 void AnalyticsPage::export_csv()
 {
-    DataManager *storage = context().storage();
+    ExportStore *storage = context().exports();
     if (!storage)
         return;
     const auto [start, end] = period();
@@ -39,7 +39,7 @@ void AnalyticsPage::export_csv()
 
 void AnalyticsPage::export_timesheet()
 {
-    DataManager *storage = context().storage();
+    ExportStore *storage = context().exports();
     if (!storage)
         return;
     const auto [start, end] = period();
@@ -78,7 +78,7 @@ void AnalyticsPage::export_timesheet()
 
 void AnalyticsPage::export_ics()
 {
-    DataManager *storage = context().storage();
+    ExportStore *storage = context().exports();
     if (!storage)
         return;
     const auto [start, end] = period();

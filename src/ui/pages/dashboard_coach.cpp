@@ -1,7 +1,7 @@
 // The task suggestion of the dashboard ("✨ Что поделать?").
 #include "ui/pages/dashboard_coach.h"
 
-#include "core/data_manager.h"
+#include "core/storage/task_store.h"
 #include "core/tracker.h"
 #include "ui/app_context.h"
 #include "ui/pages/dashboard_page.h"
@@ -66,7 +66,7 @@ void DashboardPage::_on_ai_suggest_clicked()
     const int hour = ctx.clock().now().time().hour();
     const std::map<int, QString> habit = ctx.engine().habit_profile();
     std::vector<TaskRecord> tasks;
-    if (DataManager *storage = ctx.storage())
+    if (TaskStore *storage = ctx.tasks())
         tasks = storage->get_all_tasks_with_time();
     const std::optional<coach::TaskSuggestion> suggestion = coach::suggest_task(habit, hour, tasks);
 
@@ -89,7 +89,7 @@ void DashboardPage::_on_ai_suggest_clicked()
 
     const TaskRecord &task = suggestion->task;
     // A failed update is logged by storage; the task is taken all the same.
-    if (DataManager *storage = ctx.storage())
+    if (TaskStore *storage = ctx.tasks())
         storage->update_task_status(task.id, QStringLiteral("in_progress"));
     ctx.engine().set_manual_task(task.id, task.keyword, task.title, task.project);
     if (!ctx.engine().is_tracking())

@@ -2,7 +2,7 @@
 // of the analytics page (a day of the map, a category of the pie).
 #include "ui/pages/dashboard_page.h"
 
-#include "core/data_manager.h"
+#include "core/storage/stats_store.h"
 #include "core/storage_stats.h"
 #include "core/tracker_services.h"
 #include "ui/app_context.h"
@@ -24,7 +24,7 @@
 void DashboardPage::update_heatmap()
 {
     std::vector<DailyStatsEntry> days;
-    if (DataManager *storage = context().storage()) {
+    if (StatsStore *storage = context().stats()) {
         try {
             days = storage->get_daily_stats(14);
         } catch (const std::exception &) {

@@ -5,7 +5,7 @@
 #include "ui/pages/dashboard_page.h"
 
 #include "core/classifier.h"
-#include "core/data_manager.h"
+#include "core/storage/stats_store.h"
 #include "core/tracker.h"
 #include "ui/app_context.h"
 #include "ui/pages/dashboard_texts.h"
@@ -74,7 +74,7 @@ void DashboardPage::_on_period_changed(int period_id)
     deep_work_frame->show();
     insights_frame->show();
 
-    DataManager *storage = context().storage();
+    StatsStore *storage = context().stats();
     const QString start_str = date_text(range.start);
     const QString end_str = date_text(range.end);
     const PeriodStats stats = storage ? storage->get_period_stats(start_str, end_str) : PeriodStats{};

@@ -6,7 +6,7 @@
 #include "ui/pages/dashboard_page.h"
 
 #include "core/classifier.h"
-#include "core/data_manager.h"
+#include "core/storage/stats_store.h"
 #include "core/tracker.h"
 #include "ui/achievements.h"
 #include "ui/app_context.h"
@@ -100,7 +100,7 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
     // Today's focus figures from storage.
     const QStringList deep_cats = names_of(config.deep_work_categories());
     const QStringList deep_projs = names_of(config.deep_work_projects());
-    DataManager *storage = context().storage();
+    StatsStore *storage = context().stats();
     const QString today_str = now.date_str();
     const AdvancedMetrics metrics =
         storage ? storage->get_advanced_metrics(today_str, today_str, deep_cats, deep_projs) : AdvancedMetrics{};

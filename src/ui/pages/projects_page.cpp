@@ -1,6 +1,6 @@
 #include "ui/pages/projects_page.h"
 
-#include "core/data_manager.h"
+#include "core/storage/project_store.h"
 #include "ui/app_context.h"
 #include "ui/pages/card.h"
 #include "ui/pages/project_details_html.h"
@@ -255,7 +255,7 @@ void ProjectsPage::on_project_selected()
     input_proj_budget->setValue(budget);
 
     ProjectDetails details;
-    if (DataManager *storage = context().storage())
+    if (ProjectStore *storage = context().projects())
         details = storage->get_project_details(name, 30);
     lbl_proj_details->setText(project_details_html(name, budget, details, context().colors()));
 }
