@@ -75,9 +75,10 @@ public:
 
     // ------------------------------------------------ Connection and encryption
     // (Database: core/storage/database.h)
-    bool change_db_encryption(const std::optional<QString> &new_password = std::nullopt)
+    bool change_db_encryption(const std::optional<QString> &new_password = std::nullopt,
+                              QStringList *kept_copies = nullptr)
     {
-        return database_.change_db_encryption(new_password);
+        return database_.change_db_encryption(new_password, kept_copies);
     }
     bool is_encrypted() const { return database_.is_encrypted(); }
     static bool cipher_available() { return Database::cipher_available(); }

@@ -347,25 +347,28 @@ void Database::_open_anchor()
     }
 }
 
-bool Database::change_db_encryption(const std::optional<QString> &new_password)
+bool Database::change_db_encryption(const std::optional<QString> &new_password, QStringList *kept_copies)
 {
     // Sessions still buffered go into the file first; new ones wait on the
     // storage lock and go into the new file. Every other connection is held
     // off by the exclusive gate until the file has been replaced.
     bool written = false;
     bool changed = false;
+    QStringList kept;
     {
         std::unique_lock buffer_lock(lock_);
         written = write_buffer_ && write_buffer_();
         std::unique_lock gate(gate_);
-        changed = _change_db_encryption_locked(new_password);
+        changed = _change_db_encryption_locked(new_password, kept);
     }
     if (written)
         listeners_.notify(StorageChange::sessions_written);
+    if (kept_copies)
+        *kept_copies = kept;
     return changed;
 }
 
-bool Database::_change_db_encryption_locked(const std::optional<QString> &new_password)
+bool Database::_change_db_encryption_locked(const std::optional<QString> &new_password, QStringList &kept_copies)
 {
     const QString tmp = db_name_ + QStringLiteral(".tmp");
     const bool encrypt = is_set(new_password);
@@ -414,7 +417,7 @@ bool Database::_change_db_encryption_locked(const std::optional<QString> &new_pa
         }
         _open_anchor();
         log_success("Шифрование БД успешно изменено.");
-        _rewrite_backups(old_password, new_password);
+        kept_copies = _rewrite_backups(old_password, new_password);
         return true;
     } catch (const std::exception &e) {
         spdlog::error("Критическая ошибка шифрования: {}", e.what());
@@ -429,14 +432,15 @@ bool Database::_change_db_encryption_locked(const std::optional<QString> &new_pa
     }
 }
 
-void Database::_rewrite_backups(const std::optional<QString> &old_password,
-                                   const std::optional<QString> &new_password)
+QStringList Database::_rewrite_backups(const std::optional<QString> &old_password,
+                                       const std::optional<QString> &new_password)
 {
     // The copies would otherwise keep the old form (plain, or the old key)
     // until later starts rotate them away. One at a time, each through its
     // own temporary file; a copy that cannot be rewritten is kept as it is.
+    QStringList kept;
     if (same_form(old_password, new_password))
-        return;
+        return kept;
     const QDir backups(QDir(data_dir_).filePath(QStringLiteral("backups")));
     const QStringList names =
         backups.entryList({QString::fromLatin1(kBackupPrefix) + QStringLiteral("*.db")}, QDir::Files, QDir::Name);
@@ -445,12 +449,15 @@ void Database::_rewrite_backups(const std::optional<QString> &old_password,
         QString why;
         if (rewrite_copy(backups.filePath(name), old_password, new_password, why))
             ++rewritten;
-        else
+        else {
             spdlog::error("⚠️ Резервная копия {} не переведена в новое шифрование и оставлена как есть: {}",
                           name.toStdString(), why.toStdString());
+            kept << name;
+        }
     }
     if (rewritten > 0)
         spdlog::info("🔐 Резервные копии переведены в новое шифрование: {}", rewritten);
+    return kept;
 }
 
 QDate Database::_today() const

@@ -70,8 +70,11 @@ public:
     // empty) decrypts it to a plain file. Writes the session buffer out first
     // and holds off every other connection while it runs; the file is
     // replaced by one rename. True when the file was replaced; false on any
-    // failure, with the database file and the password unchanged.
-    bool change_db_encryption(const std::optional<QString> &new_password = std::nullopt);
+    // failure, with the database file and the password unchanged. The copies
+    // in "backups" follow the new form; the names of those that could not be
+    // rewritten (kept as they were) go into `kept_copies` when given.
+    bool change_db_encryption(const std::optional<QString> &new_password = std::nullopt,
+                              QStringList *kept_copies = nullptr);
 
     // True when a master password is set (the database is encrypted).
     bool is_encrypted() const;
@@ -136,9 +139,11 @@ private:
     void _close_anchor(); // finalises anchor_insert_, then closes anchor_
     void _probe(db::Connection &conn);
     void _engine_check(db::Connection &conn);
-    bool _change_db_encryption_locked(const std::optional<QString> &new_password);
+    bool _change_db_encryption_locked(const std::optional<QString> &new_password, QStringList &kept_copies);
     // After a switch: each copy in backups/ into the new form (none: plain).
-    void _rewrite_backups(const std::optional<QString> &old_password, const std::optional<QString> &new_password);
+    // Answers the names of the copies left in their old form.
+    QStringList _rewrite_backups(const std::optional<QString> &old_password,
+                                 const std::optional<QString> &new_password);
 
     // Schema and backups
     // Backup copies are named kBackupPrefix + "<YYYYMMDD_HHMMSS>.db".

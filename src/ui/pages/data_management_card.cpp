@@ -336,15 +336,16 @@ void DataManagementCard::_encrypt(QCheckBox *box)
     // The password lives in the job alone and goes with it.
     context_.jobs().run(
         [storage, secret = std::move(*password)](const JobControl &) {
+            SwitchOutcome outcome;
             try {
-                return storage->change_db_encryption(secret);
+                outcome.success = storage->change_db_encryption(secret, &outcome.kept_copies);
             } catch (const std::exception &e) {
                 spdlog::error("Шифрование БД: {}", e.what());
-                return false;
             }
+            return outcome;
         },
-        [this, box = QPointer<QCheckBox>(box)](bool success) { _after_switch(box, true, success); }, this,
-        BackgroundJobs::Cancel::never);
+        [this, box = QPointer<QCheckBox>(box)](const SwitchOutcome &outcome) { _after_switch(box, true, outcome); },
+        this, BackgroundJobs::Cancel::never);
 }
 
 void DataManagementCard::_decrypt(QCheckBox *box)
@@ -368,22 +369,23 @@ void DataManagementCard::_decrypt(QCheckBox *box)
     _show_wait_box(QStringLiteral("Снятие шифрования…"));
     context_.jobs().run(
         [storage](const JobControl &) {
+            SwitchOutcome outcome;
             try {
-                return storage->change_db_encryption(std::nullopt);
+                outcome.success = storage->change_db_encryption(std::nullopt, &outcome.kept_copies);
             } catch (const std::exception &e) {
                 spdlog::error("Снятие шифрования БД: {}", e.what());
-                return false;
             }
+            return outcome;
         },
-        [this, box = QPointer<QCheckBox>(box)](bool success) { _after_switch(box, false, success); }, this,
-        BackgroundJobs::Cancel::never);
+        [this, box = QPointer<QCheckBox>(box)](const SwitchOutcome &outcome) { _after_switch(box, false, outcome); },
+        this, BackgroundJobs::Cancel::never);
 }
 
-void DataManagementCard::_after_switch(QCheckBox *box, bool encrypt, bool success)
+void DataManagementCard::_after_switch(QCheckBox *box, bool encrypt, const SwitchOutcome &outcome)
 {
     _close_wait_box();
     QWidget *parent = context_.shell().window_widget();
-    if (!success) {
+    if (!outcome.success) {
         if (box) {
             const QSignalBlocker block(box);
             box->setChecked(!encrypt);
@@ -398,11 +400,23 @@ void DataManagementCard::_after_switch(QCheckBox *box, bool encrypt, bool succes
     // refuse the write, the next start still follows the database file itself.
     ConfigManager &config = context_.config();
     config.set_db_encryption_enabled(encrypt);
+    // Copies in "backups" the switch could not rewrite keep their old form:
+    // the user learns which, as they may hold the history in the clear (or
+    // under the old password).
+    QString kept_note;
+    if (!outcome.kept_copies.isEmpty()) {
+        const QString names = outcome.kept_copies.join(QStringLiteral(", "));
+        context_.shell().log_msg(QStringLiteral("⚠️ Резервные копии не переведены в новое шифрование: ") + names);
+        kept_note = QStringLiteral("\n\nНе удалось перевести в новое шифрование резервные копии в папке backups "
+                                   "(они оставлены как были):\n")
+            + names;
+    }
     if (config.all_saved()) {
         context_.prompter().information(
             parent, QStringLiteral("Успех"),
-            encrypt ? QStringLiteral("База данных успешно зашифрована!\nПожалуйста, перезапустите приложение.")
-                    : QStringLiteral("Шифрование отключено.\nПожалуйста, перезапустите приложение."));
+            (encrypt ? QStringLiteral("База данных успешно зашифрована!\nПожалуйста, перезапустите приложение.")
+                     : QStringLiteral("Шифрование отключено.\nПожалуйста, перезапустите приложение."))
+                + kept_note);
     } else {
         context_.shell().log_msg(QStringLiteral("❌ Настройка шифрования не записана в config.json"));
         context_.prompter().warning(
@@ -410,7 +424,8 @@ void DataManagementCard::_after_switch(QCheckBox *box, bool encrypt, bool succes
             (encrypt ? QStringLiteral("База данных зашифрована, ") : QStringLiteral("Шифрование снято, "))
                 + QStringLiteral("но настройку не удалось записать в config.json. При следующем запуске "
                                  "программа определит режим по самому файлу базы данных.\n"
-                                 "Пожалуйста, перезапустите приложение."));
+                                 "Пожалуйста, перезапустите приложение.")
+                + kept_note);
     }
     Q_EMIT encryption_finished(true);
     context_.shell().exit_application();

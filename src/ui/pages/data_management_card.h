@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class AppContext;
 class QCheckBox;
@@ -56,11 +57,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a switch of encryption answers on its worker thread.
+    struct SwitchOutcome
+    {
+        bool success = false;
+        QStringList kept_copies; // copies in "backups" left in their old form
+    };
+
     void _show_wait_box(const QString &text);
     void _close_wait_box();
     void _encrypt(QCheckBox *box);
     void _decrypt(QCheckBox *box);
-    void _after_switch(QCheckBox *box, bool encrypt, bool success);
+    void _after_switch(QCheckBox *box, bool encrypt, const SwitchOutcome &outcome);
 
     AppContext &context_;
     int retention_index_ = 1; // the entry shown before the last change

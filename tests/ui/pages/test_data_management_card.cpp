@@ -7,6 +7,8 @@
 #include "core/tracker.h"
 #include "platform/fake/fake_platform.h"
 #include "support/scripted_prompter.h"
+#include "support/query_fixture.h"
+#include "support/recording_shell.h"
 #include "support/shell_window.h"
 #include "support/storage_support.h"
 #include "support/test_files.h"
@@ -15,10 +17,12 @@
 #include "ui/main_window.h"
 #include "ui/pages/data_management_card.h"
 #include "utils/config_manager.h"
+#include "utils/paths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -75,6 +79,8 @@ private Q_SLOTS:
     void encryption_password_cancelled_or_mismatched();
     void encryption_on_then_off_with_the_setting_written();
     void encryption_declined_off_keeps_the_box();
+    void encryption_names_the_copies_left_in_the_old_form();
+    void encryption_failure_sets_the_box_back();
     void start_up_follows_the_file_data();
     void start_up_follows_the_file();
 };
@@ -217,6 +223,7 @@ void TestDataManagementCard::deletion_runs_behind_a_wait_box_and_rebuilds_today(
     card.date_del_to->setDate(today);
     w->script().answer_button(QMessageBox::Yes);
     w->script().answer_button(QMessageBox::Ok);
+    const RecordingShell &frame = w->shell();
     QSignalSpy finished(&card, &DataManagementCard::deletion_finished);
     card._on_manual_delete_clicked();
     // The work runs on a worker thread behind a modal box.
@@ -232,8 +239,10 @@ void TestDataManagementCard::deletion_runs_behind_a_wait_box_and_rebuilds_today(
     QCOMPARE(infos.size(), std::size_t(1));
     QCOMPARE(infos[0].title, QStringLiteral("Успех"));
     QCOMPARE(w->log_lines().last(), QStringLiteral("Ручная очистка БД: ") + infos[0].text);
-    // Today's figures no longer count the deleted sessions.
+    // Today's figures no longer count the deleted sessions; the rank and the
+    // dashboard's period view are computed again, once.
     QCOMPARE(w->engine->get_current_stats().total_time, 0.0);
+    QCOMPARE(frame.history_refreshes, 1);
     // The dates stay.
     QCOMPARE(card.date_del_to->date(), today);
 }
@@ -247,6 +256,7 @@ void TestDataManagementCard::deletion_of_an_empty_range_warns()
     card.date_del_to->setDate(today.addDays(-3));
     w->script().answer_button(QMessageBox::Yes);
     w->script().answer_button(QMessageBox::Ok);
+    const RecordingShell &frame = w->shell();
     QSignalSpy finished(&card, &DataManagementCard::deletion_finished);
     card._on_manual_delete_clicked();
     QVERIFY(finished.wait(10000));
@@ -258,6 +268,7 @@ void TestDataManagementCard::deletion_of_an_empty_range_warns()
     QCOMPARE(rows_of(*w->storage, "activities"), std::int64_t(9));
     QCOMPARE(w->engine->get_current_stats().total_time, 1800.0);
     QVERIFY(!w->log_text().contains(QStringLiteral("Ручная очистка БД")));
+    QCOMPARE(frame.history_refreshes, 0);
 }
 
 void TestDataManagementCard::encryption_password_cancelled_or_mismatched()
@@ -350,6 +361,88 @@ void TestDataManagementCard::encryption_declined_off_keeps_the_box()
     QCOMPARE(questions.size(), std::size_t(1));
     QCOMPARE(questions[0].title, QStringLiteral("Отключение"));
     QVERIFY(!card.busy());
+}
+
+void TestDataManagementCard::encryption_names_the_copies_left_in_the_old_form()
+{
+    if (!DataManager::cipher_available())
+        QSKIP("built without SQLCipher");
+    auto w = seeded_window();
+    DataManagementCard card(*w->context);
+    // A plain copy the switch can rewrite and one that no form opens.
+    const QDir backups(get_config_path("backups"));
+    exec_sql(backups.filePath("activity_data_20240101_120000.db"),
+             "CREATE TABLE archived_stats (id INTEGER); INSERT INTO archived_stats VALUES (1)");
+    const QByteArray junk = QByteArray("not a database ").repeated(300);
+    const QString damaged = QStringLiteral("activity_data_20220101_120000.db");
+    QVERIFY(write_bytes(backups.filePath(damaged), junk));
+
+    QCheckBox box;
+    ScriptedPrompter &script = w->script();
+    script.answer_text(QStringLiteral("пароль"));
+    script.answer_text(QStringLiteral("пароль"));
+    script.answer_button(QMessageBox::Ok);
+    QSignalSpy finished(&card, &DataManagementCard::encryption_finished);
+    box.setChecked(true);
+    card._toggle_encryption(&box);
+    QVERIFY(finished.wait(20000));
+
+    // The switch itself succeeded and is stored.
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QVERIFY(box.isChecked());
+    QVERIFY(!has_plain_header(database_file()));
+    QCOMPARE(count_rows(database_file(), "activities", QStringLiteral("пароль")), std::int64_t(9));
+    QCOMPARE(config_file(*w)["db_encryption_enabled"].get<bool>(), true);
+    QCOMPARE(count_rows(backups.filePath("activity_data_20240101_120000.db"), "archived_stats",
+                        QStringLiteral("пароль")),
+             std::int64_t(1));
+    QCOMPARE(read_bytes(backups.filePath(damaged)), junk);
+
+    // The success box names the copy that kept its old form, and only that one.
+    const auto infos = script.asked_of("information");
+    QCOMPARE(infos.size(), std::size_t(1));
+    QCOMPARE(infos[0].title, QStringLiteral("Успех"));
+    QVERIFY2(infos[0].text.startsWith(
+                 QStringLiteral("База данных успешно зашифрована!\nПожалуйста, перезапустите приложение.")),
+             qPrintable(infos[0].text));
+    QVERIFY2(infos[0].text.contains(damaged), qPrintable(infos[0].text));
+    QVERIFY2(!infos[0].text.contains("activity_data_20240101_120000.db"), qPrintable(infos[0].text));
+    QVERIFY(w->log_text().contains(QStringLiteral("Резервные копии не переведены в новое шифрование: ") + damaged));
+}
+
+void TestDataManagementCard::encryption_failure_sets_the_box_back()
+{
+    if (!DataManager::cipher_available())
+        QSKIP("built without SQLCipher");
+    auto w = seeded_window();
+    DataManagementCard card(*w->context);
+    // The export's file cannot be made: a folder holds its name.
+    QVERIFY(QDir().mkpath(database_file() + ".tmp"));
+    QCheckBox box;
+    ScriptedPrompter &script = w->script();
+    script.answer_text(QStringLiteral("пароль"));
+    script.answer_text(QStringLiteral("пароль"));
+    script.answer_button(QMessageBox::Ok);
+    const RecordingShell &frame = w->shell();
+    QSignalSpy finished(&card, &DataManagementCard::encryption_finished);
+    box.setChecked(true);
+    card._toggle_encryption(&box);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QVERIFY(!box.isChecked());
+    QVERIFY(!card.busy());
+    const auto errors = script.asked_of("critical");
+    QCOMPARE(errors.size(), std::size_t(1));
+    QCOMPARE(errors[0].title, QStringLiteral("Ошибка"));
+    QCOMPARE(errors[0].text, QStringLiteral("Не удалось зашифровать базу данных. Проверьте логи."));
+    QVERIFY(script.asked_of("information").empty());
+    // Nothing changed, and the program goes on.
+    QVERIFY(has_plain_header(database_file()));
+    QVERIFY(!w->storage->is_encrypted());
+    QCOMPARE(rows_of(*w->storage, "activities"), std::int64_t(9));
+    QCOMPARE(config_file(*w)["db_encryption_enabled"].get<bool>(), false);
+    QCOMPARE(frame.exits, 0);
+    QVERIFY(!w->tracker_thread()->isFinished());
 }
 
 void TestDataManagementCard::start_up_follows_the_file_data()
