@@ -1,17 +1,23 @@
 // The theme button's switch over a real window: the look flips and is
 // stored at once, the application's style sheet and the logo follow, and a
 // second switch gives the first look back.
+#include "core/data_manager.h"
 #include "support/shell_window.h"
+#include "support/storage_support.h"
 #include "support/test_files.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
+#include "ui/pages/analytics_page.h"
 #include "ui/pages/dashboard_page.h"
+#include "ui/pages/project_details_html.h"
+#include "ui/pages/projects_page.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -21,6 +27,12 @@ class TestThemeSwitch : public QObject
 private Q_SLOTS:
     void switch_flips_stores_and_restyles();
     void insights_lose_every_inline_colour();
+    void live_card_labels_take_the_new_look_data();
+    void live_card_labels_take_the_new_look();
+    void the_shown_page_decides_the_journal_reload_data();
+    void the_shown_page_decides_the_journal_reload();
+    void project_details_follow_the_look_data();
+    void project_details_follow_the_look();
 };
 
 void TestThemeSwitch::insights_lose_every_inline_colour()
@@ -80,6 +92,120 @@ void TestThemeSwitch::switch_flips_stores_and_restyles()
         QVERIFY(win.findChild<QPushButton *>(QStringLiteral("btn_focus"))->styleSheet().contains(colors.error));
     }
     QTRY_COMPARE(theme_changes.size(), 2);
+}
+
+void TestThemeSwitch::live_card_labels_take_the_new_look_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    // The colour goes between the two pieces; main or dimmed text.
+    QTest::newRow("app name") << "lbl_app_name" << "font-size:16px;font-weight:700;color:" << ";main";
+    QTest::newRow("window title") << "lbl_window_title" << "font-size:12px;color:" << ";dim";
+    QTest::newRow("category") << "lbl_category" << "color:"
+                              << ";font-weight:700;font-size:11px;padding-right:15px;dim";
+}
+
+void TestThemeSwitch::live_card_labels_take_the_new_look()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    const bool dim = after.endsWith("dim");
+    after.chop(dim ? 3 : 4);
+    ShellWindow w;
+    auto *target = w.window->findChild<QLabel *>(label);
+    QVERIFY(target);
+    for (int i = 0; i < 2; ++i) {
+        w.window->toggle_theme();
+        const ColorTable &colors = w.context->colors();
+        QCOMPARE(target->styleSheet(), before + (dim ? colors.text_dim : colors.text_main) + after);
+    }
+}
+
+void TestThemeSwitch::the_shown_page_decides_the_journal_reload_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("rows_after");
+    // Shown: the journal is read again and finds the new session; any other
+    // page leaves it as it was.
+    QTest::newRow("analytics shown") << int(ShellActions::PAGE_ANALYTICS) << 2;
+    QTest::newRow("dashboard shown") << int(ShellActions::PAGE_DASHBOARD) << 1;
+}
+
+void TestThemeSwitch::the_shown_page_decides_the_journal_reload()
+{
+    QFETCH(int, page);
+    QFETCH(int, rows_after);
+    ShellWindow::Options options;
+    options.real_storage = true;
+    ShellWindow w(options);
+    w.window->show();
+    // The page's period ends on the engine clock's day.
+    const QString today = w.fakes.clock.now().date().toString("yyyy-MM-dd");
+    w.storage->add_session_data(make_session_record(today + "T08:00:00", 600));
+    w.storage->flush();
+    auto *analytics = qobject_cast<AnalyticsPage *>(w.window->page_at(ShellActions::PAGE_ANALYTICS));
+    w.window->on_menu_click(ShellActions::PAGE_ANALYTICS);
+    QCOMPARE(analytics->log_table->rowCount(), 1);
+    w.window->on_menu_click(page);
+    w.storage->add_session_data(make_session_record(today + "T08:20:00", 600));
+    w.storage->flush();
+    QCoreApplication::processEvents();
+
+    w.window->toggle_theme();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(analytics->log_table->rowCount(), rows_after);
+}
+
+void TestThemeSwitch::project_details_follow_the_look_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("no project selected") << false;
+    QTest::newRow("a project selected and shown") << true;
+}
+
+void TestThemeSwitch::project_details_follow_the_look()
+{
+    QFETCH(bool, selected);
+    ShellWindow::Options options;
+    options.real_storage = true;
+    options.configure = [](ConfigManager &config) {
+        ConfigManager::json projects = ConfigManager::json::object();
+        projects["Сайт"] = {{"keywords", {"site"}}, {"budget", 2}};
+        config.set_projects(projects);
+    };
+    ShellWindow w(options);
+    SessionRecord worked = make_session_record(QDate::currentDate().toString("yyyy-MM-dd") + "T09:00:00", 1800);
+    worked.project = QStringLiteral("Сайт");
+    w.storage->add_session_data(worked);
+    w.storage->flush();
+    w.window->show();
+    auto *projects = qobject_cast<ProjectsPage *>(w.window->page_at(ShellActions::PAGE_PROJECTS));
+    w.window->on_menu_click(ShellActions::PAGE_PROJECTS);
+    QCOMPARE(projects->projects_table->rowCount(), 1);
+    if (selected) {
+        QTableWidget *t = projects->projects_table;
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(0, 0)).center());
+        QVERIFY(projects->lbl_proj_details->text().contains("Сайт"));
+    }
+    const QString sheet = projects->lbl_proj_details->styleSheet();
+    const QString text = projects->lbl_proj_details->text();
+
+    w.window->toggle_theme();
+    const ColorTable &colors = w.context->colors();
+    if (selected) {
+        // Rendered again in the new colours; the base sheet is left alone.
+        QTRY_VERIFY(projects->lbl_proj_details->text() != text);
+        QCOMPARE(projects->lbl_proj_details->text(),
+                 project_details_html("Сайт", 2, w.storage->get_project_details("Сайт", 30), colors));
+        QCOMPARE(projects->lbl_proj_details->styleSheet(), sheet);
+    } else {
+        QTRY_COMPARE(projects->lbl_proj_details->styleSheet(),
+                     QStringLiteral("color:") + colors.text_main + QStringLiteral("; font-size: 14px;"));
+        QCOMPARE(projects->lbl_proj_details->text(), ProjectsPage::DETAILS_HINT);
+    }
 }
 
 QTEST_MAIN(TestThemeSwitch)
