@@ -6,7 +6,6 @@
 #include "core/current_stats.h"
 #include "core/session_record.h"
 #include "ui/app_context.h"
-#include "ui/pages/analytics_page.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/widgets/project_timeline_widget.h"
 #include "ui/widgets/task_timeline_widget.h"
@@ -54,11 +53,11 @@ void MainWindow::toggle_theme()
     page_gantt->update_colors(colors);
     dashboard->update_colors(colors);
     dashboard->update_heatmap();
-    // The badges and the rank line (Achievements) and the projects page
-    // follow the context's themeChanged themselves. The analytics page, when
-    // shown, reloads its journal and redraws its charts in the new look.
-    if (pages->currentIndex() == PAGE_ANALYTICS)
-        analytics->load_journal();
+    // The badges and the rank line (Achievements), the projects page and the
+    // analytics page follow the context's themeChanged themselves: the
+    // analytics page reloads its journal when shown (the switch's only
+    // reload of up to 2,000 rows), else redraws its charts from the last
+    // statistics.
     if (logo_label)
         logo_label->setText(logo_html(colors));
     // The header's buttons styled with the look they were built in: the

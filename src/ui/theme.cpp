@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QPointer>
+#include <QStyle>
 #include <QStyleFactory>
 
 const ColorTable ThemeColors::DARK = {
@@ -119,7 +121,15 @@ QString build_style_sheet(const ColorTable &colors)
 
 const ColorTable &apply_theme(QApplication &app, bool is_dark)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Fusion is put on once: a new style object re-polishes every widget of
+    // the application, and a switch of the look only needs the palette and
+    // the style sheet. The pointer goes null when Qt deletes the style
+    // (another style was set, the application ended): Fusion is put on again.
+    static QPointer<QStyle> fusion;
+    if (!fusion) {
+        fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+        app.setStyle(fusion);
+    }
     const ColorTable &colors = is_dark ? ThemeColors::DARK : ThemeColors::LIGHT;
 
     QPalette palette;
