@@ -11,6 +11,8 @@
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/project_details_html.h"
 #include "ui/pages/projects_page.h"
+#include "ui/widgets/project_timeline_widget.h"
+#include "ui/widgets/task_timeline_widget.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
 
@@ -20,6 +22,8 @@
 #include <QTableWidget>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <functional>
 
 class TestThemeSwitch : public QObject
 {
@@ -33,6 +37,7 @@ private Q_SLOTS:
     void the_shown_page_decides_the_journal_reload();
     void project_details_follow_the_look_data();
     void project_details_follow_the_look();
+    void the_steps_run_in_their_order();
 };
 
 void TestThemeSwitch::insights_lose_every_inline_colour()
@@ -206,6 +211,62 @@ void TestThemeSwitch::project_details_follow_the_look()
                      QStringLiteral("color:") + colors.text_main + QStringLiteral("; font-size: 14px;"));
         QCOMPARE(projects->lbl_proj_details->text(), ProjectsPage::DETAILS_HINT);
     }
+}
+
+// Looks at the window when the application's palette changes, that is when
+// the new look is put on the application.
+class PaletteWitness : public QObject
+{
+public:
+    std::function<void()> seen;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
+            ++count;
+            seen();
+        }
+        return false;
+    }
+};
+
+void TestThemeSwitch::the_steps_run_in_their_order()
+{
+    ShellWindow w;
+    auto *dashboard = qobject_cast<DashboardPage *>(w.window->page_at(ShellActions::PAGE_DASHBOARD));
+    auto *logo = w.window->findChild<QLabel *>(QStringLiteral("app_logo"));
+    const bool dark = !w.context->is_dark();
+    const ColorTable &old_colors = w.context->colors();
+    // The timelines' colours of the new look, taken from a pair of their own.
+    ProjectTimelineWidget project_probe;
+    TaskTimelineWidget task_probe;
+    project_probe.update_colors(dark);
+    task_probe.update_colors(dark);
+    QVERIFY(dashboard->project_timeline->text_color() != project_probe.text_color());
+
+    bool stored = false, timelines = false, logo_old = false, timer_old = false;
+    PaletteWitness witness;
+    witness.seen = [&] {
+        // The timelines and the stored choice come before the look ...
+        stored = nlohmann::ordered_json::parse(read_bytes(w.config->config_path()).toStdString())["is_dark_theme"]
+                     .get<bool>()
+                 == dark;
+        timelines = dashboard->project_timeline->text_color() == project_probe.text_color()
+                    && dashboard->task_timeline->text_color() == task_probe.text_color();
+        // ... the live card's labels and the logo after it.
+        logo_old = logo->text() == MainWindow::logo_html(old_colors);
+        timer_old = w.window->findChild<QLabel *>(QStringLiteral("lbl_timer"))->styleSheet().contains(old_colors.text_main);
+    };
+    qApp->installEventFilter(&witness);
+    w.window->toggle_theme();
+    qApp->removeEventFilter(&witness);
+    QCOMPARE(witness.count, 1);
+    QVERIFY(stored);
+    QVERIFY(timelines);
+    QVERIFY(logo_old);
+    QVERIFY(timer_old);
 }
 
 QTEST_MAIN(TestThemeSwitch)
