@@ -14,6 +14,7 @@
 #include "core/data_manager.h"
 #include "core/tracker.h"
 #include "platform/fake/fake_platform.h"
+#include "support/gui_bench_main.h"
 #include "support/query_year.h"
 #include "ui/app_context.h"
 #include "ui/pages/analytics_page.h"
@@ -230,16 +231,11 @@ void print_table()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    print_table();
-    std::fflush(stdout);
-    opened().clear();
-    return 0;
+    return run_gui_benchmarks(
+        argc, argv,
+        [] {
+            print_table();
+            std::fflush(stdout);
+            opened().clear();
+        });
 }

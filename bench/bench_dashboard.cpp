@@ -11,6 +11,7 @@
 #include "core/tracker.h"
 #include "core/tracker_wiring.h"
 #include "platform/fake/fake_platform.h"
+#include "support/gui_bench_main.h"
 #include "support/query_year.h"
 #include "support/timeline_day.h"
 #include "ui/app_context.h"
@@ -258,15 +259,10 @@ void print_table()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    print_table();
-    setup_holder().reset();
-    return 0;
+    return run_gui_benchmarks(
+        argc, argv,
+        [] {
+            print_table();
+            setup_holder().reset();
+        });
 }

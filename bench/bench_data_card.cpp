@@ -12,6 +12,7 @@
 // copy, without window or card, and the timer over an idle window.
 #include "core/data_manager.h"
 #include "storage_test_access.h"
+#include "support/gui_bench_main.h"
 #include "support/year_window.h"
 #include "ui/main_window.h"
 #include "ui/app_context.h"
@@ -343,16 +344,10 @@ void print_table()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    spdlog::set_level(spdlog::level::warn);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    print_table();
-    std::fflush(stdout);
-    return 0;
+    return run_gui_benchmarks(
+        argc, argv,
+        [] {
+            print_table();
+            std::fflush(stdout);
+        }, /*quiet_log=*/true);
 }

@@ -14,6 +14,7 @@
 //    started and stopped on its own.
 #include "api/local_api_server.h"
 #include "core/data_manager.h"
+#include "support/gui_bench_main.h"
 #include "support/year_window.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
@@ -243,17 +244,11 @@ void print_table()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    spdlog::set_level(spdlog::level::warn);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    print_table();
-    std::fflush(stdout);
-    window_slot().reset();
-    return 0;
+    return run_gui_benchmarks(
+        argc, argv,
+        [] {
+            print_table();
+            std::fflush(stdout);
+            window_slot().reset();
+        }, /*quiet_log=*/true);
 }

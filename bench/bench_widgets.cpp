@@ -8,6 +8,7 @@
 // table of the medians against the targets: each day chart under 3 ms, the
 // three together under 6 ms, the punch card and the ring under 1 ms each, a
 // hover under 0.5 ms.
+#include "support/gui_bench_main.h"
 #include "support/timeline_day.h"
 #include "ui/widgets/activity_timeline.h"
 #include "ui/widgets/circular_progress.h"
@@ -343,14 +344,9 @@ void print_table()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    print_table();
-    return 0;
+    return run_gui_benchmarks(
+        argc, argv,
+        [] {
+            print_table();
+        });
 }

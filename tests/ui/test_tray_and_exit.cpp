@@ -286,9 +286,10 @@ void TestTrayAndExit::exit_waits_for_background_jobs()
 {
     ShellWindow w;
     BackgroundJobs &jobs = w.context->jobs();
-    std::atomic<bool> report_stopped{false}, write_finished{false};
+    std::atomic<bool> report_started{false}, report_stopped{false}, write_finished{false};
     // A report that runs until it is told to stop, and a write that must end.
     jobs.run([&](const JobControl &control) {
+        report_started = true;
         while (!control.cancelled())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         report_stopped = true;
@@ -299,6 +300,8 @@ void TestTrayAndExit::exit_waits_for_background_jobs()
             write_finished = true;
         },
         BackgroundJobs::Cancel::never);
+    // A job cancelled before it starts never runs: exit once the report runs.
+    QTRY_VERIFY(report_started);
     w.window->on_tray_exit();
     QVERIFY(report_stopped);
     QVERIFY(write_finished);
