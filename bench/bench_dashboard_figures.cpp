@@ -11,6 +11,7 @@
 #include "core/tracker.h"
 #include "core/tracker_wiring.h"
 #include "platform/fake/fake_platform.h"
+#include "support/engine_stubs.h"
 #include "support/gui_bench_main.h"
 #include "support/query_year.h"
 #include "support/timeline_day.h"
@@ -44,29 +45,6 @@
 namespace {
 
 const QString kPassword = QStringLiteral("bench-password");
-
-class NoStorage final : public TrackerStorage
-{
-public:
-    void add_session_data(const SessionRecord &) override {}
-    void flush() override {}
-    std::map<int, QString> get_habit_profile(int) override { return {}; }
-    std::vector<TrackerTask> get_all_tasks_with_time() override { return {}; }
-    void log_audit_event(const QString &, const QString &) override {}
-    std::vector<TimelineEntry> get_today_data() override { return {}; }
-    double get_period_productive_sec(const QString &, const QString &) override { return 0; }
-};
-
-class FixedClock final : public TrackerClock
-{
-public:
-    explicit FixedClock(const LocalDateTime &at) : at_(at) {}
-    LocalDateTime now() override { return at_; }
-    double epoch_seconds() override { return 0; }
-
-private:
-    LocalDateTime at_;
-};
 
 struct Setup
 {

@@ -13,6 +13,7 @@
 #include "core/db/connection.h"
 #include "core/tracker.h"
 #include "platform/fake/fake_platform.h"
+#include "support/median_table.h"
 #include "support/query_year.h"
 #include "ui/achievements.h"
 #include "ui/app_context.h"
@@ -280,34 +281,6 @@ std::string key(const Measure &m, bool history, bool encrypted, bool baseline)
            + (baseline ? "query alone" : "ours");
 }
 
-// Keeps the median real time in ms of every benchmark.
-class TableReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> ms;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.aggregate_name == "median")
-                ms[run.run_name.function_name] = run.GetAdjustedRealTime()
-                                                 * benchmark::GetTimeUnitMultiplier(run.time_unit)
-                                                 / benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-std::string cell(const std::map<std::string, double> &ms, const std::string &name)
-{
-    const auto it = ms.find(name);
-    if (it == ms.end())
-        return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", it->second);
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -356,8 +329,8 @@ int main(int argc, char **argv)
 
     std::printf("\n%-34s %12s %12s   (ms, median of 5)\n", "", "ours", "baseline");
     std::printf("%-34s %12s %12s   target < 1 ms; baseline: a bare walk over the timeline\n",
-                "both checks, 2,000 sessions, 20 lim.", cell(reporter.ms, "checks/one pass").c_str(),
-                cell(reporter.ms, "checks/timeline walk").c_str());
+                "both checks, 2,000 sessions, 20 lim.", cell(reporter.ms, "checks/one pass", 3).c_str(),
+                cell(reporter.ms, "checks/timeline walk", 3).c_str());
     for (const Measure &m : kMeasures) {
         for (const bool history : {true, false}) {
             if (!history && &m == &kMeasures[0])
@@ -366,8 +339,8 @@ int main(int argc, char **argv)
                 const std::string label = std::string(m.name) + (history ? ", year" : ", tasks only")
                                           + (encrypted ? ", encrypted" : ", plain");
                 std::printf("%-34s %12s %12s   %s\n", label.c_str(),
-                            cell(reporter.ms, key(m, history, encrypted, false)).c_str(),
-                            cell(reporter.ms, key(m, history, encrypted, true)).c_str(),
+                            cell(reporter.ms, key(m, history, encrypted, false), 3).c_str(),
+                            cell(reporter.ms, key(m, history, encrypted, true), 3).c_str(),
                             &m == &kMeasures[0] ? "target < 10 ms; baseline: its storage query alone"
                                                 : "target < 50 ms; baseline: the task listing alone");
             }

@@ -9,6 +9,7 @@
 // build (bench-cache/), keyed by their parameters; making the five-year ones
 // takes a few minutes.
 #include "core/data_manager.h"
+#include "support/median_table.h"
 #include "support/query_year.h"
 #include "utils/paths.h"
 #include "storage_test_access.h"
@@ -126,34 +127,6 @@ std::string key(const Query &q, const Size &s, bool encrypted, bool old)
 {
     return std::string(q.name) + "/" + s.label + "/" + (encrypted ? "encrypted" : "plain") + "/"
            + (old ? "old plan" : "ours");
-}
-
-// Keeps the median (or the single run's) real time in ms of every benchmark.
-class TableReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> ms;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.aggregate_name == "median" || (run.repetitions <= 1 && run.aggregate_name.empty()))
-                ms[run.run_name.function_name] = run.GetAdjustedRealTime()
-                                                 * benchmark::GetTimeUnitMultiplier(run.time_unit)
-                                                 / benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-std::string cell(const std::map<std::string, double> &ms, const std::string &name)
-{
-    const auto it = ms.find(name);
-    if (it == ms.end())
-        return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", it->second);
-    return text;
 }
 
 } // namespace

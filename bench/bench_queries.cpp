@@ -6,6 +6,7 @@
 // schema and the query; the shell's output goes to /dev/null.
 #include "core/data_manager.h"
 #include "core/stats_queries.h"
+#include "support/median_table.h"
 #include "support/query_year.h"
 #include "utils/paths.h"
 
@@ -97,24 +98,6 @@ void BM_PunchCardYear(benchmark::State &state)
         benchmark::DoNotOptimize(m);
     }
 }
-
-// Keeps the median real time (ms) of every benchmark.
-class TableReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> median_ms;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.aggregate_name == "median")
-                median_ms[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit) /
-                    benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 // The SQL text with its parameters written in: "?N" takes literal N, a bare
 // "?" the next one.
@@ -249,8 +232,8 @@ int main(int argc, char **argv)
     std::printf("\n%-28s %10s %10s %7s   (targets: ratio <= 1.5, ours < 100 ms)\n", "query", "ours ms", "shell ms",
                 "ratio");
     for (const Row &row : rows) {
-        const auto it = reporter.median_ms.find(row.benchmark);
-        if (it == reporter.median_ms.end())
+        const auto it = reporter.ms.find(row.benchmark);
+        if (it == reporter.ms.end())
             continue; // filtered out
         const double shell_time = shell_ms(shell, db, row.statements);
         std::printf("%-28s %10.3f %10.3f %7.2f\n", row.label, it->second, shell_time,

@@ -12,6 +12,7 @@
 // the indexes on the first open: its time is printed), with 3,000 journal
 // corrections and 20,000 other events in the audit log.
 #include "core/data_manager.h"
+#include "support/median_table.h"
 #include "support/query_year.h"
 #include "utils/local_time.h"
 #include "utils/paths.h"
@@ -217,33 +218,6 @@ const Case kCases[] = {
 std::string key(const Case &c, bool encrypted, bool old)
 {
     return std::string(c.name) + "/" + (encrypted ? "encrypted" : "plain") + "/" + (old ? "baseline" : "ours");
-}
-
-class TableReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> ms;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.aggregate_name == "median" || (run.repetitions <= 1 && run.aggregate_name.empty()))
-                ms[run.run_name.function_name] = run.GetAdjustedRealTime()
-                                                 * benchmark::GetTimeUnitMultiplier(run.time_unit)
-                                                 / benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-std::string cell(const std::map<std::string, double> &ms, const std::string &name)
-{
-    const auto it = ms.find(name);
-    if (it == ms.end())
-        return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", it->second);
-    return text;
 }
 
 } // namespace

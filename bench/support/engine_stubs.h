@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/tracker_services.h"
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+// The engine's storage for a page that reads none of it (the dashboard's pass
+// reads storage itself): every call does nothing and answers empty.
+class NoStorage final : public TrackerStorage
+{
+public:
+    void add_session_data(const SessionRecord &) override {}
+    void flush() override {}
+    std::map<int, QString> get_habit_profile(int) override { return {}; }
+    std::vector<TrackerTask> get_all_tasks_with_time() override { return {}; }
+    void log_audit_event(const QString &, const QString &) override {}
+    std::vector<TimelineEntry> get_today_data() override { return {}; }
+    double get_period_productive_sec(const QString &, const QString &) override { return 0; }
+};
+
+// A clock that stays at one moment.
+class FixedClock final : public TrackerClock
+{
+public:
+    explicit FixedClock(const LocalDateTime &at) : at_(at) {}
+    LocalDateTime now() override { return at_; }
+    double epoch_seconds() override { return 0; }
+
+private:
+    LocalDateTime at_;
+};
