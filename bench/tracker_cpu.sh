@@ -16,22 +16,8 @@ fixture_build="$here/build-bench-fixture"
 cmake -S "$here" -B "$fixture_build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$fixture_build" --parallel --target platform_fixture_window >/dev/null
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+# shellcheck source=bench/private_display.sh
+source "$here/bench/private_display.sh"
 mkfifo "$work/fixture_in"
 "$fixture_build/tests/platform_fixture_window" --title "report.txt - Editor" <"$work/fixture_in" >"$work/fixture_out" &
 pids+=($!)
