@@ -351,6 +351,9 @@ void MainWindow::_setup_header_content(QHBoxLayout *layout)
     btn_theme->setFixedSize(32, 32);
     btn_theme->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     btn_theme->setCursor(Qt::PointingHandCursor);
+    // An icon alone: the tooltip and screen readers say what it does.
+    btn_theme->setToolTip(QStringLiteral("Сменить тему"));
+    btn_theme->setAccessibleName(QStringLiteral("Сменить тему"));
     btn_theme->setStyleSheet(QStringLiteral("background:transparent;border:1px solid ") + context_.colors().border
                              + QStringLiteral(";border-radius:16px;"));
     connect(btn_theme, &QPushButton::clicked, this, &MainWindow::toggle_theme);

@@ -225,18 +225,8 @@ void TestThemeOnScreen::theme_button_stores_the_look_and_restyles_every_page()
 
 bool TestThemeOnScreen::click_theme_button(ProgramScreen &screen)
 {
-    // The header's button without text, left of the reports.
-    const auto report = screen.wait_for(AccessibleTree::push_button, QStringLiteral(" Отчёт"));
-    if (!report)
-        return false;
-    const QRect report_rect = screen.tree.extents(*report);
-    const auto theme = screen.wait_for([&](const Node &n) {
-        if (screen.tree.role(n) != AccessibleTree::push_button || !screen.tree.name(n).isEmpty())
-            return false;
-        const QRect r = screen.tree.extents(n);
-        return r.right() < report_rect.left() && r.top() <= report_rect.center().y()
-               && r.bottom() >= report_rect.center().y();
-    });
+    // The header's round button shows an icon only; it is named for screen readers.
+    const auto theme = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Сменить тему"));
     return theme && screen.click(*theme);
 }
 
