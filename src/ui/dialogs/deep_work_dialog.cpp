@@ -7,6 +7,7 @@
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
+#include "utils/config_values.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -47,16 +48,6 @@ QStringList selected_in_order(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         if (const QListWidgetItem *item = list->item(i); item->isSelected())
             out << item->text();
-    return out;
-}
-
-QStringList names_of(const json &list)
-{
-    QStringList out;
-    if (list.is_array())
-        for (const json &name : list)
-            if (name.is_string())
-                out << QString::fromStdString(name.get<std::string>());
     return out;
 }
 
@@ -147,8 +138,9 @@ void show_deep_work_settings(AppContext &context)
         for (auto it = stored_projects.begin(); it != stored_projects.end(); ++it)
             projects << QString::fromStdString(it.key());
 
-    DeepWorkDialog dialog(categories, projects, names_of(config.deep_work_categories()),
-                          names_of(config.deep_work_projects()), context.colors(), context.shell().window_widget());
+    DeepWorkDialog dialog(categories, projects, config_values::to_text_list(config.deep_work_categories()),
+                          config_values::to_text_list(config.deep_work_projects()), context.colors(),
+                          context.shell().window_widget());
     if (context.prompter().run_dialog(dialog) != QDialog::Accepted)
         return;
 

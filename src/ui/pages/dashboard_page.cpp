@@ -14,6 +14,7 @@
 #include "ui/widgets/project_timeline_widget.h"
 #include "ui/widgets/task_timeline_widget.h"
 #include "utils/config_manager.h"
+#include "utils/config_values.h"
 
 #include <QButtonGroup>
 #include <QFileIconProvider>
@@ -43,16 +44,6 @@ QString suggest_button_style(const ColorTable &colors)
     return QStringLiteral("background-color: transparent; color: ") + colors.accent
            + QStringLiteral("; font-weight: bold; border: 1px solid ") + colors.accent
            + QStringLiteral("; border-radius: 6px; padding: 2px 8px; font-size: 11px;");
-}
-
-QStringList names_of(const ConfigManager::json &list)
-{
-    QStringList out;
-    if (list.is_array())
-        for (const auto &name : list)
-            if (name.is_string())
-                out << QString::fromStdString(name.get<std::string>());
-    return out;
 }
 
 // A style sheet written with the colours of `from`, in those of `to`: the
@@ -96,7 +87,8 @@ void DashboardPage::update_deep_work_tooltip()
         return;
     const ConfigManager &config = context().config();
     deep_work_frame->setToolTip(
-        deep_work_tooltip(names_of(config.deep_work_categories()), names_of(config.deep_work_projects())));
+        deep_work_tooltip(config_values::to_text_list(config.deep_work_categories()),
+                          config_values::to_text_list(config.deep_work_projects())));
 }
 
 DashboardPage::~DashboardPage() = default;

@@ -13,6 +13,7 @@
 #include "ui/widgets/circular_progress.h"
 #include "utils/app_mapper.h"
 #include "utils/config_manager.h"
+#include "utils/config_values.h"
 #include "utils/pymath.h"
 
 #include <QFrame>
@@ -23,18 +24,6 @@
 namespace dt = dashboard_texts;
 
 namespace {
-
-using json = ConfigManager::json;
-
-QStringList names_of(const json &list)
-{
-    QStringList out;
-    if (list.is_array())
-        for (const auto &name : list)
-            if (name.is_string())
-                out << QString::fromStdString(name.get<std::string>());
-    return out;
-}
 
 dt::Totals totals_of(const NamedTotals &named)
 {
@@ -81,8 +70,9 @@ void DashboardPage::_on_period_changed(int period_id)
     const PeriodStats prev_stats =
         storage ? storage->get_period_stats(date_text(range.prev_start), date_text(range.prev_end)) : PeriodStats{};
     const AdvancedMetrics adv =
-        storage ? storage->get_advanced_metrics(start_str, end_str, names_of(config.deep_work_categories()),
-                                                names_of(config.deep_work_projects()))
+        storage ? storage->get_advanced_metrics(start_str, end_str,
+                                                config_values::to_text_list(config.deep_work_categories()),
+                                                config_values::to_text_list(config.deep_work_projects()))
                 : AdvancedMetrics{};
 
     const auto curr_prod = static_cast<double>(stats.productive_sec);

@@ -17,6 +17,7 @@
 #include "ui/widgets/circular_progress.h"
 #include "utils/app_mapper.h"
 #include "utils/config_manager.h"
+#include "utils/config_values.h"
 #include "utils/pymath.h"
 #include "utils/text_cut.h"
 
@@ -31,16 +32,6 @@ namespace dt = dashboard_texts;
 namespace {
 
 using json = ConfigManager::json;
-
-QStringList names_of(const json &list)
-{
-    QStringList out;
-    if (list.is_array())
-        for (const auto &name : list)
-            if (name.is_string())
-                out << QString::fromStdString(name.get<std::string>());
-    return out;
-}
 
 dt::Totals totals_of(const SecondsByName &by_name)
 {
@@ -98,8 +89,8 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
     goal_progress_circle->update();
 
     // Today's focus figures from storage.
-    const QStringList deep_cats = names_of(config.deep_work_categories());
-    const QStringList deep_projs = names_of(config.deep_work_projects());
+    const QStringList deep_cats = config_values::to_text_list(config.deep_work_categories());
+    const QStringList deep_projs = config_values::to_text_list(config.deep_work_projects());
     StatsStore *storage = context().stats();
     const QString today_str = now.date_str();
     const AdvancedMetrics metrics =

@@ -7,6 +7,7 @@
 #include "support/scripted_prompter.h"
 #include "support/shell_window.h"
 #include "support/test_files.h"
+#include "support/widget_lookup.h"
 #include "ui/app_context.h"
 #include "ui/category_limit_alerts.h"
 #include "ui/main_window.h"
@@ -50,20 +51,8 @@ struct GoalsFixture
 
     QByteArray file() const { return read_bytes(w.config->config_path()); }
     json stored(const char *key) const { return json::parse(file().toStdString()).at(key); }
-    QStringList row(int r) const
-    {
-        QStringList out;
-        for (int c = 0; c < 4; ++c)
-            out << (page->limits_table->item(r, c) ? page->limits_table->item(r, c)->text() : QString("-"));
-        return out;
-    }
-    QPushButton *button(const QString &text) const
-    {
-        for (QPushButton *b : page->findChildren<QPushButton *>())
-            if (b->text() == text)
-                return b;
-        return nullptr;
-    }
+    QStringList row(int r) const { return table_row(page->limits_table, r, 4); }
+    QPushButton *button(const QString &text) const { return button_with_text(page, text); }
     void click_row(int r)
     {
         QTableWidget *t = page->limits_table;

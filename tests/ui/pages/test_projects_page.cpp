@@ -5,6 +5,7 @@
 #include "support/scripted_prompter.h"
 #include "support/shell_window.h"
 #include "support/test_files.h"
+#include "support/widget_lookup.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/pages/project_details_html.h"
@@ -57,20 +58,8 @@ struct ProjectsFixture
     {
         return json::parse(read_bytes(w.config->config_path()).toStdString()).at("projects");
     }
-    QStringList row(int r) const
-    {
-        QStringList out;
-        for (int c = 0; c < 3; ++c)
-            out << (page->projects_table->item(r, c) ? page->projects_table->item(r, c)->text() : QString("-"));
-        return out;
-    }
-    QPushButton *button(const QString &text) const
-    {
-        for (QPushButton *b : page->findChildren<QPushButton *>())
-            if (b->text() == text)
-                return b;
-        return nullptr;
-    }
+    QStringList row(int r) const { return table_row(page->projects_table, r, 3); }
+    QPushButton *button(const QString &text) const { return button_with_text(page, text); }
     void click_row(int r)
     {
         QTableWidget *t = page->projects_table;

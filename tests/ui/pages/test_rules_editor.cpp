@@ -7,6 +7,7 @@
 #include "support/rules_page_fixture.h"
 #include "support/scripted_prompter.h"
 #include "support/test_files.h"
+#include "support/widget_lookup.h"
 #include "ui/app_context.h"
 #include "ui/pages/rules_editor.h"
 #include "ui/pages/rules_page.h"
@@ -43,9 +44,8 @@ struct Editor : RulesPageWindow
     QComboBox *examples() const { return named<QComboBox>("combo_regex_examples"); }
     QPushButton *button(const QString &text) const
     {
-        for (QPushButton *b : page_widget()->findChildren<QPushButton *>())
-            if (b->text() == text)
-                return b;
+        if (QPushButton *b = button_with_text(page_widget(), text))
+            return b;
         qFatal("no button %s", qPrintable(text));
     }
     void save() { button(QStringLiteral("Сохранить"))->click(); }
