@@ -13,6 +13,7 @@
 #include "ui/pages/matrix_page.h"
 #include "ui/pages/tasks_page.h"
 #include "ui/dialogs/support_dialog.h"
+#include "ui/reports/day_report.h"
 #include "ui/focus_mode.h"
 #include "ui/prompter.h"
 #include "ui/theme.h"
@@ -75,6 +76,9 @@ void MainWindow::show_support_dialog()
     context_.prompter().run_dialog(dialog);
 }
 
-void MainWindow::show_day_report() {}
+void MainWindow::show_day_report()
+{
+    DayReport(context_).show_day_report();
+}
 
 void MainWindow::show_weekly_report() {}

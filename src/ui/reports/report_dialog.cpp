@@ -1,0 +1,57 @@
+#include "ui/reports/report_dialog.h"
+
+#include "ui/app_context.h"
+#include "ui/prompter.h"
+#include "ui/shell_actions.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+QDialog *_report_dialog(QWidget *parent, const QString &title, const QString &html)
+{
+    auto *dialog = new QDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->resize(800, 700);
+    auto *layout = new QVBoxLayout(dialog);
+
+    auto *preview = new QTextEdit(dialog);
+    preview->setObjectName(QStringLiteral("report_preview"));
+    preview->setReadOnly(true);
+    preview->setHtml(html);
+    layout->addWidget(preview);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    const struct
+    {
+        const char *name;
+        QString text;
+    } kButtons[] = {{"btn_html", QStringLiteral("Сохранить HTML")},
+                    {"btn_pdf", QStringLiteral("Сохранить PDF")},
+                    {"btn_close", QStringLiteral("Закрыть")}};
+    for (const auto &b : kButtons) {
+        auto *button = new QPushButton(b.text, dialog);
+        button->setObjectName(QLatin1String(b.name));
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    return dialog;
+}
+
+void run_report_preview(AppContext &context, const QString &title, const QString &html,
+                        const std::function<void(QWidget *dialog)> &save_html,
+                        const std::function<void(QWidget *dialog)> &save_pdf)
+{
+    QDialog *dialog = _report_dialog(context.shell().window_widget(), title, html);
+    QObject::connect(dialog->findChild<QPushButton *>(QStringLiteral("btn_html")), &QPushButton::clicked, dialog,
+                     [dialog, save_html] { save_html(dialog); });
+    QObject::connect(dialog->findChild<QPushButton *>(QStringLiteral("btn_pdf")), &QPushButton::clicked, dialog,
+                     [dialog, save_pdf] { save_pdf(dialog); });
+    QObject::connect(dialog->findChild<QPushButton *>(QStringLiteral("btn_close")), &QPushButton::clicked, dialog,
+                     &QDialog::accept);
+    context.prompter().run_dialog(*dialog);
+    dialog->deleteLater();
+}

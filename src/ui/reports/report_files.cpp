@@ -1,0 +1,119 @@
+#include "ui/reports/report_files.h"
+
+#include "core/export/export_file.h"
+#include "ui/app_context.h"
+#include "ui/prompter.h"
+#include "ui/shell_actions.h"
+#include "ui/wait_cursor.h"
+
+#include <spdlog/spdlog.h>
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace report_files {
+
+namespace {
+
+bool fail(QString *error, const QSaveFile &file, const QString &path)
+{
+    if (error)
+        *error = describe_file_error(file.errorString(), path);
+    return false;
+}
+
+} // namespace
+
+bool write_html(const QString &path, const QString &html, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return fail(error, file, path);
+    const QByteArray bytes = html.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return fail(error, file, path);
+    if (!file.commit())
+        return fail(error, file, path);
+    return true;
+}
+
+bool write_pdf(const QString &path, const QString &html, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, file, path);
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(300);
+        QPageLayout layout = writer.pageLayout();
+        layout.setMargins(QMarginsF(15, 15, 15, 15));
+        writer.setPageLayout(layout);
+        QTextDocument document;
+        document.setHtml(html);
+        document.setTextWidth(writer.width());
+        document.print(&writer);
+    }
+    // A write that failed anywhere above (a full disk) makes the commit fail.
+    if (!file.commit())
+        return fail(error, file, path);
+    return true;
+}
+
+} // namespace report_files
+
+namespace report_saving {
+
+namespace {
+
+void warn_failure(AppContext &context, QWidget *parent, const QString &error)
+{
+    spdlog::warn("Отчёт не сохранён: {}", error.toStdString());
+    context.prompter().warning(parent, QStringLiteral("Ошибка сохранения"),
+                               QStringLiteral("Не удалось сохранить отчёт.\n\n") + error);
+}
+
+} // namespace
+
+QString ask_path(AppContext &context, QWidget *dialog, const QString &caption, const QString &suggested_name,
+                 const QString &filter)
+{
+    return context.prompter().save_file_name(dialog, caption, suggested_name, filter);
+}
+
+bool save_html(AppContext &context, QWidget *dialog, const QString &path, const QString &html,
+               const QString &log_prefix)
+{
+    QString error;
+    if (!report_files::write_html(path, html, &error)) {
+        warn_failure(context, dialog, error);
+        return false;
+    }
+    context.shell().log_msg(log_prefix + path);
+    return true;
+}
+
+bool save_pdf(AppContext &context, const QString &path, const QString &html, const QString &log_prefix,
+              const QString &success_text)
+{
+    QString error;
+    bool written = false;
+    {
+        const WaitCursor wait;
+        written = report_files::write_pdf(path, html, &error);
+    }
+    QWidget *window = context.shell().window_widget();
+    if (!written) {
+        warn_failure(context, window, error);
+        return false;
+    }
+    context.shell().log_msg(log_prefix + path);
+    context.prompter().information(window, QStringLiteral("Успех"), success_text);
+    return true;
+}
+
+} // namespace report_saving

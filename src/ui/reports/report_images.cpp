@@ -1,0 +1,185 @@
+#include "ui/reports/report_images.h"
+
+#include "core/storage/stats_store.h"
+#include "ui/app_context.h"
+#include "ui/reports/report_rows.h"
+#include "ui/theme.h"
+#include "ui/widgets/activity_timeline.h"
+#include "ui/widgets/project_timeline_widget.h"
+#include "ui/widgets/task_timeline_widget.h"
+#include "utils/config_manager.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QBuffer>
+#include <QByteArray>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QLegend>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPixmap>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kChartWidth = 1200;
+constexpr int kChartHeight = 600;
+constexpr int kTimelineWidth = 1000;
+
+// The slices' colours by their place among the sorted categories.
+const char *const kPiePalette[] = {"#1f77b4", "#2ca02c", "#ff7f0e", "#d62728", "#9467bd",
+                                   "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
+
+QFont arial(int points, bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"), points);
+    font.setBold(bold);
+    return font;
+}
+
+void add_pie(QChart &chart, const PeriodStats &stats)
+{
+    auto *series = new QPieSeries();
+    series->setPieSize(0.8);
+    std::int64_t total = 0;
+    for (const auto &pair : stats.category_stats)
+        total += pair.second;
+    NamedTotals sorted = stats.category_stats;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    const std::size_t kept = std::min<std::size_t>(sorted.size(), 10);
+    for (std::size_t i = 0; i < kept; ++i) {
+        const auto &[category, seconds] = sorted[i];
+        if (seconds <= 0)
+            continue;
+        const double pct = total > 0 ? static_cast<double>(seconds) / static_cast<double>(total) * 100 : 0.0;
+        QPieSlice *slice = series->append(
+            category + QStringLiteral(" (") + report_text::one_decimal(pct) + QStringLiteral("%)"),
+            static_cast<double>(seconds));
+        slice->setBrush(QColor(QLatin1String(kPiePalette[i % 10])));
+        slice->setLabelVisible(pct >= 4.0);
+        slice->setLabelFont(arial(12, true));
+    }
+    chart.addSeries(series);
+}
+
+void add_bars(QChart &chart, StatsStore *store, const ColorTable &colors)
+{
+    auto *productive = new QBarSet(QStringLiteral("Продуктивно"));
+    productive->setColor(QColor(colors.success));
+    auto *other = new QBarSet(QStringLiteral("Отвлечения"));
+    other->setColor(QColor(colors.error));
+    QStringList days;
+    double max_hours = 0;
+    const std::vector<WeeklyTrendEntry> trend = store ? store->get_weekly_trend() : std::vector<WeeklyTrendEntry>{};
+    for (const WeeklyTrendEntry &entry : trend) {
+        days << entry.day_name;
+        productive->append(entry.prod_hours);
+        other->append(entry.unprod_hours);
+        max_hours = std::max(max_hours, entry.prod_hours + entry.unprod_hours);
+    }
+    auto *series = new QStackedBarSeries();
+    series->append(productive);
+    series->append(other);
+    series->setBarWidth(0.5);
+    chart.addSeries(series);
+
+    auto *x_axis = new QBarCategoryAxis();
+    x_axis->append(days);
+    x_axis->setLabelsColor(QColor(colors.text_main));
+    chart.addAxis(x_axis, Qt::AlignBottom);
+    series->attachAxis(x_axis);
+
+    auto *y_axis = new QValueAxis();
+    y_axis->setRange(0, std::max(4.0, max_hours + 1));
+    y_axis->setLabelFormat(QStringLiteral("%d"));
+    y_axis->setTitleText(QStringLiteral("Часы"));
+    y_axis->setLabelsColor(QColor(colors.text_main));
+    chart.addAxis(y_axis, Qt::AlignLeft);
+    series->attachAxis(y_axis);
+}
+
+} // namespace
+
+QString ReportImages::grab_base64(QWidget &widget)
+{
+    const QPixmap pixmap = widget.grab();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixmap.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QChart *ReportImages::_build_chart(const PeriodStats &stats, const QString &chart_type) const
+{
+    auto *chart = new QChart();
+    chart->setBackgroundBrush(Qt::white);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setMargins(QMargins(10, 10, 10, 10));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->legend()->setFont(arial(14));
+    chart->legend()->setAlignment(Qt::AlignRight);
+    if (chart_type == QLatin1String("pie"))
+        add_pie(*chart, stats);
+    else if (chart_type == QLatin1String("bar"))
+        add_bars(*chart, context_.stats(), context_.colors());
+    chart->setTitle(QStringLiteral("Распределение времени по категориям"));
+    chart->setTitleFont(arial(20, true));
+    return chart;
+}
+
+QString ReportImages::_generate_chart_base64(const PeriodStats *stats, const QString &chart_type) const
+{
+    if (!CHARTS_AVAILABLE || !stats)
+        return QString();
+    QChartView view(_build_chart(*stats, chart_type)); // the view owns the chart
+    view.setRenderHint(QPainter::Antialiasing);
+    view.resize(kChartWidth, kChartHeight);
+    return grab_base64(view);
+}
+
+QString ReportImages::_generate_timeline_base64(const std::vector<TimelineEntry> &sessions) const
+{
+    if (sessions.empty())
+        return QString();
+    ActivityTimeline strip;
+    strip.update_colors(false);
+    strip.resize(kTimelineWidth, 75); // the strip keeps its fixed 80 px height
+    strip.set_data(sessions);
+    return grab_base64(strip);
+}
+
+QString ReportImages::_generate_project_timeline_base64(const std::vector<TimelineEntry> &sessions) const
+{
+    if (std::none_of(sessions.begin(), sessions.end(),
+                     [](const TimelineEntry &e) { return !ProjectTimelineWidget::row_key(e).isEmpty(); }))
+        return QString();
+    QStringList names;
+    const auto projects = context_.config().projects();
+    if (projects.is_object())
+        for (auto it = projects.begin(); it != projects.end(); ++it)
+            names << QString::fromStdString(it.key());
+    ProjectTimelineWidget timeline;
+    timeline.update_colors(false);
+    timeline.set_data(sessions, names);
+    timeline.resize(kTimelineWidth, timeline.height());
+    return grab_base64(timeline);
+}
+
+QString ReportImages::_generate_task_timeline_base64(const std::vector<TimelineEntry> &sessions) const
+{
+    if (std::none_of(sessions.begin(), sessions.end(),
+                     [](const TimelineEntry &e) { return !TaskTimelineWidget::row_key(e).isEmpty(); }))
+        return QString();
+    TaskTimelineWidget timeline;
+    timeline.update_colors(false);
+    timeline.set_data(sessions);
+    timeline.resize(kTimelineWidth, timeline.height());
+    return grab_base64(timeline);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/storage_stats.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class AppContext;
+
+// The texts of the report tables, shared by the day and the week report.
+namespace report_text {
+
+// Fixed point with one digit after the point ("3.5", "0.0"), and the nearest
+// integer ("62"): the exact binary value rounded, halves to the even
+// neighbour (0.25 -> "0.2", 62.5 -> "62"), with a point whatever the locale.
+QString one_decimal(double value);
+QString no_decimals(double value);
+// Whole hours and the whole minutes of the rest: "2ч 5м", "0ч 0м".
+QString duration_text(std::int64_t seconds);
+// A text from the data (titles, names) made safe inside HTML.
+QString escaped(const QString &text);
+
+} // namespace report_text
+
+// The body rows of the report tables: each call answers a run of `tr`
+// elements (or one empty-state row) for a table whose header the caller
+// writes. Every name from the data is escaped. Keeps no state; GUI thread.
+class ReportRows
+{
+public:
+    explicit ReportRows(AppContext &context) : context_(context) {}
+
+    // One row per task, in the given order: title, project and estimate lines,
+    // status, time spent.
+    QString _task_rows_html(const std::vector<TaskStatsRow> &task_stats) const;
+    // One row per project, most seconds first (ties in the given order).
+    QString _proj_rows_html(const PeriodStats &stats) const;
+    // One row per category, most seconds first, with its share of `total_h`
+    // hours (never divided by less than 0.01 h) as a bar and a figure; the bar
+    // is green for a productive category. No rows for no categories.
+    QString _cat_rows_html(const PeriodStats &stats, double total_h) const;
+    // The first 20 applications by their shown names.
+    QString _app_rows_html(const PeriodStats &stats) const;
+    // The category limits exceeded on `date_str` ("%Y-%m-%d"), in the order
+    // of the `category_limits` setting.
+    QString _violations_rows_html(const PeriodStats &stats, const QString &date_str) const;
+    // The limits exceeded on each day of the period, days in ascending order,
+    // counted over its 10,000 newest journal rows: three cells a row (date,
+    // category, minutes over).
+    QString _weekly_violations_html(const QString &start_str, const QString &end_str) const;
+
+private:
+    AppContext &context_;
+};
