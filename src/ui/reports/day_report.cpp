@@ -73,7 +73,7 @@ QString card(const QString &title, const QString &value_attributes, const QStrin
 // A section of the preview: its heading, header cells and body rows.
 QString section(const QString &heading, const QString &header_cells, const QString &rows)
 {
-    return QStringLiteral("<h2>") + heading + QStringLiteral("</h2>\n<table class=\"data-table\"><thead><tr>")
+    return QStringLiteral("<h2>") + heading + QStringLiteral("</h2>\n<table class=\"data-table\" width=\"100%\"><thead><tr>")
            + header_cells + QStringLiteral("</tr></thead><tbody>\n") + rows + QStringLiteral("</tbody></table>\n");
 }
 
@@ -218,7 +218,7 @@ QString DayReport::_build_day_html(const QString &today, const PeriodStats &stat
             + QLocale::c().toString(now.date(), QStringLiteral("dd MMMM yyyy, dddd"))
             + QStringLiteral("</div></div>\n");
 
-    html += QStringLiteral("<table class=\"summary-table\"><tr>\n");
+    html += QStringLiteral("<table class=\"summary-table\" width=\"100%\"><tr>\n");
     html += card(QStringLiteral("Продуктивно"), QStringLiteral("class=\"card-value text-green\""),
                  one_decimal(prod_h) + QStringLiteral("ч"));
     html += card(QStringLiteral("Отвлечения"), QStringLiteral("class=\"card-value text-red\""),
@@ -346,7 +346,7 @@ QString DayReport::_pdf_html(const QString &date_str, const PeriodStats &stats, 
             + bordered_table(QStringLiteral("<th width='70%'>Категория</th><th width='30%' align='right'>Время</th>"),
                              cat_rows.isEmpty() ? kNoData : cat_rows);
 
-    html += QStringLiteral("<h2>🎯 Работа по задачам</h2><table class='data-table'><thead><tr><th>Задача</th>"
+    html += QStringLiteral("<h2>🎯 Работа по задачам</h2><table class='data-table' width='100%'><thead><tr><th>Задача</th>"
                            "<th style='text-align:center'>Статус</th><th style='text-align:right'>Потрачено</th>"
                            "</tr></thead><tbody>")
             + task_rows + QStringLiteral("</tbody></table>");

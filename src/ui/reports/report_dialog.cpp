@@ -20,6 +20,9 @@ QDialog *_report_dialog(QWidget *parent, const QString &title, const QString &ht
     auto *preview = new QTextEdit(dialog);
     preview->setObjectName(QStringLiteral("report_preview"));
     preview->setReadOnly(true);
+    // The page wraps to the window's width; the report's -10px card margin
+    // would otherwise add a scroll bar for a few pixels.
+    preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     preview->setHtml(html);
     layout->addWidget(preview);
 

@@ -13,7 +13,15 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+
+#include <cmath>
+#include <vector>
 
 namespace report_files {
 
@@ -41,6 +49,59 @@ bool write_html(const QString &path, const QString &html, QString *error)
     return true;
 }
 
+namespace {
+
+// QTextDocument::print lays a document without a page size out on the
+// printer's page as at 96 dots per inch, inside 2 cm margins of its own, but
+// takes pixel font sizes as the printer's own dots (a tenth of their size at
+// 300 dpi). Before printing, pixel sizes become the points they show on
+// screen, and pictures wider than the text width, which would run off the
+// page's right edge, are narrowed to it, keeping their proportions.
+void prepare_for_print(QTextDocument &document, const QPageLayout &layout)
+{
+    const double inches = layout.paintRect(QPageLayout::Inch).width() - 2 * (2 / 2.54);
+    const double widest = std::floor(inches * 96) - 1;
+    struct Change
+    {
+        int start, end;
+        QTextCharFormat format;
+    };
+    std::vector<Change> changes;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            bool changed = false;
+            if (format.hasProperty(QTextFormat::FontPixelSize)) {
+                const int pixels = format.intProperty(QTextFormat::FontPixelSize);
+                format.clearProperty(QTextFormat::FontPixelSize);
+                format.setFontPointSize(pixels * 72.0 / 96);
+                changed = true;
+            }
+            if (format.isImageFormat()) {
+                QTextImageFormat image = format.toImageFormat();
+                if (image.width() > widest) {
+                    if (image.height() > 0)
+                        image.setHeight(image.height() * widest / image.width());
+                    image.setWidth(widest);
+                    format = image;
+                    changed = true;
+                }
+            }
+            if (changed)
+                changes.push_back({fragment.position(), fragment.position() + fragment.length(), format});
+        }
+    }
+    QTextCursor cursor(&document);
+    for (const Change &change : changes) {
+        cursor.setPosition(change.start);
+        cursor.setPosition(change.end, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(change.format);
+    }
+}
+
+} // namespace
+
 bool write_pdf(const QString &path, const QString &html, QString *error)
 {
     QSaveFile file(path);
@@ -56,6 +117,7 @@ bool write_pdf(const QString &path, const QString &html, QString *error)
         QTextDocument document;
         document.setHtml(html);
         document.setTextWidth(writer.width());
+        prepare_for_print(document, writer.pageLayout());
         document.print(&writer);
     }
     // A write that failed anywhere above (a full disk) makes the commit fail.

@@ -140,6 +140,7 @@ QString ReportImages::_generate_chart_base64(const PeriodStats *stats, const QSt
         return QString();
     QChartView view(_build_chart(*stats, chart_type)); // the view owns the chart
     view.setRenderHint(QPainter::Antialiasing);
+    view.setFrameShape(QFrame::NoFrame); // the picture is the chart alone
     view.resize(kChartWidth, kChartHeight);
     return grab_base64(view);
 }
