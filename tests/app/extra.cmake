@@ -45,3 +45,7 @@ target_compile_definitions(test_data_cards_on_screen PRIVATE TEMPOVIA_BINARY="$<
 # The theme button of the real program and every page in both looks.
 add_dependencies(test_theme_on_screen tempovia)
 target_compile_definitions(test_theme_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
+
+# The day report of the real program, saved through Qt's own file dialogs.
+add_dependencies(test_reports_on_screen tempovia)
+target_compile_definitions(test_reports_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
