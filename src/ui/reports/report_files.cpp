@@ -19,6 +19,8 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QImage>
+#include <QUrl>
 
 #include <cmath>
 #include <vector>
@@ -100,6 +102,24 @@ void prepare_for_print(QTextDocument &document, const QPageLayout &layout)
     }
 }
 
+// The pictures the HTML carries as data URLs, decoded once and handed to the
+// document under their own URLs: printing lays the document out afresh and
+// would otherwise decode every picture again for each pass.
+void add_pictures(QTextDocument &document, const QString &html)
+{
+    static const QString kPrefix = QStringLiteral("data:image/png;base64,");
+    for (qsizetype at = html.indexOf(kPrefix); at >= 0; at = html.indexOf(kPrefix, at + 1)) {
+        const qsizetype data = at + kPrefix.size();
+        qsizetype end = data;
+        while (end < html.size() && html[end] != QLatin1Char('\'') && html[end] != QLatin1Char('"'))
+            ++end;
+        const QImage image = QImage::fromData(QByteArray::fromBase64(html.mid(data, end - data).toLatin1()), "PNG");
+        if (!image.isNull())
+            document.addResource(QTextDocument::ImageResource, QUrl(html.mid(at, end - at)), image);
+        at = end;
+    }
+}
+
 } // namespace
 
 bool write_pdf(const QString &path, const QString &html, QString *error)
@@ -115,6 +135,7 @@ bool write_pdf(const QString &path, const QString &html, QString *error)
         layout.setMargins(QMarginsF(15, 15, 15, 15));
         writer.setPageLayout(layout);
         QTextDocument document;
+        add_pictures(document, html);
         document.setHtml(html);
         document.setTextWidth(writer.width());
         prepare_for_print(document, writer.pageLayout());

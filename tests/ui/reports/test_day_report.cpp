@@ -381,6 +381,11 @@ void TestDayReport::report_button_saves_html_and_pdf()
              qPrintable(info));
     const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
     QVERIFY2(pages >= 2 && pages <= 6, qPrintable(info));
+    // The pie and the three timelines, each once.
+    const QStringList images = run_tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf_path})
+                                   .split('\n', Qt::SkipEmptyParts)
+                                   .filter(QRegularExpression(QStringLiteral("^\\s+\\d+\\s+\\d+\\s+image ")));
+    QCOMPARE(images.size(), 4);
     const QString pdf = pdf_text(pdf_path);
     for (const char *heading :
          {"Детальный отчёт активности", "Дата: 10 March 2025", "1. Ключевые показатели", "2. Умные инсайты",
