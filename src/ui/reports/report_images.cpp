@@ -58,8 +58,9 @@ void add_pie(QChart &chart, const PeriodStats &stats)
         if (seconds <= 0)
             continue;
         const double pct = total > 0 ? static_cast<double>(seconds) / static_cast<double>(total) * 100 : 0.0;
+        // The label is drawn as rich text: the name from the data is escaped.
         QPieSlice *slice = series->append(
-            category + QStringLiteral(" (") + report_text::one_decimal(pct) + QStringLiteral("%)"),
+            report_text::escaped(category) + QStringLiteral(" (") + report_text::one_decimal(pct) + QStringLiteral("%)"),
             static_cast<double>(seconds));
         slice->setBrush(QColor(QLatin1String(kPiePalette[i % 10])));
         slice->setLabelVisible(pct >= 4.0);

@@ -192,6 +192,10 @@ void TestReportImages::pie_slices_data()
         << "в=100;а=300;б=100" << QStringList{"а (60.0%)", "в (20.0%)", "б (20.0%)"} << QList<bool>{true, true, true};
     QTest::newRow("no slice for zero seconds")
         << "а=100;б=0" << QStringList{"а (100.0%)"} << QList<bool>{true};
+    // Qt Charts draws labels as rich text: a name shows as it is written.
+    QTest::newRow("names escaped") << "R&D <b>x</b>=300;б=100"
+                                   << QStringList{"R&amp;D &lt;b&gt;x&lt;/b&gt; (75.0%)", "б (25.0%)"}
+                                   << QList<bool>{true, true};
     QTest::newRow("every category at zero") << "а=0;б=0" << QStringList{} << QList<bool>{};
     // Twelve categories: the ten largest get slices, shares of all twelve.
     QStringList twelve;
