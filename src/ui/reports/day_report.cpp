@@ -175,26 +175,25 @@ DayReport::Content DayReport::build() const
 
 void DayReport::show_day_report()
 {
+    // The report as it is now; the saves write what the preview shows.
     const Content c = build();
-    AppContext &context = context_;
-    const DayReport report(context);
     run_report_preview(
-        context, QStringLiteral("Отчёт дня"), c.html,
-        [&context, &c](QWidget *dialog) {
+        context_, QStringLiteral("Отчёт дня"), c.html,
+        [this, &c](QWidget *dialog) {
             const QString path =
-                report_saving::ask_path(context, dialog, QStringLiteral("Сохранить отчёт"),
+                report_saving::ask_path(context_, dialog, QStringLiteral("Сохранить отчёт"),
                                         QStringLiteral("report_") + c.today + QStringLiteral(".html"),
                                         QStringLiteral("HTML (*.html)"));
             if (!path.isEmpty())
-                report_saving::save_html(context, dialog, path, c.html, QStringLiteral("Отчёт сохранён: "));
+                report_saving::save_html(context_, dialog, path, c.html, QStringLiteral("Отчёт сохранён: "));
         },
-        [&context, &c, &report](QWidget *dialog) {
+        [this, &c](QWidget *dialog) {
             const QString path =
-                report_saving::ask_path(context, dialog, QStringLiteral("Сохранить PDF"),
+                report_saving::ask_path(context_, dialog, QStringLiteral("Сохранить PDF"),
                                         QStringLiteral("Executive_Report_") + c.today + QStringLiteral(".pdf"),
                                         QStringLiteral("PDF (*.pdf)"));
             if (!path.isEmpty())
-                report._save_pdf(path, c.today, c.stats, c.adv, c.task_stats);
+                _save_pdf(path, c.today, c.stats, c.adv, c.task_stats);
         });
 }
 
