@@ -29,6 +29,11 @@ double SystemClock::epoch_seconds()
     return static_cast<double>(us) / 1e6;
 }
 
+std::optional<double> SystemClock::steady_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 const QStringList &Tempovia::browser_apps()
 {
     static const QStringList apps{"chrome.exe", "msedge.exe", "firefox.exe", "opera.exe",

@@ -88,6 +88,12 @@ public:
     bool check_window_change();
     // Starts a new day when the local date moved on: clears today's figures
     // and reloads the habit profile. Runs whether tracking runs or not.
+    // Before that, when the wall clock was changed since it was last read
+    // (set by hand, by the time service, or moved for daylight saving), the
+    // running session is ended at the moment of the change, as the old time
+    // tells it, and an idle period goes on from the new time; a session of
+    // work goes on at the next tracking step. So no stored session spans a
+    // change of the clock, and each lasts the time that really passed.
     bool check_day_rollover();
 
     // --- Control ---------------------------------------------------------------
@@ -177,6 +183,9 @@ private:
     void _start_idle_session(std::optional<LocalDateTime> custom_start_time = std::nullopt);
     std::optional<SessionRecord> _prepare_session_data(std::optional<LocalDateTime> custom_end_time = std::nullopt);
     void _reset_today_locked();
+    // The clock-change watch of check_day_rollover; the record of the ended
+    // session, if any, for storage.
+    std::optional<SessionRecord> _follow_clock_locked(const LocalDateTime &now, std::optional<double> steady);
     // `is_browser`: the window belongs to one of browser_apps().
     void _apply_browser_title_locked(WindowInfo &window, bool is_browser);
     void _refresh_duration_locked();
@@ -254,6 +263,14 @@ private:
     };
     TodayFigures today_;
     QDate last_reset_date_;
+    // The wall clock and the steady clock as last read together: a wall clock
+    // that moved more than the steady one (beyond a few seconds) was changed.
+    struct ClockReading
+    {
+        LocalDateTime wall;
+        double steady = 0.0;
+    };
+    std::optional<ClockReading> clock_seen_;
     double yesterday_productive_sec_ = 0.0;
     std::vector<TimelineEntry> today_sessions_;
 

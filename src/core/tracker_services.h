@@ -99,6 +99,11 @@ public:
     virtual ~TrackerClock() = default;
     virtual LocalDateTime now() = 0;
     virtual double epoch_seconds() = 0;
+    // Seconds of a clock that runs at the pace of real time whatever is done
+    // to the wall clock (set by hand, by the time service, or moved for
+    // daylight saving); none when there is no such clock. With it the engine
+    // notices when the wall clock was changed.
+    virtual std::optional<double> steady_seconds() { return std::nullopt; }
 };
 
 class SystemClock final : public TrackerClock
@@ -106,4 +111,5 @@ class SystemClock final : public TrackerClock
 public:
     LocalDateTime now() override;
     double epoch_seconds() override;
+    std::optional<double> steady_seconds() override;
 };

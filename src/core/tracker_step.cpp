@@ -7,20 +7,60 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cmath>
+
+
+namespace {
+
+// The wall clock may drift from the steady one by this much between two
+// readings before it counts as changed.
+constexpr double kClockChangeTolerance = 5.0;
+
+} // namespace
 
 bool Tempovia::check_day_rollover()
 {
-    const QDate today = clock_->now().date();
-    std::lock_guard guard(lock_);
-    if (!(today > last_reset_date_))
-        return false;
-    // The day just ended becomes "yesterday"; a gap of more days leaves 0.
-    yesterday_productive_sec_ = last_reset_date_.daysTo(today) == 1 ? today_.productive_time : 0.0;
-    _reset_today_locked();
-    last_reset_date_ = today;
-    habit_profile_ = storage_->get_habit_profile(14);
-    spdlog::info("🔄 Новый день: сброс статистики ({})", today.toString(kDateFormat).toStdString());
-    return true;
+    const LocalDateTime now = clock_->now();
+    const std::optional<double> steady = clock_->steady_seconds();
+    const QDate today = now.date();
+    std::optional<SessionRecord> ended;
+    bool new_day = false;
+    {
+        std::lock_guard guard(lock_);
+        // A session ended by a change of the clock belongs to the day it ran in.
+        ended = _follow_clock_locked(now, steady);
+        if (today > last_reset_date_) {
+            // The day just ended becomes "yesterday"; a gap of more days leaves 0.
+            yesterday_productive_sec_ = last_reset_date_.daysTo(today) == 1 ? today_.productive_time : 0.0;
+            _reset_today_locked();
+            last_reset_date_ = today;
+            habit_profile_ = storage_->get_habit_profile(14);
+            spdlog::info("🔄 Новый день: сброс статистики ({})", today.toString(kDateFormat).toStdString());
+            new_day = true;
+        }
+    }
+    _save(ended);
+    return new_day;
+}
+
+std::optional<SessionRecord> Tempovia::_follow_clock_locked(const LocalDateTime &now, std::optional<double> steady)
+{
+    std::optional<SessionRecord> ended;
+    if (!steady)
+        return ended;
+    if (clock_seen_ && current_session_) {
+        const double passed = *steady - clock_seen_->steady;
+        if (std::abs(clock_seen_->wall.secs_to(now) - passed) > kClockChangeTolerance) {
+            const bool idle = current_session_->is_idle_period;
+            ended = _prepare_session_data(clock_seen_->wall.add_secs(passed));
+            if (idle)
+                _start_idle_session(now);
+            spdlog::info("🕒 Системное время изменено: {} → {}",
+                         clock_seen_->wall.add_secs(passed).to_iso().toStdString(), now.to_iso().toStdString());
+        }
+    }
+    clock_seen_ = ClockReading{now, *steady};
+    return ended;
 }
 
 void Tempovia::_reset_today_locked()

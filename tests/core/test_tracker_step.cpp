@@ -21,6 +21,7 @@ private Q_SLOTS:
     void classifier_failure_keeps_the_closed_session();
     void idle_record_left_for_the_worker_once();
     void midnight_rollover();
+    void clock_change_cuts_at_the_change();
     void rollover_while_stopped_or_paused();
 };
 
@@ -74,6 +75,18 @@ void TestTrackerStep::scenarios_data()
     QTest::newRow("failed probe changes nothing") << "start A s1 +5 NONE +5 s0 A +5 s0 stop" << "dev:15";
     QTest::newRow("failed classification keeps the closed session")
         << "start A s1 +10 CRASH s0 +5 A s0 +3 stop" << "dev:10 dev:3";
+    // The wall clock changed (by hand, the time service, daylight saving):
+    // the running session ends at the change and goes on from the new time,
+    // each part as long as the time that really passed.
+    QTest::newRow("clock set back an hour") << "start A s1 +300 clock:-3600 in s0 +200 in stop" << "dev:300 dev:200";
+    QTest::newRow("clock set forward a day") << "start A s1 +300 clock:86400 in s0 +200 in stop" << "dev:300 dev:200";
+    QTest::newRow("clock moved for daylight saving, then a new window")
+        << "start A s1 +300 clock:3600 B in s1 +60 stop" << "dev:300 video:60";
+    QTest::newRow("idle period across a clock change")
+        << "th:1 start A s1 +61 s0 +100 clock:-3600 s0 +50 in s0 +5 in stop" << "dev:1 idle:160 idle:50 dev:5";
+    QTest::newRow("change seen first by the statistics")
+        << "start A s1 +300 clock:-3600 stats in s0 +200 in stop" << "dev:300 dev:200";
+    QTest::newRow("a few seconds are no change") << "start A s1 +300 clock:4 in s0 +200 in stop" << "dev:504";
 }
 
 void TestTrackerStep::scenarios()
@@ -254,6 +267,41 @@ void TestTrackerStep::midnight_rollover()
     stats = engine->get_current_stats();
     QCOMPARE(stats.unproductive_time, 40.0);
     QCOMPARE(stats.category_stats.value("video"), 40.0);
+}
+
+void TestTrackerStep::clock_change_cuts_at_the_change()
+{
+    // Daylight saving ends at 03:00, which becomes 02:00 again, while a
+    // session runs; later the clock is set a day forward.
+    EngineFakes fakes(LocalDateTime(QDate(2025, 10, 26), QTime(2, 50, 0), 0));
+    auto engine = fakes.make_engine();
+    QVERIFY(run_engine_script(*engine, fakes, "start A s1 +599 in s0 +1 clock:-3600 in s0 +300 in s0").isEmpty());
+    auto records = fakes.storage.records();
+    QCOMPARE(records.size(), std::size_t(1));
+    QCOMPARE(records[0].start_time, QStringLiteral("2025-10-26T02:50:00"));
+    QCOMPARE(records[0].end_time, QStringLiteral("2025-10-26T03:00:00"));
+    QCOMPARE(records[0].duration, 600);
+    QCOMPARE(engine->current_session()->start_time.to_iso(), QStringLiteral("2025-10-26T02:00:00"));
+    QCOMPARE(engine->get_current_stats().productive_time, 600.0);
+
+    // At 02:05 the clock goes a day forward: the part before counts on the
+    // 26th, and today starts afresh.
+    QVERIFY(run_engine_script(*engine, fakes, "clock:86400 in s0").isEmpty());
+    records = fakes.storage.records();
+    QCOMPARE(records.size(), std::size_t(2));
+    QCOMPARE(records[1].start_time, QStringLiteral("2025-10-26T02:00:00"));
+    QCOMPARE(records[1].end_time, QStringLiteral("2025-10-26T02:05:00"));
+    QCOMPARE(records[1].date_str, QStringLiteral("2025-10-26"));
+    QCOMPARE(records[1].duration, 300);
+    CurrentStats stats = engine->get_current_stats();
+    QCOMPARE(stats.productive_time, 0.0);
+    QCOMPARE(stats.yesterday_productive_sec, 900.0);
+    QVERIFY(run_engine_script(*engine, fakes, "+600 in stop").isEmpty());
+    records = fakes.storage.records();
+    QCOMPARE(records.size(), std::size_t(3));
+    QCOMPARE(records[2].start_time, QStringLiteral("2025-10-27T02:05:00"));
+    QCOMPARE(records[2].duration, 600);
+    QCOMPARE(engine->get_current_stats().productive_time, 600.0);
 }
 
 void TestTrackerStep::rollover_while_stopped_or_paused()

@@ -21,7 +21,20 @@ double FakeClock::epoch_seconds()
     return static_cast<double>(now_.usecs()) / 1e6;
 }
 
+std::optional<double> FakeClock::steady_seconds()
+{
+    std::lock_guard g(m_);
+    return steady_;
+}
+
 void FakeClock::advance(double seconds)
+{
+    std::lock_guard g(m_);
+    now_ = now_.add_secs(seconds);
+    steady_ += seconds;
+}
+
+void FakeClock::set_by(double seconds)
 {
     std::lock_guard g(m_);
     now_ = now_.add_secs(seconds);

@@ -20,18 +20,23 @@
 class DataManager;
 class TempAppData;
 
-// A settable clock: local wall time and epoch seconds move together.
+// A settable clock: local wall time and epoch seconds move together, and so
+// does its steady time, but for set_by (the wall clock set by hand).
 class FakeClock final : public TrackerClock
 {
 public:
     explicit FakeClock(const LocalDateTime &start);
     LocalDateTime now() override;
     double epoch_seconds() override;
+    std::optional<double> steady_seconds() override;
     void advance(double seconds);
+    // The wall clock moves by `seconds` while no time passes.
+    void set_by(double seconds);
 
 private:
     std::mutex m_;
     LocalDateTime now_;
+    double steady_ = 1000.0;
 };
 
 // Categories by application name: "code.exe" is "dev" (productive),

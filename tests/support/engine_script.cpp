@@ -42,6 +42,10 @@ QString run_engine_script(Tempovia &engine, EngineFakes &fakes, const QString &s
             p.fail_next_reads(1000000);
         } else if (t.startsWith(QLatin1Char('+'))) {
             fakes.wait(t.mid(1).toDouble());
+        } else if (t == QLatin1String("stats")) {
+            engine.get_current_stats();
+        } else if (t.startsWith(QLatin1String("clock:"))) {
+            fakes.clock.set_by(t.mid(6).toDouble());
         } else if (t == QLatin1String("in")) {
             fakes.input();
         } else if (t == QLatin1String("s") || t == QLatin1String("s1") || t == QLatin1String("s0")) {

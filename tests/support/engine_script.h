@@ -5,6 +5,8 @@
 //   start stop pause pause:<reason> resume lock unlock   control
 //   A A2 B B2 OWN TEAMS CRASH NONE                       bring a window to the front
 //   +<secs>                                              let time pass
+//   clock:<secs>                                         the wall clock is set by <secs>, no time passes
+//   stats                                                today's statistics are asked for (as the REST thread does)
 //   in                                                   keyboard or mouse input now
 //   s s1 s0                                              one step (expect true / false)
 //   ctx:<title>                                          page title via the local API ('_' = blank)
