@@ -224,8 +224,16 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
         return std::nullopt;
     }
     const RunningSession &s = *current_session_;
-    const bool after_productive = !today_sessions_.empty() && today_sessions_.back().productive;
-    today_.count_closed(s.category, s.productive, s.project, duration, after_productive);
+    // A session that ends on an earlier day than today's figures (an idle
+    // period found after midnight ends it at the last input before) is
+    // stored under that day and counts there, not today.
+    const bool ends_today = !(end_time.date() < last_reset_date_);
+    if (ends_today) {
+        const bool after_productive = !today_sessions_.empty() && today_sessions_.back().productive;
+        today_.count_closed(s.category, s.productive, s.project, duration, after_productive);
+    } else if (end_time.date() == last_reset_date_.addDays(-1) && s.productive && s.category != kIdleCategory) {
+        yesterday_productive_sec_ += duration;
+    }
 
     const QString raw_title = s.window_info.window_title.empty() ? QStringLiteral("unknown")
                                                                  : QString::fromStdString(s.window_info.window_title);
@@ -242,7 +250,8 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
     entry.project = s.is_idle_period ? std::nullopt : s.project;
     entry.window_info = s.window_info;
     entry.task_title = s.task_hint;
-    today_sessions_.push_back(std::move(entry));
+    if (ends_today)
+        today_sessions_.push_back(std::move(entry));
 
     SessionRecord record;
     record.timestamp = clock_->now().to_iso();

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void classifier_failure_keeps_the_closed_session();
     void idle_record_left_for_the_worker_once();
     void midnight_rollover();
+    void idle_found_after_midnight_ends_the_session_before_it();
     void clock_change_cuts_at_the_change();
     void rollover_while_stopped_or_paused();
 };
@@ -267,6 +268,26 @@ void TestTrackerStep::midnight_rollover()
     stats = engine->get_current_stats();
     QCOMPARE(stats.unproductive_time, 40.0);
     QCOMPARE(stats.category_stats.value("video"), 40.0);
+}
+
+void TestTrackerStep::idle_found_after_midnight_ends_the_session_before_it()
+{
+    // Input stops at 23:59; the idle period is found at 00:04, so the session
+    // ends at 23:59 and is stored under the 10th: it counts for yesterday,
+    // not in today's figures.
+    EngineFakes fakes(LocalDateTime(QDate(2025, 3, 10), QTime(23, 58, 0), 0));
+    auto engine = fakes.make_engine();
+    QVERIFY(run_engine_script(*engine, fakes, "start A s1 +60 in s0 +300 s0").isEmpty());
+    const auto records = fakes.storage.records();
+    QCOMPARE(records.size(), std::size_t(1));
+    QCOMPARE(records[0].date_str, QStringLiteral("2025-03-10"));
+    QCOMPARE(records[0].duration, 60);
+    const CurrentStats stats = engine->get_current_stats();
+    QCOMPARE(stats.productive_time, 0.0);
+    QVERIFY(stats.category_stats.empty());
+    QCOMPARE(stats.yesterday_productive_sec, 60.0);
+    QCOMPARE(stats.today_sessions.size(), std::size_t(1)); // the idle period, running since 23:59
+    QCOMPARE(stats.today_sessions[0].category, Tempovia::kIdleCategory);
 }
 
 void TestTrackerStep::clock_change_cuts_at_the_change()
