@@ -566,8 +566,8 @@ bool check_run(const std::string &work, const RunSpec &spec, const RunFigures &f
                       + " (processes 10 days old)",
                   fixed(a, 1) + " MB / " + fixed(b, 1) + " MB (" + (b >= a ? "+" : "") + fixed((b - a) / a * 100, 1) + " %)");
     }
-    // Within each process life, from the day SQLite's page caches had filled
-    // to its last: the resident size, and the heap in use (all of the
+    // Within each process life, from the day after SQLite's page caches had
+    // filled to its last: the resident size, and the heap in use (all of the
     // allocator's arenas), which tells live memory from what the allocator
     // keeps for reuse; and of that, what lies outside SQLite, per day.
     double worst_rss = -1, worst_heap = -1, worst_own_per_day = -1e9;
@@ -582,6 +582,7 @@ bool check_run(const std::string &work, const RunSpec &spec, const RunFigures &f
         std::size_t warm = 1;
         while (warm < lines.size() && static_cast<double>(lines[warm]->v.at("sqlite")) < 0.98 * static_cast<double>(cache_top))
             ++warm;
+        ++warm; // and a day more, for the engine's own day-long lists to reach their size
         if (warm + 3 < lines.size()) {
             const DayLine &first = *lines[warm], &end = *lines.back();
             const std::string at = "process " + std::to_string(life) + ", " + first.date + " to " + end.date;
@@ -618,7 +619,7 @@ bool check_run(const std::string &work, const RunSpec &spec, const RunFigures &f
     }
     if (worst_rss > -1) {
         auto pct = [](double v) { return std::string(v >= 0 ? "+" : "") + fixed(v * 100, 1) + " %"; };
-        table.add("RSS in one process life (caches filled to last day)", "worst " + pct(worst_rss) + " (" + worst_rss_at + ")");
+        table.add("RSS in one process life (caches warm to last day)", "worst " + pct(worst_rss) + " (" + worst_rss_at + ")");
         table.add("heap in use in one process life (likewise)", "worst " + pct(worst_heap) + " (" + worst_heap_at + ")",
                   worst_heap <= kRssGrowthLimit);
         table.add("  of it outside SQLite's caches", "worst " + std::string(worst_own_per_day >= 0 ? "+" : "")

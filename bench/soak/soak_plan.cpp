@@ -98,10 +98,10 @@ struct Planner
     {
         const std::int64_t r = rnd.between(0, 99);
         if (r < 75)
-            return rnd.between(4, 25);
+            return rnd.between(4, 22);
         if (r < 97)
-            return rnd.between(26, 120);
-        return rnd.between(180, 600);
+            return rnd.between(23, 100);
+        return rnd.between(180, 480);
     }
 
     // Marks that fall inside a segment of work: each at the first segment
@@ -395,11 +395,7 @@ EventStream::EventStream(const RunSpec &spec, int first_day, int last_day)
 void EventStream::fill_until(std::int64_t t)
 {
     // A day's plan may run past its midnight, never into the next day's.
-    while (next_day_ <= last_day_ && (buf_.size() <= pos_ || buf_.back().t <= t)) {
-        if (pos_ > 4096) {
-            buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(pos_));
-            pos_ = 0;
-        }
+    while (next_day_ <= last_day_ && (buf_.empty() || buf_.back().t <= t)) {
         const std::vector<Event> day = day_plan(spec_, next_day_++);
         buf_.insert(buf_.end(), day.begin(), day.end());
     }
@@ -408,19 +404,21 @@ void EventStream::fill_until(std::int64_t t)
 std::int64_t EventStream::next_after(std::int64_t t)
 {
     fill_until(t);
-    while (pos_ < buf_.size() && buf_[pos_].t <= t)
-        ++pos_;
-    return pos_ < buf_.size() ? buf_[pos_].t : -1;
+    while (!buf_.empty() && buf_.front().t <= t)
+        buf_.pop_front();
+    return buf_.empty() ? -1 : buf_.front().t;
 }
 
 std::vector<Event> EventStream::take_at(std::int64_t t)
 {
     fill_until(t);
     std::vector<Event> out;
-    while (pos_ < buf_.size() && buf_[pos_].t < t)
-        ++pos_;
-    while (pos_ < buf_.size() && buf_[pos_].t == t)
-        out.push_back(buf_[pos_++]);
+    while (!buf_.empty() && buf_.front().t < t)
+        buf_.pop_front();
+    while (!buf_.empty() && buf_.front().t == t) {
+        out.push_back(buf_.front());
+        buf_.pop_front();
+    }
     return out;
 }
 
@@ -428,12 +426,11 @@ std::int64_t EventStream::first_of(Kind kind, std::int64_t t)
 {
     for (;;) {
         fill_until(t);
-        for (std::size_t i = pos_; i < buf_.size(); ++i)
-            if (buf_[i].t >= t && buf_[i].kind == kind)
-                return buf_[i].t;
+        for (const Event &e : buf_)
+            if (e.t >= t && e.kind == kind)
+                return e.t;
         if (next_day_ > last_day_)
             return -1;
-        t = buf_.empty() ? t : std::max(t, buf_.back().t);
         const std::vector<Event> day = day_plan(spec_, next_day_++);
         buf_.insert(buf_.end(), day.begin(), day.end());
     }

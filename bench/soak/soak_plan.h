@@ -9,6 +9,7 @@
 // asks for them.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,7 @@ private:
     const RunSpec &spec_;
     int next_day_;
     int last_day_;
-    std::vector<Event> buf_;
-    std::size_t pos_ = 0;
+    std::deque<Event> buf_; // the events not passed yet
 };
 
 // The active span of a day (its first and last events); {0, 0} for an empty day.

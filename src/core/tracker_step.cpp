@@ -9,7 +9,6 @@
 
 #include <cmath>
 
-
 namespace {
 
 // The wall clock may drift from the steady one by this much between two
