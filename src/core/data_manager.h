@@ -126,6 +126,7 @@ public:
         return tasks_.update_task_details(task_id, details, partial_update);
     }
     std::vector<TaskRecord> get_all_tasks_with_time() { return tasks_.get_all_tasks_with_time(); }
+    std::vector<TaskSummary> get_task_summaries() { return tasks_.get_task_summaries(); }
     std::vector<TaskTimeHistoryRow> get_task_time_history(std::int64_t task_id)
     {
         return tasks_.get_task_time_history(task_id);

@@ -33,6 +33,17 @@ struct TaskRecord
     std::int64_t spent_sec = 0; // productive seconds of the sessions bound by task_id
 };
 
+// What the tracking engine matches new sessions against: the identity and the
+// keywords of a task, without its time (a read of the tasks table alone).
+struct TaskSummary
+{
+    std::int64_t id = 0;
+    QString title;
+    QString project;
+    QString keyword;
+    QString status;
+};
+
 // One productive session of a task, newest first in the task's history.
 struct TaskTimeHistoryRow
 {
@@ -65,6 +76,13 @@ struct TaskDetails
 // begins with "[" is a JSON array of whole numbers, anything else one whole
 // number. nullopt when the value cannot be read that way.
 std::optional<std::vector<std::int64_t>> parse_task_dependencies(const TaskDependsOn &value);
+
+// The predecessors a window shows and follows: an integer is one id, a text
+// of ASCII digits alone one id, a JSON array its integer elements (other
+// elements link nothing); anything else (null, other JSON, text that is no
+// JSON, a number too large) gives none. Never fails. Storage keeps its
+// strict reader above: a list it cannot read is kept, not rewritten.
+std::vector<std::int64_t> task_dependency_ids(const TaskDependsOn &value);
 
 // The stored form of a dependency list: "[7, 9]", "[]" when empty.
 QString format_task_dependencies(const std::vector<std::int64_t> &ids);

@@ -40,6 +40,8 @@ public:
     virtual void add_session_data(const SessionRecord &record) = 0;
     virtual void flush() = 0;
     virtual std::map<int, QString> get_habit_profile(int days) = 0;
+    // Every task of every status, in the task listing's order (the engine's
+    // matching cache; the spent time is not needed there).
     virtual std::vector<TrackerTask> get_all_tasks_with_time() = 0;
     virtual void log_audit_event(const QString &action_type, const QString &details) = 0;
     virtual std::vector<TimelineEntry> get_today_data() = 0;

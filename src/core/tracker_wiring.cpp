@@ -67,8 +67,9 @@ std::map<int, QString> DataManagerTrackerStorage::get_habit_profile(int days)
 std::vector<TrackerTask> DataManagerTrackerStorage::get_all_tasks_with_time()
 {
     std::vector<TrackerTask> tasks;
-    for (const TaskRecord &t : data_manager_.get_all_tasks_with_time())
-        tasks.push_back({t.id, t.title, t.project, t.keyword, t.status});
+    // The matching needs no spent time: the tasks table alone is read.
+    for (TaskSummary &t : data_manager_.get_task_summaries())
+        tasks.push_back({t.id, std::move(t.title), std::move(t.project), std::move(t.keyword), std::move(t.status)});
     return tasks;
 }
 

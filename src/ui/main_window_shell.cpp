@@ -11,7 +11,9 @@
 #include "ui/focus_mode.h"
 #include "ui/idle_return.h"
 #include "ui/pages/analytics_page.h"
+#include "ui/pages/matrix_page.h"
 #include "ui/pages/rules_page.h"
+#include "ui/pages/tasks_page.h"
 #include "ui/prompter.h"
 #include "ui/tray_manager.h"
 #include "ui/worker.h"
@@ -89,6 +91,10 @@ void MainWindow::_on_task_play_toggled(int task_id, const QString &keyword, cons
         tracker->clear_manual_task();
         log_msg(QStringLiteral("⏹ Ручной трекинг остановлен"));
     }
+    // The boards' marks of the tracked task; a changed mark rebuilds its board.
+    const std::optional<std::int64_t> active = is_playing ? std::optional<std::int64_t>(task_id) : std::nullopt;
+    page_tasks->set_active_task(active);
+    page_matrix->set_active_task(active);
 }
 
 void MainWindow::_save_geometry()

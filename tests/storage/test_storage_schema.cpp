@@ -109,7 +109,8 @@ const QStringList kIndexes = {
     "idx_task_hint_time activities(task_hint,productive,duration) where task_hint IS NOT NULL",
     "idx_task_id activities(task_id)",
     "idx_task_keyword tasks(keyword) where keyword IS NOT NULL AND keyword != ''",
-    "idx_task_status tasks(status)"};
+    "idx_task_status tasks(status)",
+    "idx_task_time activities(task_id,productive,duration)"};
 
 void verify_current_schema(db::Connection &conn)
 {

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void dependency_on_missing_target_is_refused_quietly();
     void dependency_list_reading_data();
     void dependency_list_reading();
+    void dependency_ids_for_views_data();
+    void dependency_ids_for_views();
     void move_order_data();
     void move_order();
     void move_of_missing_task_is_refused_quietly();
@@ -159,6 +161,32 @@ void TestTaskSchedule::dependency_list_reading()
     QCOMPARE(parsed.has_value(), readable);
     if (parsed)
         QCOMPARE(format_task_dependencies(*parsed), ids);
+}
+
+void TestTaskSchedule::dependency_ids_for_views_data()
+{
+    QTest::addColumn<TaskDependsOn>("value");
+    QTest::addColumn<QString>("ids");
+    QTest::newRow("null") << TaskDependsOn{} << "[]";
+    QTest::newRow("an integer") << TaskDependsOn{std::int64_t(12)} << "[12]";
+    QTest::newRow("digits as text") << TaskDependsOn{QStringLiteral("8")} << "[8]";
+    QTest::newRow("array") << TaskDependsOn{QStringLiteral("[5,6, 7]")} << "[5, 6, 7]";
+    QTest::newRow("other elements link nothing")
+        << TaskDependsOn{QStringLiteral(R"([3, "4", 2.0, null, true, [5], 9])")} << "[3, 9]";
+    QTest::newRow("empty text") << TaskDependsOn{QString(QLatin1String(""))} << "[]";
+    QTest::newRow("digits with blanks are no id") << TaskDependsOn{QStringLiteral(" 8 ")} << "[]";
+    QTest::newRow("a JSON number that is no list") << TaskDependsOn{QStringLiteral("-4")} << "[]";
+    QTest::newRow("an object") << TaskDependsOn{QStringLiteral(R"({"id": 3})")} << "[]";
+    QTest::newRow("cut array") << TaskDependsOn{QStringLiteral("[1, ")} << "[]";
+    QTest::newRow("digits beyond 64 bits") << TaskDependsOn{QStringLiteral("99999999999999999999")} << "[]";
+    QTest::newRow("words") << TaskDependsOn{QStringLiteral("seven")} << "[]";
+}
+
+void TestTaskSchedule::dependency_ids_for_views()
+{
+    QFETCH(TaskDependsOn, value);
+    QFETCH(QString, ids);
+    QCOMPARE(format_task_dependencies(task_dependency_ids(value)), ids);
 }
 
 void TestTaskSchedule::move_order_data()

@@ -155,6 +155,8 @@ void Database::_init_db()
               "WHERE task_hint IS NOT NULL");
     add_column_if_missing(conn, columns, "activities", "task_id", "INTEGER");
     conn.exec("CREATE INDEX IF NOT EXISTS idx_task_id ON activities(task_id)");
+    // Every task's productive time (the task listing) from the index alone.
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_task_time ON activities(task_id, productive, duration)");
     conn.exec("CREATE INDEX IF NOT EXISTS idx_date ON activities(date_str)");
     conn.exec("CREATE INDEX IF NOT EXISTS idx_prod ON activities(productive)");
     conn.exec("CREATE INDEX IF NOT EXISTS idx_date_prod_cat ON activities(date_str, productive, category)");

@@ -184,8 +184,9 @@ std::vector<TaskRecord> TaskStore::get_all_tasks_with_time()
 
 std::vector<TaskRecord> TaskStore::_read_all_tasks()
 {
-    // One grouped query: the join runs on the index of activities.task_id
-    // ("+" keeps idx_prod out of the choice, here and below).
+    // One grouped query: the join reads each task's sessions from the
+    // covering index idx_task_time (task id, mark, duration), never the
+    // table's rows ("+" keeps idx_prod out of the choice, here and below).
     db::Connection conn = _connect();
     db::Statement st = conn.prepare(
         std::string("SELECT ") + kTaskColumns + ", COALESCE(SUM(a.duration), 0) AS spent_sec "
@@ -213,6 +214,22 @@ std::vector<TaskRecord> TaskStore::_read_all_tasks()
         tasks.push_back(std::move(t));
     }
     return tasks;
+}
+
+std::vector<TaskSummary> TaskStore::get_task_summaries()
+{
+    try {
+        db::Connection conn = _connect();
+        db::Statement st = conn.prepare("SELECT id, title, project, keyword, status FROM tasks "
+                                        "ORDER BY COALESCE(sort_order, 0) DESC, created_at DESC, id DESC");
+        std::vector<TaskSummary> tasks;
+        while (st.step())
+            tasks.push_back({st.int64(0), st.text(1), st.text(2), st.text(3), st.text(4)});
+        return tasks;
+    } catch (const std::exception &e) {
+        spdlog::error("Ошибка получения задач: {}", e.what());
+        return {};
+    }
 }
 
 std::vector<TaskTimeHistoryRow> TaskStore::get_task_time_history(std::int64_t task_id)

@@ -42,6 +42,9 @@ public:
     // Every task with its productive seconds, by sort order (descending), then
     // newest first. Buffered sessions are not counted.
     std::vector<TaskRecord> get_all_tasks_with_time();
+    // Every task's id, title, project, keywords and status in the listing's
+    // order, read from the tasks table alone (the engine's matching cache).
+    std::vector<TaskSummary> get_task_summaries();
     // The task's productive sessions, most recently saved first.
     std::vector<TaskTimeHistoryRow> get_task_time_history(std::int64_t task_id);
 

@@ -1,0 +1,309 @@
+#include "ui/boards/kanban_board.h"
+
+#include "core/storage/task_store.h"
+#include "core/tracker.h"
+#include "ui/app_context.h"
+#include "ui/boards/kanban_list.h"
+#include "ui/boards/task_card.h"
+#include "ui/prompter.h"
+#include "ui/theme.h"
+#include "utils/config_manager.h"
+#include "utils/config_values.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString kAllProjects = QStringLiteral("Все проекты");
+const QString kInProgress = QStringLiteral("in_progress");
+constexpr int kWipMin = 1;
+constexpr int kWipMax = 20;
+
+// Scoped to the frame itself: a sheet without a selector would reach every
+// label of every card in the column and box it in the column's border.
+QString frame_sheet(const QFrame *frame, const QString &background, const QString &border)
+{
+    return QStringLiteral("QFrame#") + frame->objectName() + QStringLiteral(" { background-color: ") + background
+           + QStringLiteral("; border-radius: 8px; border: ") + border + QStringLiteral("; }");
+}
+
+QString header_sheet(const QString &colour)
+{
+    return QStringLiteral("font-weight: bold; color: ") + colour + QStringLiteral("; padding: 5px;");
+}
+
+} // namespace
+
+const std::vector<QString> &KanbanBoardWidget::statuses()
+{
+    static const std::vector<QString> keys = {QStringLiteral("todo"), kInProgress, QStringLiteral("done")};
+    return keys;
+}
+
+KanbanBoardWidget::KanbanBoardWidget(AppContext &context, QWidget *parent)
+    : QWidget(parent), context_(context), colors_(&context.colors())
+{
+    setObjectName(QStringLiteral("kanban_board"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _build_top_row(layout);
+    _build_columns(layout);
+
+    // A change made anywhere (a dialog, the Gantt chart, the journal, the
+    // REST thread) shows here; a drop or a deletion of the board's own too.
+    connect(&context_, &AppContext::tasksChanged, this, &KanbanBoardWidget::request_rebuild);
+
+    apply_theme_colors();
+    reload_board();
+    constructing_ = false;
+}
+
+void KanbanBoardWidget::_build_top_row(QVBoxLayout *layout)
+{
+    auto *top = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("ЦЕНТР ЗАДАЧ"), this);
+    title->setObjectName(QStringLiteral("card_title"));
+    top->addWidget(title);
+    top->addStretch();
+
+    auto *wip = new QHBoxLayout;
+    auto *wip_label = new QLabel(QStringLiteral("Лимит 'В работе':"), this);
+    wip_label->setObjectName(QStringLiteral("wip_label"));
+    wip_label->setToolTip(QStringLiteral(
+        "<b>WIP Limit (Work In Progress)</b><br>Ограничивает количество одновременно выполняемых задач.<br>"
+        "Помогает сфокусироваться и быстрее доводить дела до конца, а не плодить недоделки."));
+    wip_label->setStyleSheet(QStringLiteral("color: ") + colors_->text_dim
+                             + QStringLiteral("; font-size: 12px; font-weight: bold;"));
+    wip->addWidget(wip_label);
+    spin_wip = new QSpinBox(this);
+    spin_wip->setObjectName(QStringLiteral("spin_wip"));
+    spin_wip->setRange(kWipMin, kWipMax);
+    // Set before the change is followed: building the board writes nothing.
+    spin_wip->setValue(wip_limit());
+    spin_wip->setToolTip(QStringLiteral("Максимальное количество задач в колонке 'В работе'"));
+    spin_wip->setFixedWidth(80);
+    connect(spin_wip, &QSpinBox::valueChanged, this, &KanbanBoardWidget::_on_wip_changed);
+    wip->addWidget(spin_wip);
+    top->addLayout(wip);
+    top->addSpacing(15);
+
+    filter_project = new QComboBox(this);
+    filter_project->setObjectName(QStringLiteral("filter_project"));
+    filter_project->addItem(kAllProjects);
+    // The project names as they are now; the list is not refilled later.
+    for (const config_values::ProjectEntry &project : config_values::project_entries(context_.config().projects()))
+        filter_project->addItem(QString::fromStdString(project.name));
+    connect(filter_project, &QComboBox::currentTextChanged, this, &KanbanBoardWidget::reload_board);
+    top->addWidget(filter_project);
+
+    auto *add = new QPushButton(QStringLiteral("+ Новая задача"), this);
+    add->setObjectName(QStringLiteral("btn_primary"));
+    add->setCursor(Qt::PointingHandCursor);
+    connect(add, &QPushButton::clicked, this, &KanbanBoardWidget::show_add_dialog);
+    top->addWidget(add);
+    layout->addLayout(top);
+}
+
+void KanbanBoardWidget::_build_columns(QVBoxLayout *layout)
+{
+    static const QString headers[] = {QStringLiteral("СДЕЛАТЬ"), QStringLiteral("В РАБОТЕ"), QStringLiteral("ГОТОВО")};
+    board_layout = new QHBoxLayout;
+    for (std::size_t i = 0; i < statuses().size(); ++i) {
+        const QString &status = statuses()[i];
+        auto *frame = new QFrame(this);
+        frame->setObjectName(QStringLiteral("kanban_column_") + status);
+        auto *column = new QVBoxLayout(frame);
+        auto *header = new QLabel(headers[i], frame);
+        header->setObjectName(QStringLiteral("kanban_header_") + status);
+        column->addWidget(header);
+        auto *list = new KanbanListWidget(status, frame);
+        connect(list, &KanbanListWidget::task_dropped, this, &KanbanBoardWidget::on_task_dropped);
+        column->addWidget(list);
+        lists[status] = list;
+        col_frames.push_back(frame);
+        col_labels.push_back(header);
+        board_layout->addWidget(frame);
+    }
+    layout->addLayout(board_layout);
+}
+
+int KanbanBoardWidget::wip_limit() const
+{
+    return std::clamp(context_.config().kanban_wip_limit(), kWipMin, kWipMax);
+}
+
+void KanbanBoardWidget::request_rebuild()
+{
+    if (rebuild_pending_)
+        return;
+    rebuild_pending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (rebuild_pending_)
+                reload_board();
+        },
+        Qt::QueuedConnection);
+}
+
+void KanbanBoardWidget::update_colors(const ColorTable &colors)
+{
+    colors_ = &colors;
+    apply_theme_colors();
+    reload_board();
+}
+
+void KanbanBoardWidget::apply_theme_colors()
+{
+    for (QFrame *frame : col_frames)
+        frame->setStyleSheet(frame_sheet(frame, colors_->bg_app, QStringLiteral("1px solid ") + colors_->border));
+    for (QLabel *header : col_labels)
+        header->setStyleSheet(header_sheet(colors_->text_dim));
+    if (auto *wip_label = findChild<QLabel *>(QStringLiteral("wip_label")))
+        wip_label->setStyleSheet(QStringLiteral("color: ") + colors_->text_dim
+                                 + QStringLiteral("; font-size: 12px; font-weight: bold;"));
+}
+
+void KanbanBoardWidget::set_active_task(std::optional<std::int64_t> task_id)
+{
+    if (active_task_id_ == task_id)
+        return;
+    active_task_id_ = task_id;
+    request_rebuild();
+}
+
+void KanbanBoardWidget::reload_board()
+{
+    rebuild_pending_ = false;
+    for (const auto &[status, list] : lists)
+        list->clear(); // the cards go with their items (deleted later)
+
+    TaskStore *store = context_.tasks();
+    tasks_ = store ? store->get_all_tasks_with_time() : std::vector<TaskRecord>{};
+    const QString filter = filter_project->currentText();
+    const LocalDateTime now = context_.clock().now();
+    for (const TaskRecord &task : tasks_) {
+        const auto list_it = lists.find(task.status);
+        if (list_it == lists.end())
+            continue; // a status of no column
+        // A task without a project shows under "Все проекты" only.
+        if (filter != kAllProjects && task.project != filter)
+            continue;
+        const bool is_active = active_task_id_ && *active_task_id_ == task.id;
+        auto *card = new TaskCard(task, *colors_, is_active, now);
+        // Queued: the card's own click has ended before the board asks a
+        // question or drops the card in a rebuild.
+        connect(card, &TaskCard::delete_requested, this, &KanbanBoardWidget::delete_task, Qt::QueuedConnection);
+        connect(card, &TaskCard::play_toggled, this, &KanbanBoardWidget::toggle_play, Qt::QueuedConnection);
+        connect(card, &TaskCard::edit_requested, this, &KanbanBoardWidget::edit_task, Qt::QueuedConnection);
+        KanbanListWidget *list = list_it->second;
+        auto *item = new QListWidgetItem(list);
+        item->setData(Qt::UserRole, QVariant::fromValue<qint64>(task.id));
+        list->setItemWidget(item, card);
+        // Styled in its place first, so that its size hint counts the fonts
+        // and borders of the sheets it now stands under.
+        card->ensurePolished();
+        item->setSizeHint(card->sizeHint());
+    }
+    _update_wip_mark();
+
+    if (!constructing_)
+        context_.engine().update_tasks_cache();
+}
+
+void KanbanBoardWidget::_update_wip_mark()
+{
+    // Counted after the filter: with a project chosen, its tasks alone.
+    const int count = lists.at(kInProgress)->count();
+    const int limit = wip_limit();
+    QFrame *frame = col_frames[1];
+    QLabel *header = col_labels[1];
+    QString text = QStringLiteral("В РАБОТЕ (%1/%2)").arg(count).arg(limit);
+    if (count > limit) {
+        frame->setStyleSheet(frame_sheet(frame, colors_->bg_app, QStringLiteral("2px solid ") + colors_->error));
+        header->setStyleSheet(header_sheet(colors_->error));
+        text += QStringLiteral(" ⚠️");
+    } else {
+        frame->setStyleSheet(frame_sheet(frame, colors_->bg_app, QStringLiteral("1px solid ") + colors_->border));
+        header->setStyleSheet(header_sheet(colors_->text_dim));
+    }
+    header->setText(text);
+}
+
+void KanbanBoardWidget::_on_wip_changed(int value)
+{
+    context_.config().set_kanban_wip_limit(value);
+    reload_board();
+}
+
+void KanbanBoardWidget::show_add_dialog()
+{
+    // The new-task form comes with the task dialogs.
+}
+
+void KanbanBoardWidget::edit_task(const TaskRecord &task)
+{
+    // The edit form comes with the task dialogs.
+    Q_UNUSED(task);
+}
+
+void KanbanBoardWidget::on_task_dropped(qint64 task_id, const QString &new_status)
+{
+    // The rebuild follows from the store's change; a failed write (logged by
+    // the store) changes nothing, and the card never left its column.
+    if (TaskStore *store = context_.tasks())
+        store->update_task_status(task_id, new_status);
+}
+
+const TaskRecord *KanbanBoardWidget::_listed(std::int64_t task_id) const
+{
+    const auto it = std::find_if(tasks_.begin(), tasks_.end(), [&](const TaskRecord &t) { return t.id == task_id; });
+    return it == tasks_.end() ? nullptr : &*it;
+}
+
+void KanbanBoardWidget::delete_task(qint64 task_id)
+{
+    const auto answer = context_.prompter().question(
+        this, QStringLiteral("Удаление"),
+        QStringLiteral("Удалить задачу?\nВремя в журнале останется, удалится только карточка."),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    TaskStore *store = context_.tasks();
+    if (!store || !store->delete_task(task_id))
+        return;
+    // No session may be booked to a task that is gone: tracking by hand of
+    // it stops (tracking itself goes on). The rebuild follows the deletion.
+    const bool tracked = (active_task_id_ && *active_task_id_ == task_id)
+                         || context_.engine().manual_task_id() == std::optional<std::int64_t>(task_id);
+    if (!tracked)
+        return;
+    active_task_id_.reset();
+    const TaskRecord *task = _listed(task_id);
+    Q_EMIT task_play_state_changed(task_id, task ? task->keyword : QString(), task ? task->title : QString(),
+                                   task ? task->project : QString(), false);
+}
+
+void KanbanBoardWidget::toggle_play(qint64 task_id, const QString &keyword, const QString &title,
+                                    const QString &project)
+{
+    if (active_task_id_ && *active_task_id_ == task_id) {
+        // A stop leaves the status as it is.
+        active_task_id_.reset();
+        Q_EMIT task_play_state_changed(task_id, keyword, title, project, false);
+    } else {
+        active_task_id_ = task_id;
+        if (TaskStore *store = context_.tasks())
+            store->update_task_status(task_id, kInProgress);
+        Q_EMIT task_play_state_changed(task_id, keyword, title, project, true);
+    }
+    request_rebuild();
+}
