@@ -49,3 +49,7 @@ target_compile_definitions(test_theme_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGE
 # The day report of the real program, saved through Qt's own file dialogs.
 add_dependencies(test_reports_on_screen tempovia)
 target_compile_definitions(test_reports_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
+
+# The tasks page of the real program: cards dragged, played and deleted with the mouse.
+add_dependencies(test_kanban_on_screen tempovia)
+target_compile_definitions(test_kanban_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")

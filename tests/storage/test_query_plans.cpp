@@ -139,6 +139,7 @@ private Q_SLOTS:
     void rule_data();
     void rule();
     void every_statement_on_sessions_is_planned_on_its_condition();
+    void task_time_is_read_from_the_covering_index();
 };
 
 void TestQueryPlans::rule_data()
@@ -290,6 +291,25 @@ void TestQueryPlans::every_statement_on_sessions_is_planned_on_its_condition()
     // The tracing saw the operations' statements (not only the schema's).
     QVERIFY2(planned >= 30, qPrintable(QString::number(planned)));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+}
+
+void TestQueryPlans::task_time_is_read_from_the_covering_index()
+{
+    TempAppData env;
+    DataManager dm;
+    Tracing tracing;
+    dm.get_all_tasks_with_time();
+    db::Connection conn = raw_connection(dm);
+    int planned = 0;
+    for (const std::string &sql : Tracing::statements()) {
+        if (!reads_or_writes_activities(QString::fromStdString(sql)))
+            continue;
+        ++planned;
+        // Each task's sessions from the index alone, never the table's rows.
+        const QString plan = query_plan(conn, sql).join(QStringLiteral(" / "));
+        QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX idx_task_time")), qPrintable(plan));
+    }
+    QCOMPARE(planned, 1);
 }
 
 QTEST_GUILESS_MAIN(TestQueryPlans)

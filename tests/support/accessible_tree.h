@@ -25,12 +25,15 @@ public:
     // A few AT-SPI roles (AtspiRole).
     enum Role : unsigned {
         check_box = 7,
+        combo_box = 11,
         dialog = 16,
         frame = 23,
         label = 29,
+        list_item = 32,
         password_text = 40,
         push_button = 43,
         scroll_bar = 48,
+        spin_button = 52,
         text = 61,
         toggle_button = 62,
     };

@@ -125,6 +125,28 @@ bool ProgramScreen::click(const Node &node)
            == 0;
 }
 
+QStringList ProgramScreen::drag_command(const QPoint &from, const QPoint &to, int steps)
+{
+    const auto n = [](int v) { return QString::number(v); };
+    QStringList args = {QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--sync"), n(from.x()),
+                        n(from.y()), QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"),
+                        QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.2")};
+    steps = std::max(steps, 2);
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        args << QStringLiteral("mousemove") << n(p.x()) << n(p.y()) << QStringLiteral("sleep") << QStringLiteral("0.1");
+    }
+    // A last small move over the target, so that it has seen the drag arrive.
+    args << QStringLiteral("mousemove") << n(to.x()) << n(to.y() + 1) << QStringLiteral("sleep") << QStringLiteral("0.3")
+         << QStringLiteral("mouseup") << QStringLiteral("1");
+    return args;
+}
+
+bool ProgramScreen::drag(const QPoint &from, const QPoint &to, int steps)
+{
+    return x_.run(drag_command(from, to, steps)) == 0;
+}
+
 bool ProgramScreen::open_page(const QString &text, const QString &title)
 {
     const auto is_nav = [&](const Node &n) {

@@ -49,6 +49,13 @@ public:
     QRect scroll_into_view(const Node &node);
     // A left click in the middle of `node`, scrolled into view first.
     bool click(const Node &node);
+    // Drags with the left button as a hand would: pressed at `from`, moved to
+    // `to` in `steps` moves with short pauses (so that a drag starts and the
+    // drop target follows it), released there. Screen coordinates.
+    bool drag(const QPoint &from, const QPoint &to, int steps = 8);
+    // The xdotool arguments of that drag, for a caller that must keep its
+    // own event loop running meanwhile (a drag inside the test's process).
+    static QStringList drag_command(const QPoint &from, const QPoint &to, int steps = 8);
     // Clicks the sidebar's button `text` and waits for the page title `title`.
     bool open_page(const QString &text, const QString &title);
 

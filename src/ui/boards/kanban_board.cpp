@@ -90,6 +90,8 @@ void KanbanBoardWidget::_build_top_row(QVBoxLayout *layout)
     spin_wip->setValue(wip_limit());
     spin_wip->setToolTip(QStringLiteral("Максимальное количество задач в колонке 'В работе'"));
     spin_wip->setFixedWidth(80);
+    // The label names the box, for screen readers too.
+    wip_label->setBuddy(spin_wip);
     connect(spin_wip, &QSpinBox::valueChanged, this, &KanbanBoardWidget::_on_wip_changed);
     wip->addWidget(spin_wip);
     top->addLayout(wip);
@@ -207,6 +209,8 @@ void KanbanBoardWidget::reload_board()
         KanbanListWidget *list = list_it->second;
         auto *item = new QListWidgetItem(list);
         item->setData(Qt::UserRole, QVariant::fromValue<qint64>(task.id));
+        // The row's name for screen readers: the card drawn over it has none.
+        item->setData(Qt::AccessibleTextRole, task.title);
         list->setItemWidget(item, card);
         // Styled in its place first, so that its size hint counts the fonts
         // and borders of the sheets it now stands under.

@@ -13,6 +13,8 @@ KanbanListWidget::KanbanListWidget(const QString &status_name, QWidget *parent)
     setDefaultDropAction(Qt::MoveAction);
     setStyleSheet(QStringLiteral("QListWidget { background: transparent; border: none; }"));
     setSpacing(8);
+    // Cards are tall: a column scrolls by pixels, not a card at a time.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
 void KanbanListWidget::dropEvent(QDropEvent *event)

@@ -1,0 +1,328 @@
+// The Kanban board over the synthetic year with 300 tasks (a fifth of the
+// productive sessions bound to them), plain and encrypted:
+//  - the task listing with each task's productive time, beside the same
+//    statement forced onto the bare task-id index (how it ran before the
+//    covering index), and beside the 300 rows without the time join;
+//  - the engine's task-cache refresh (under its lock), beside its read of the
+//    five fields alone;
+//  - one rebuild of the board with 150 cards (the same year, the other tasks
+//    removed), beside making and placing the same 150 cards alone.
+// The histories come from the benchmarks' cache folder (see bench_history).
+#include "core/data_manager.h"
+#include "core/db/connection.h"
+#include "core/tracker.h"
+#include "core/tracker_wiring.h"
+#include "platform/fake/fake_platform.h"
+#include "support/engine_stubs.h"
+#include "support/median_table.h"
+#include "support/query_year.h"
+#include "ui/app_context.h"
+#include "ui/boards/kanban_board.h"
+#include "ui/boards/kanban_list.h"
+#include "ui/boards/task_card.h"
+#include "ui/theme.h"
+#include "utils/config_manager.h"
+#include "utils/paths.h"
+#include "utils/security.h"
+#include "storage_test_access.h"
+
+#include <benchmark/benchmark.h>
+#include <spdlog/spdlog.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+const QString kPassword = QStringLiteral("мастер-пароль");
+
+SyntheticYear board_year()
+{
+    SyntheticYear year = SyntheticYear::of_days(365);
+    year.tasks = 300;
+    return year;
+}
+
+// The listing's statement (as the task store runs it), forced onto the index
+// of the task id alone, and without the time join.
+const char *kColumns =
+    "t.id, t.title, t.project, t.keyword, t.status, t.estimate_sec, t.description, t.checklist, t.tags, "
+    "t.created_at, t.start_date, t.end_date, t.depends_on, t.priority";
+const std::string kOnTaskIdIndex = std::string("SELECT ") + kColumns
+                                   + ", COALESCE(SUM(a.duration), 0) AS spent_sec FROM tasks t LEFT JOIN activities a "
+                                     "INDEXED BY idx_task_id ON a.task_id = t.id AND +a.productive = ? GROUP BY t.id "
+                                     "ORDER BY COALESCE(t.sort_order, 0) DESC, t.created_at DESC, t.id DESC";
+const std::string kWithoutTime = std::string("SELECT ") + kColumns
+                                 + " FROM tasks t ORDER BY COALESCE(t.sort_order, 0) DESC, t.created_at DESC, t.id DESC";
+const std::string kFiveFields = "SELECT id, title, project, keyword, status FROM tasks "
+                                "ORDER BY COALESCE(sort_order, 0) DESC, created_at DESC, id DESC";
+
+// Steps through a statement's rows reading every column, as a listing does.
+std::size_t read_rows(db::Connection &conn, const std::string &sql, bool bind_mark)
+{
+    db::Statement st = conn.prepare(sql);
+    if (bind_mark)
+        st.bind(1, QStringLiteral("Да"));
+    std::size_t rows = 0;
+    const int columns = st.column_count();
+    while (st.step()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(st.value(c));
+        ++rows;
+    }
+    return rows;
+}
+
+class NoClassifier final : public TrackerClassifier
+{
+public:
+    WindowClassification classify(const WindowInfo &) override { return {}; }
+    bool uses_ml() override { return false; }
+};
+
+// Tags, checklists, priorities and descriptions as users give them, on the
+// tasks the generator made without.
+void decorate_tasks(DataManager &dm)
+{
+    static const char *tags[] = {"[]", R"(["urgent"])", R"(["bug", "urgent"])", R"(["idea", "research"])",
+                                 R"(["routine"])", R"(["blocked"])"};
+    static const char *priorities[] = {"high", "medium", "medium", "low"};
+    db::Connection conn = raw_connection(dm);
+    db::Transaction tx(conn);
+    for (std::int64_t id = 1; id <= 300; ++id) {
+        QString checklist = QStringLiteral("[]");
+        if (id % 3 == 0)
+            checklist = QStringLiteral(R"([{"text": "Черновик", "checked": true}, {"text": "Ревью", "checked": %1}, )"
+                                       R"({"text": "Выпуск", "checked": false}])")
+                            .arg(id % 2 ? QStringLiteral("true") : QStringLiteral("false"));
+        conn.run("UPDATE tasks SET tags = ?, checklist = ?, priority = ?, description = ? WHERE id = ?",
+                 QString::fromLatin1(tags[id % 6]), checklist, QString::fromLatin1(priorities[id % 4]),
+                 QStringLiteral("Описание задачи %1").arg(id), id);
+    }
+    tx.commit();
+}
+
+struct Year
+{
+    // `cards`: the tasks kept (the board's year), else all 300.
+    Year(bool encrypted, int cards)
+    {
+        const std::optional<QString> password = encrypted ? std::optional<QString>(kPassword) : std::nullopt;
+        qputenv("APPDATA", appdata.path().toUtf8());
+        QDir().mkpath(get_data_dir());
+        const QString cached = cached_synthetic_database(board_year(), password);
+        if (!QFile::copy(cached, QDir(get_data_dir()).filePath(QStringLiteral("history.db"))))
+            throw std::runtime_error("cannot copy the synthetic history");
+        // Opening builds the new index over the history once.
+        dm = std::make_unique<DataManager>(QStringLiteral("history.db"), 10, password);
+        decorate_tasks(*dm);
+        if (cards > 0)
+            raw_connection(*dm).run("DELETE FROM tasks WHERE id > ?", std::int64_t(cards));
+        config = std::make_unique<ConfigManager>(appdata.filePath(QStringLiteral("config.json")));
+        adapter = std::make_unique<DataManagerTrackerStorage>(*dm);
+        Tempovia::Services s;
+        s.storage = adapter.get();
+        s.classifier = &classifier;
+        s.platform = std::make_shared<platform::FakePlatform>();
+        s.protector = std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("bench")));
+        s.clock = &clock;
+        engine = std::make_unique<Tempovia>(s);
+        context = std::make_unique<AppContext>(AppContext::Services{config.get(), engine.get(), dm.get(), nullptr, qApp});
+        context->set_theme(true);
+    }
+
+    QTemporaryDir appdata;
+    FixedClock clock{LocalDateTime(QDate(2025, 3, 11), QTime(15, 0), 0)};
+    NoClassifier classifier;
+    std::unique_ptr<DataManager> dm;
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<DataManagerTrackerStorage> adapter;
+    std::unique_ptr<Tempovia> engine;
+    std::unique_ptr<AppContext> context;
+};
+
+// Opened once each; closed before the application goes.
+std::map<std::pair<bool, int>, std::unique_ptr<Year>> opened;
+
+Year &year(bool encrypted, int cards = 0)
+{
+    auto &slot = opened[{encrypted, cards}];
+    if (!slot)
+        slot = std::make_unique<Year>(encrypted, cards);
+    return *slot;
+}
+
+std::string key(const char *what, bool encrypted, const char *which)
+{
+    return std::string(what) + (encrypted ? "/encrypted/" : "/plain/") + which;
+}
+
+// --- Storage -----------------------------------------------------------------------
+
+void register_storage(bool encrypted)
+{
+    const auto reg = [](const std::string &name, auto fn) {
+        benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+    };
+    reg(key("listing", encrypted, "ours"), [encrypted](benchmark::State &state) {
+        Year &y = year(encrypted);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(y.dm->get_all_tasks_with_time());
+    });
+    reg(key("listing", encrypted, "on idx_task_id"), [encrypted](benchmark::State &state) {
+        Year &y = year(encrypted);
+        for (auto _ : state) {
+            db::Connection conn = raw_connection(*y.dm);
+            benchmark::DoNotOptimize(read_rows(conn, kOnTaskIdIndex, true));
+        }
+    });
+    reg(key("listing", encrypted, "no time join"), [encrypted](benchmark::State &state) {
+        Year &y = year(encrypted);
+        for (auto _ : state) {
+            db::Connection conn = raw_connection(*y.dm);
+            benchmark::DoNotOptimize(read_rows(conn, kWithoutTime, false));
+        }
+    });
+    reg(key("cache", encrypted, "ours"), [encrypted](benchmark::State &state) {
+        Year &y = year(encrypted);
+        for (auto _ : state)
+            y.engine->update_tasks_cache();
+    });
+    reg(key("cache", encrypted, "five fields alone"), [encrypted](benchmark::State &state) {
+        Year &y = year(encrypted);
+        for (auto _ : state) {
+            db::Connection conn = raw_connection(*y.dm);
+            benchmark::DoNotOptimize(read_rows(conn, kFiveFields, false));
+        }
+    });
+}
+
+// --- The board ------------------------------------------------------------------------
+
+// The board of 150 cards (plain), built once; its constructor's rebuild is
+// not measured.
+std::unique_ptr<KanbanBoardWidget> g_board;
+
+void drop_deleted_cards()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_BoardRebuild(benchmark::State &state)
+{
+    Year &y = year(false, 150);
+    if (!g_board)
+        g_board = std::make_unique<KanbanBoardWidget>(*y.context);
+    for (auto _ : state) {
+        g_board->reload_board();
+        drop_deleted_cards();
+    }
+    int cards = 0;
+    for (const QString &status : KanbanBoardWidget::statuses())
+        cards += g_board->findChild<KanbanListWidget *>(QStringLiteral("kanban_list_") + status)->count();
+    state.counters["cards"] = cards;
+}
+
+// The same cards made from records already read and placed in three lists
+// as the rebuild places them.
+void BM_CardsAlone(benchmark::State &state)
+{
+    Year &y = year(false, 150);
+    const std::vector<TaskRecord> tasks = y.dm->get_all_tasks_with_time();
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    std::map<QString, KanbanListWidget *> lists;
+    for (const QString &status : KanbanBoardWidget::statuses()) {
+        lists[status] = new KanbanListWidget(status, &host);
+        layout->addWidget(lists[status]);
+    }
+    const LocalDateTime now = y.clock.now();
+    for (auto _ : state) {
+        for (auto &[status, list] : lists)
+            list->clear();
+        for (const TaskRecord &task : tasks) {
+            const auto it = lists.find(task.status);
+            if (it == lists.end())
+                continue;
+            auto *card = new TaskCard(task, y.context->colors(), false, now);
+            auto *item = new QListWidgetItem(it->second);
+            item->setData(Qt::UserRole, QVariant::fromValue<qint64>(task.id));
+            it->second->setItemWidget(item, card);
+            card->ensurePolished();
+            item->setSizeHint(card->sizeHint());
+        }
+        drop_deleted_cards();
+    }
+    state.counters["cards"] = static_cast<double>(tasks.size());
+}
+
+double ratio(const std::map<std::string, double> &ms, const std::string &a, const std::string &b)
+{
+    const auto x = ms.find(a), y = ms.find(b);
+    return x == ms.end() || y == ms.end() || y->second <= 0 ? 0.0 : x->second / y->second;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    spdlog::set_level(spdlog::level::warn);
+    QTemporaryDir appdata;
+    qputenv("APPDATA", appdata.path().toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    for (const bool encrypted : {false, true})
+        register_storage(encrypted);
+    benchmark::RegisterBenchmark("board/150 cards/reload_board", BM_BoardRebuild)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("board/150 cards/cards alone", BM_CardsAlone)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto &ms = reporter.ms;
+
+    std::printf("\n%-36s %10s %12s %8s   (ms, median of 7)\n", "", "ours", "baseline", "ratio");
+    for (const bool encrypted : {false, true}) {
+        const char *look = encrypted ? "encrypted" : "plain";
+        std::printf("%-36s %10s %12s %8.2f   target%s <= 0.3; baseline: the statement on idx_task_id\n",
+                    (std::string("task listing, 300 tasks, ") + look).c_str(),
+                    cell(ms, key("listing", encrypted, "ours"), 2).c_str(),
+                    cell(ms, key("listing", encrypted, "on idx_task_id"), 2).c_str(),
+                    ratio(ms, key("listing", encrypted, "ours"), key("listing", encrypted, "on idx_task_id")),
+                    encrypted ? " < 20 ms," : "");
+        std::printf("%-36s %10s %12s %8.2f   reference: the 300 rows without the time join\n", "",
+                    cell(ms, key("listing", encrypted, "ours"), 2).c_str(),
+                    cell(ms, key("listing", encrypted, "no time join"), 2).c_str(),
+                    ratio(ms, key("listing", encrypted, "ours"), key("listing", encrypted, "no time join")));
+        std::printf("%-36s %10s %12s %8.2f   target <= 3; baseline: its five fields read alone\n",
+                    (std::string("engine task cache refresh, ") + look).c_str(),
+                    cell(ms, key("cache", encrypted, "ours"), 3).c_str(),
+                    cell(ms, key("cache", encrypted, "five fields alone"), 3).c_str(),
+                    ratio(ms, key("cache", encrypted, "ours"), key("cache", encrypted, "five fields alone")));
+    }
+    std::printf("%-36s %10s %12s %8.2f   target < 400 ms, <= 1.3; baseline: the cards made alone\n",
+                "reload_board, 150 cards, plain", cell(ms, "board/150 cards/reload_board", 1).c_str(),
+                cell(ms, "board/150 cards/cards alone", 1).c_str(),
+                ratio(ms, "board/150 cards/reload_board", "board/150 cards/cards alone"));
+    g_board.reset();
+    opened.clear();
+    benchmark::Shutdown();
+    return 0;
+}
