@@ -211,8 +211,11 @@ void register_storage(bool encrypted)
 // not measured.
 std::unique_ptr<KanbanBoardWidget> g_board;
 
-void drop_deleted_cards()
+// What the event loop does after a rebuild, before the next one: the new
+// widgets' posted events (polish, layout) and the old cards' deletion.
+void finish_turn()
 {
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -223,7 +226,7 @@ void BM_BoardRebuild(benchmark::State &state)
         g_board = std::make_unique<KanbanBoardWidget>(*y.context);
     for (auto _ : state) {
         g_board->reload_board();
-        drop_deleted_cards();
+        finish_turn();
     }
     int cards = 0;
     for (const QString &status : KanbanBoardWidget::statuses())
@@ -252,14 +255,14 @@ void BM_CardsAlone(benchmark::State &state)
             const auto it = lists.find(task.status);
             if (it == lists.end())
                 continue;
-            auto *card = new TaskCard(task, y.context->colors(), false, now);
+            auto *card = new TaskCard(task, y.context->colors(), false, now, it->second->viewport());
             auto *item = new QListWidgetItem(it->second);
             item->setData(Qt::UserRole, QVariant::fromValue<qint64>(task.id));
             it->second->setItemWidget(item, card);
             card->ensurePolished();
             item->setSizeHint(card->sizeHint());
         }
-        drop_deleted_cards();
+        finish_turn();
     }
     state.counters["cards"] = static_cast<double>(tasks.size());
 }

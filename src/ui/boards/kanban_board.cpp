@@ -40,6 +40,14 @@ QString header_sheet(const QString &colour)
     return QStringLiteral("font-weight: bold; color: ") + colour + QStringLiteral("; padding: 5px;");
 }
 
+// A new sheet restyles the widget and everything in it (a column: all its
+// cards), so an unchanged one is not set again.
+void restyle(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 } // namespace
 
 const std::vector<QString> &KanbanBoardWidget::statuses()
@@ -200,7 +208,9 @@ void KanbanBoardWidget::reload_board()
         if (filter != kAllProjects && task.project != filter)
             continue;
         const bool is_active = active_task_id_ && *active_task_id_ == task.id;
-        auto *card = new TaskCard(task, *colors_, is_active, now);
+        // Made in its list's viewport, where setItemWidget puts it: moved
+        // there afterwards, it would be styled a second time.
+        auto *card = new TaskCard(task, *colors_, is_active, now, list_it->second->viewport());
         // Queued: the card's own click has ended before the board asks a
         // question or drops the card in a rebuild.
         connect(card, &TaskCard::delete_requested, this, &KanbanBoardWidget::delete_task, Qt::QueuedConnection);
@@ -232,12 +242,12 @@ void KanbanBoardWidget::_update_wip_mark()
     QLabel *header = col_labels[1];
     QString text = QStringLiteral("В РАБОТЕ (%1/%2)").arg(count).arg(limit);
     if (count > limit) {
-        frame->setStyleSheet(frame_sheet(frame, colors_->bg_app, QStringLiteral("2px solid ") + colors_->error));
-        header->setStyleSheet(header_sheet(colors_->error));
+        restyle(frame, frame_sheet(frame, colors_->bg_app, QStringLiteral("2px solid ") + colors_->error));
+        restyle(header, header_sheet(colors_->error));
         text += QStringLiteral(" ⚠️");
     } else {
-        frame->setStyleSheet(frame_sheet(frame, colors_->bg_app, QStringLiteral("1px solid ") + colors_->border));
-        header->setStyleSheet(header_sheet(colors_->text_dim));
+        restyle(frame, frame_sheet(frame, colors_->bg_app, QStringLiteral("1px solid ") + colors_->border));
+        restyle(header, header_sheet(colors_->text_dim));
     }
     header->setText(text);
 }
