@@ -152,6 +152,23 @@ int KanbanBoardWidget::wip_limit() const
 
 void KanbanBoardWidget::request_rebuild()
 {
+    if (!isVisible()) {
+        // Not on screen: the cards are made when the board shows again; the
+        // engine matches new sessions against the stored tasks meanwhile.
+        stale_ = true;
+        if (!cache_refresh_pending_) {
+            cache_refresh_pending_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    cache_refresh_pending_ = false;
+                    if (stale_)
+                        context_.engine().update_tasks_cache();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
     if (rebuild_pending_)
         return;
     rebuild_pending_ = true;
@@ -168,7 +185,11 @@ void KanbanBoardWidget::update_colors(const ColorTable &colors)
 {
     colors_ = &colors;
     apply_theme_colors();
-    reload_board();
+    // The cards take the new colours now, or when the board shows again.
+    if (isVisible())
+        reload_board();
+    else
+        stale_ = true;
 }
 
 void KanbanBoardWidget::apply_theme_colors()
@@ -190,9 +211,18 @@ void KanbanBoardWidget::set_active_task(std::optional<std::int64_t> task_id)
     request_rebuild();
 }
 
+void KanbanBoardWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Queued: the page's own reload as it is opened makes it one rebuild.
+    if (stale_)
+        request_rebuild();
+}
+
 void KanbanBoardWidget::reload_board()
 {
     rebuild_pending_ = false;
+    stale_ = false;
     for (const auto &[status, list] : lists)
         list->clear(); // the cards go with their items (deleted later)
 

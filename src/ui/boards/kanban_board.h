@@ -30,8 +30,9 @@ struct ColorTable;
 // without one the board stays empty). Every rebuild makes all cards anew
 // from storage in storage's order and then refreshes the engine's task cache,
 // but for the constructor's (the window fills the cache once it is built).
-// The board follows tasksChanged with one rebuild per turn of the event loop;
-// a drop and a deletion only write, the rebuild follows from the change.
+// The board follows tasksChanged with one rebuild per turn of the event loop
+// (while it is on screen; else when it shows again); a drop and a deletion
+// only write, the rebuild follows from the change.
 //
 // The WIP limit is a mark only: nothing is refused over it. It is the stored
 // `kanban_wip_limit` taken within 1..20, for the spin box and the mark alike.
@@ -51,9 +52,12 @@ public:
     // Rebuilds all three columns from storage now.
     void reload_board();
     // Asks for one rebuild on the next turn of the event loop; any number of
-    // requests before it (or a rebuild now) make it one.
+    // requests before it (or a rebuild now) make it one. While the board is
+    // not on screen, it is rebuilt when it shows, and only the engine's task
+    // cache is refreshed meanwhile.
     void request_rebuild();
-    // The look changed: restyles the columns and makes the cards anew.
+    // The look changed: restyles the columns and makes the cards anew (when
+    // the board shows, if it is not on screen).
     void update_colors(const ColorTable &colors);
     // The base style sheets on every column frame and header.
     void apply_theme_colors();
@@ -83,6 +87,9 @@ Q_SIGNALS:
     void task_play_state_changed(qint64 task_id, const QString &keyword, const QString &title,
                                  const QString &project, bool is_playing);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void _build_top_row(class QVBoxLayout *layout);
     void _build_columns(class QVBoxLayout *layout);
@@ -95,6 +102,8 @@ private:
     std::optional<std::int64_t> active_task_id_;
     bool constructing_ = true;
     bool rebuild_pending_ = false;
+    bool stale_ = false; // changed while the board was not on screen
+    bool cache_refresh_pending_ = false;
     std::vector<TaskRecord> tasks_; // as the last rebuild read them, all of them
 
     QSpinBox *spin_wip = nullptr;

@@ -78,6 +78,10 @@ struct BoardFixture
         page = w.window->findChild<TasksPage *>();
         board = w.window->findChild<KanbanBoardWidget *>();
         w.script();
+        // On screen, as the user sees it (a board off screen waits to rebuild).
+        w.window->resize(1400, 900);
+        w.window->show();
+        w.window->open_page(MainWindow::PAGE_TASKS);
         settle();
     }
 
@@ -195,6 +199,7 @@ private Q_SLOTS:
     void columns_in_storage_order_under_the_filter();
     void building_writes_no_setting_and_refreshes_no_cache();
     void a_write_elsewhere_rebuilds_once();
+    void off_screen_the_board_waits_to_show();
     void delete_asks_first_data();
     void delete_asks_first();
     void deleting_the_tracked_task_stops_its_tracking_data();
@@ -355,6 +360,38 @@ void TestKanbanBoard::a_write_elsewhere_rebuilds_once()
     // Nothing changed, nothing read.
     settle();
     QCOMPARE(g_listings.load(), 1);
+}
+
+void TestKanbanBoard::off_screen_the_board_waits_to_show()
+{
+    BoardFixture b;
+    b.w.window->show_page(MainWindow::PAGE_DASHBOARD);
+    settle();
+    ReadCounter reads;
+    const std::int64_t id = b.w.storage->add_task(QStringLiteral("Новая"), QString(), QStringLiteral("fresh-kw"), 0);
+    QVERIFY(b.w.storage->update_task_status(id, kDone));
+    settle();
+    // No cards are made off screen; the engine knows the task at once.
+    QCOMPARE(g_listings.load(), 0);
+    QCOMPARE(g_cache_reads.load(), 1);
+    bool cached = false;
+    for (const TrackerTask &t : b.w.engine->active_tasks_cache())
+        cached = cached || t.keyword == QLatin1String("fresh-kw");
+    QVERIFY(cached);
+    // Shown again (by any way), the board rebuilds once; opened from the
+    // sidebar (shown, then reloaded) too.
+    b.w.window->show_page(MainWindow::PAGE_TASKS);
+    settle();
+    QCOMPARE(g_listings.load(), 1);
+    QCOMPARE(b.column(kDone).first(), QStringLiteral("Новая"));
+    b.w.window->show_page(MainWindow::PAGE_DASHBOARD);
+    QVERIFY(b.w.storage->update_task_status(id, kTodo));
+    settle();
+    QCOMPARE(g_listings.load(), 1);
+    b.w.window->open_page(MainWindow::PAGE_TASKS);
+    settle();
+    QCOMPARE(g_listings.load(), 2);
+    QCOMPARE(b.column(kTodo).first(), QStringLiteral("Новая"));
 }
 
 void TestKanbanBoard::delete_asks_first_data()
