@@ -84,12 +84,11 @@ void KanbanBoardWidget::_build_top_row(QVBoxLayout *layout)
 
     auto *wip = new QHBoxLayout;
     auto *wip_label = new QLabel(QStringLiteral("Лимит 'В работе':"), this);
+    wip_label_ = wip_label;
     wip_label->setObjectName(QStringLiteral("wip_label"));
     wip_label->setToolTip(QStringLiteral(
         "<b>WIP Limit (Work In Progress)</b><br>Ограничивает количество одновременно выполняемых задач.<br>"
         "Помогает сфокусироваться и быстрее доводить дела до конца, а не плодить недоделки."));
-    wip_label->setStyleSheet(QStringLiteral("color: ") + colors_->text_dim
-                             + QStringLiteral("; font-size: 12px; font-weight: bold;"));
     wip->addWidget(wip_label);
     spin_wip = new QSpinBox(this);
     spin_wip->setObjectName(QStringLiteral("spin_wip"));
@@ -198,9 +197,8 @@ void KanbanBoardWidget::apply_theme_colors()
         frame->setStyleSheet(frame_sheet(frame, colors_->bg_app, QStringLiteral("1px solid ") + colors_->border));
     for (QLabel *header : col_labels)
         header->setStyleSheet(header_sheet(colors_->text_dim));
-    if (auto *wip_label = findChild<QLabel *>(QStringLiteral("wip_label")))
-        wip_label->setStyleSheet(QStringLiteral("color: ") + colors_->text_dim
-                                 + QStringLiteral("; font-size: 12px; font-weight: bold;"));
+    wip_label_->setStyleSheet(QStringLiteral("color: ") + colors_->text_dim
+                              + QStringLiteral("; font-size: 12px; font-weight: bold;"));
 }
 
 void KanbanBoardWidget::set_active_task(std::optional<std::int64_t> task_id)

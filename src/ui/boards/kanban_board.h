@@ -106,6 +106,7 @@ private:
     bool cache_refresh_pending_ = false;
     std::vector<TaskRecord> tasks_; // as the last rebuild read them, all of them
 
+    QLabel *wip_label_ = nullptr;
     QSpinBox *spin_wip = nullptr;
     QComboBox *filter_project = nullptr;
     QHBoxLayout *board_layout = nullptr;
