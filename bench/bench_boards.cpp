@@ -1,8 +1,8 @@
 // The Kanban board over the synthetic year with 300 tasks (a fifth of the
 // productive sessions bound to them), plain and encrypted:
 //  - the task listing with each task's productive time, beside the same
-//    statement forced onto the bare task-id index (how it ran before the
-//    covering index), and beside the 300 rows without the time join;
+//    statement forced onto the bare task-id index (which reads each bound
+//    session's row), and beside the 300 rows without the time;
 //  - the engine's task-cache refresh (under its lock), beside its read of the
 //    five fields alone;
 //  - one rebuild of the board with 150 cards (the same year, the other tasks
@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -52,13 +54,13 @@ SyntheticYear board_year()
 }
 
 // The listing's statement (as the task store runs it), forced onto the index
-// of the task id alone, and without the time join.
+// of the task id alone, and the listing without the time.
 const char *kColumns =
     "t.id, t.title, t.project, t.keyword, t.status, t.estimate_sec, t.description, t.checklist, t.tags, "
     "t.created_at, t.start_date, t.end_date, t.depends_on, t.priority";
 const std::string kOnTaskIdIndex = std::string("SELECT ") + kColumns
-                                   + ", COALESCE(SUM(a.duration), 0) AS spent_sec FROM tasks t LEFT JOIN activities a "
-                                     "INDEXED BY idx_task_id ON a.task_id = t.id AND +a.productive = ? GROUP BY t.id "
+                                   + ", COALESCE((SELECT SUM(a.duration) FROM activities a INDEXED BY idx_task_id "
+                                     "WHERE a.task_id = t.id AND +a.productive = ?), 0) AS spent_sec FROM tasks t "
                                      "ORDER BY COALESCE(t.sort_order, 0) DESC, t.created_at DESC, t.id DESC";
 const std::string kWithoutTime = std::string("SELECT ") + kColumns
                                  + " FROM tasks t ORDER BY COALESCE(t.sort_order, 0) DESC, t.created_at DESC, t.id DESC";
@@ -184,7 +186,7 @@ void register_storage(bool encrypted)
             benchmark::DoNotOptimize(read_rows(conn, kOnTaskIdIndex, true));
         }
     });
-    reg(key("listing", encrypted, "no time join"), [encrypted](benchmark::State &state) {
+    reg(key("listing", encrypted, "no time"), [encrypted](benchmark::State &state) {
         Year &y = year(encrypted);
         for (auto _ : state) {
             db::Connection conn = raw_connection(*y.dm);
@@ -219,14 +221,70 @@ void finish_turn()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void BM_BoardRebuild(benchmark::State &state)
+// The same cards made from records already read and placed in three lists
+// as the rebuild places them.
+struct CardsAlone
 {
+    explicit CardsAlone(Year &y) : tasks(y.dm->get_all_tasks_with_time()), colors(y.context->colors()), now(y.clock.now())
+    {
+        auto *layout = new QVBoxLayout(&host);
+        for (const QString &status : KanbanBoardWidget::statuses()) {
+            lists[status] = new KanbanListWidget(status, &host);
+            layout->addWidget(lists[status]);
+        }
+    }
+    void run()
+    {
+        for (auto &[status, list] : lists)
+            list->clear();
+        for (const TaskRecord &task : tasks) {
+            const auto it = lists.find(task.status);
+            if (it == lists.end())
+                continue;
+            auto *card = new TaskCard(task, colors, false, now, it->second->viewport());
+            auto *item = new QListWidgetItem(it->second);
+            item->setData(Qt::UserRole, QVariant::fromValue<qint64>(task.id));
+            it->second->setItemWidget(item, card);
+            card->ensurePolished();
+            item->setSizeHint(card->sizeHint());
+        }
+    }
+
+    const std::vector<TaskRecord> tasks;
+    const ColorTable &colors;
+    const LocalDateTime now;
+    QWidget host;
+    std::map<QString, KanbanListWidget *> lists;
+};
+std::unique_ptr<CardsAlone> g_cards;
+
+// The rebuild and the cards alone, one after the other in each iteration,
+// so that a shared machine's load falls on both alike; the iteration's time
+// is the rebuild's.
+std::vector<double> g_rebuild_ms, g_cards_ms;
+
+void BM_BoardRebuildBesideCards(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
     Year &y = year(false, 150);
     if (!g_board)
         g_board = std::make_unique<KanbanBoardWidget>(*y.context);
+    if (!g_cards)
+        g_cards = std::make_unique<CardsAlone>(y);
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         g_board->reload_board();
         finish_turn();
+        const auto t1 = Clock::now();
+        g_cards->run();
+        finish_turn();
+        const auto t2 = Clock::now();
+        g_rebuild_ms.push_back(ms(t0, t1));
+        g_cards_ms.push_back(ms(t1, t2));
+        state.SetIterationTime(ms(t0, t1) / 1000.0);
     }
     int cards = 0;
     for (const QString &status : KanbanBoardWidget::statuses())
@@ -234,37 +292,12 @@ void BM_BoardRebuild(benchmark::State &state)
     state.counters["cards"] = cards;
 }
 
-// The same cards made from records already read and placed in three lists
-// as the rebuild places them.
-void BM_CardsAlone(benchmark::State &state)
+double median(std::vector<double> v)
 {
-    Year &y = year(false, 150);
-    const std::vector<TaskRecord> tasks = y.dm->get_all_tasks_with_time();
-    QWidget host;
-    auto *layout = new QVBoxLayout(&host);
-    std::map<QString, KanbanListWidget *> lists;
-    for (const QString &status : KanbanBoardWidget::statuses()) {
-        lists[status] = new KanbanListWidget(status, &host);
-        layout->addWidget(lists[status]);
-    }
-    const LocalDateTime now = y.clock.now();
-    for (auto _ : state) {
-        for (auto &[status, list] : lists)
-            list->clear();
-        for (const TaskRecord &task : tasks) {
-            const auto it = lists.find(task.status);
-            if (it == lists.end())
-                continue;
-            auto *card = new TaskCard(task, y.context->colors(), false, now, it->second->viewport());
-            auto *item = new QListWidgetItem(it->second);
-            item->setData(Qt::UserRole, QVariant::fromValue<qint64>(task.id));
-            it->second->setItemWidget(item, card);
-            card->ensurePolished();
-            item->setSizeHint(card->sizeHint());
-        }
-        finish_turn();
-    }
-    state.counters["cards"] = static_cast<double>(tasks.size());
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 double ratio(const std::map<std::string, double> &ms, const std::string &a, const std::string &b)
@@ -289,14 +322,10 @@ int main(int argc, char **argv)
 
     for (const bool encrypted : {false, true})
         register_storage(encrypted);
-    benchmark::RegisterBenchmark("board/150 cards/reload_board", BM_BoardRebuild)
+    benchmark::RegisterBenchmark("board/150 cards/reload_board beside the cards alone", BM_BoardRebuildBesideCards)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("board/150 cards/cards alone", BM_CardsAlone)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true);
+        ->UseManualTime()
+        ->Iterations(21);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto &ms = reporter.ms;
@@ -310,20 +339,22 @@ int main(int argc, char **argv)
                     cell(ms, key("listing", encrypted, "on idx_task_id"), 2).c_str(),
                     ratio(ms, key("listing", encrypted, "ours"), key("listing", encrypted, "on idx_task_id")),
                     encrypted ? " < 20 ms," : "");
-        std::printf("%-36s %10s %12s %8.2f   reference: the 300 rows without the time join\n", "",
+        std::printf("%-36s %10s %12s %8.2f   reference: the 300 rows without the time\n", "",
                     cell(ms, key("listing", encrypted, "ours"), 2).c_str(),
-                    cell(ms, key("listing", encrypted, "no time join"), 2).c_str(),
-                    ratio(ms, key("listing", encrypted, "ours"), key("listing", encrypted, "no time join")));
+                    cell(ms, key("listing", encrypted, "no time"), 2).c_str(),
+                    ratio(ms, key("listing", encrypted, "ours"), key("listing", encrypted, "no time")));
         std::printf("%-36s %10s %12s %8.2f   target <= 3; baseline: its five fields read alone\n",
                     (std::string("engine task cache refresh, ") + look).c_str(),
                     cell(ms, key("cache", encrypted, "ours"), 3).c_str(),
                     cell(ms, key("cache", encrypted, "five fields alone"), 3).c_str(),
                     ratio(ms, key("cache", encrypted, "ours"), key("cache", encrypted, "five fields alone")));
     }
-    std::printf("%-36s %10s %12s %8.2f   target < 400 ms, <= 1.3; baseline: the cards made alone\n",
-                "reload_board, 150 cards, plain", cell(ms, "board/150 cards/reload_board", 1).c_str(),
-                cell(ms, "board/150 cards/cards alone", 1).c_str(),
-                ratio(ms, "board/150 cards/reload_board", "board/150 cards/cards alone"));
+    const double rebuild = median(g_rebuild_ms), cards = median(g_cards_ms);
+    std::printf("%-36s %10.1f %12.1f %8.2f   target < 400 ms, <= 1.3; baseline: the cards made alone "
+                "(median of %zu, interleaved)\n",
+                "reload_board, 150 cards, plain", rebuild, cards, cards > 0 ? rebuild / cards : 0.0,
+                g_rebuild_ms.size());
+    g_cards.reset();
     g_board.reset();
     opened.clear();
     benchmark::Shutdown();

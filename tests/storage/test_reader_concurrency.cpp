@@ -21,7 +21,7 @@ using Reader = std::function<std::size_t(DataManager &)>;
 
 // Enough for the quickest reader, the task listing (served by a covering
 // index), to last several times as long as a batch write.
-constexpr int kSessions = 240000;
+constexpr int kSessions = 360000;
 constexpr int kRounds = 3;
 
 double ms_between(Clock::time_point a, Clock::time_point b)

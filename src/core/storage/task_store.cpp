@@ -184,14 +184,15 @@ std::vector<TaskRecord> TaskStore::get_all_tasks_with_time()
 
 std::vector<TaskRecord> TaskStore::_read_all_tasks()
 {
-    // One grouped query: the join reads each task's sessions from the
-    // covering index idx_task_time (task id, mark, duration), never the
-    // table's rows ("+" keeps idx_prod out of the choice, here and below).
+    // Each task's time summed by a subquery over the covering index
+    // idx_task_time (task id, mark, duration): the table's rows are never
+    // read, and no joined row is carried into a grouping ("+" keeps idx_prod
+    // out of the choice, here and below).
     db::Connection conn = _connect();
     db::Statement st = conn.prepare(
-        std::string("SELECT ") + kTaskColumns + ", COALESCE(SUM(a.duration), 0) AS spent_sec "
-        "FROM tasks t LEFT JOIN activities a ON a.task_id = t.id AND +a.productive = ? "
-        "GROUP BY t.id ORDER BY COALESCE(t.sort_order, 0) DESC, t.created_at DESC, t.id DESC");
+        std::string("SELECT ") + kTaskColumns + ", COALESCE((SELECT SUM(a.duration) FROM activities a "
+        "WHERE a.task_id = t.id AND +a.productive = ?), 0) AS spent_sec "
+        "FROM tasks t ORDER BY COALESCE(t.sort_order, 0) DESC, t.created_at DESC, t.id DESC");
     st.bind(1, kProductive);
     std::vector<TaskRecord> tasks;
     while (st.step()) {

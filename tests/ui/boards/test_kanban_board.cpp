@@ -36,14 +36,14 @@ namespace {
 
 using json = ConfigManager::json;
 
-// Statements run against the tasks: the board's listing (with the time
-// join) and the engine cache's read of the tasks alone.
+// Statements run against the tasks: the board's listing (with each task's
+// time) and the engine cache's read of the tasks alone.
 std::atomic<int> g_listings{0};
 std::atomic<int> g_cache_reads{0};
 
 void count_task_reads(std::string_view sql)
 {
-    if (sql.find("FROM tasks t LEFT JOIN activities") != std::string_view::npos)
+    if (sql.find("FROM activities a WHERE a.task_id = t.id") != std::string_view::npos)
         ++g_listings;
     else if (sql.rfind("SELECT id, title, project, keyword, status FROM tasks", 0) == 0)
         ++g_cache_reads;
