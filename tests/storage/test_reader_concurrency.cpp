@@ -19,9 +19,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Reader = std::function<std::size_t(DataManager &)>;
 
-// Enough for the quickest reader, the task listing (served by a covering
-// index), to last several times as long as a batch write.
-constexpr int kSessions = 360000;
+constexpr int kSessions = 120000;
+constexpr int kListedTasks = 40000;
 constexpr int kRounds = 3;
 
 double ms_between(Clock::time_point a, Clock::time_point b)
@@ -70,6 +69,14 @@ void TestReaderConcurrency::initTestCase()
                  .arg(kSessions - 1)
                  .arg(task));
     QCOMPARE(rows_of(*dm_, "activities"), kSessions);
+    // A long task list besides: the listing sums each task's time from an
+    // index, so its sessions alone would make it a quick read.
+    exec_sql(dm_->db_name(),
+             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "INSERT INTO tasks (title, project, keyword, status, estimate_sec, created_at, description, "
+                            "checklist, tags, priority) SELECT 'Задача ' || i, 'Проект ' || (i % 9), 'kw' || i, "
+                            "'todo', 3600, '2024-02-01T09:00:00', 'Описание задачи ' || i, '[]', '[]', 'medium' FROM n")
+                 .arg(kListedTasks - 1));
 }
 
 void TestReaderConcurrency::cleanupTestCase()
