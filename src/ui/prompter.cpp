@@ -87,7 +87,7 @@ QString Prompter::save_file_name(QWidget *parent, const QString &caption, const 
 }
 
 std::optional<int> Prompter::menu(QWidget *parent, const QPoint &global_pos, const QStringList &entries, int bold,
-                                  const QString &style_sheet)
+                                  const QString &style_sheet, const QList<int> &separators_after)
 {
     QMenu popup(parent);
     if (!style_sheet.isEmpty())
@@ -101,6 +101,8 @@ std::optional<int> Prompter::menu(QWidget *parent, const QPoint &global_pos, con
             action->setFont(font);
         }
         actions << action;
+        if (separators_after.contains(i))
+            popup.addSeparator();
     }
     QAction *chosen = popup.exec(global_pos);
     const qsizetype index = chosen ? actions.indexOf(chosen) : -1;

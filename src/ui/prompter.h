@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QList>
 #include <QMessageBox>
 #include <QPoint>
 #include <QString>
@@ -70,8 +71,11 @@ public:
     // is given; answers the index of the chosen entry, nothing when the menu
     // was closed without a choice. Entries are shown as they are written (an
     // "&" is a letter, not a shortcut mark): they are often the user's names.
+    // A separator line follows each entry whose index is in
+    // `separators_after`; the answer counts entries only.
     virtual std::optional<int> menu(QWidget *parent, const QPoint &global_pos, const QStringList &entries,
-                                    int bold = -1, const QString &style_sheet = QString());
+                                    int bold = -1, const QString &style_sheet = QString(),
+                                    const QList<int> &separators_after = {});
 
     // One of the program's own dialogs, run modally (QDialog::exec); answers
     // its result (QDialog::Accepted or Rejected).

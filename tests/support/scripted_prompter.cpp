@@ -98,9 +98,10 @@ QString ScriptedPrompter::save_file_name(QWidget *parent, const QString &caption
 }
 
 std::optional<int> ScriptedPrompter::menu(QWidget *parent, const QPoint &, const QStringList &entries, int bold,
-                                          const QString &)
+                                          const QString &, const QList<int> &separators_after)
 {
     asked.push_back({QStringLiteral("menu"), QString(), QString(), entries, bold, parent});
+    menu_separators.push_back(separators_after);
     if (auto answer = take(menus, "menu"))
         return *answer;
     return std::nullopt;

@@ -43,6 +43,8 @@ public:
     // --- What was asked ----------------------------------------------------------------
     std::vector<Question> asked;
     QStringList unanswered; // kinds asked beyond the script
+    // For each menu asked, in order: the entries a separator follows.
+    std::vector<QList<int>> menu_separators;
     // The questions of one kind, in order.
     std::vector<Question> asked_of(const QString &kind) const;
 
@@ -65,7 +67,7 @@ public:
     QString save_file_name(QWidget *parent, const QString &caption, const QString &dir,
                            const QString &filter) override;
     std::optional<int> menu(QWidget *parent, const QPoint &global_pos, const QStringList &entries, int bold,
-                            const QString &style_sheet) override;
+                            const QString &style_sheet, const QList<int> &separators_after) override;
     int run_dialog(QDialog &dialog) override;
 
 private:

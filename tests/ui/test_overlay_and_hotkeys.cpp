@@ -79,7 +79,8 @@ class SlowMenuPrompter final : public Prompter
 {
 public:
     SlowMenuPrompter(std::function<void()> meanwhile, int answer) : meanwhile_(std::move(meanwhile)), answer_(answer) {}
-    std::optional<int> menu(QWidget *, const QPoint &, const QStringList &, int, const QString &) override
+    std::optional<int> menu(QWidget *, const QPoint &, const QStringList &, int, const QString &,
+                            const QList<int> &) override
     {
         meanwhile_();
         return answer_;

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void message_boxes_answer_the_button_pressed();
     void inputs_answer_nothing_when_cancelled();
     void menu_answers_the_chosen_entry();
+    void menu_separates_groups_of_entries();
     void notify_does_not_wait();
 };
 
@@ -141,6 +142,24 @@ void TestPrompter::menu_answers_the_chosen_entry()
 
     on_next_modal([](QWidget *w) { w->close(); });
     QCOMPARE(prompter.menu(&window, QPoint(100, 100), entries), std::optional<int>());
+}
+
+void TestPrompter::menu_separates_groups_of_entries()
+{
+    Prompter prompter;
+    QWidget window;
+    const QStringList entries = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    QStringList shown; // "-" for a separator
+    on_next_modal([&](QWidget *w) {
+        auto *menu = qobject_cast<QMenu *>(w);
+        QVERIFY(menu);
+        for (QAction *a : menu->actions())
+            shown << (a->isSeparator() ? QStringLiteral("-") : a->iconText());
+        // "c", below the first separator, answers its own index among the entries.
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(3)).center());
+    });
+    QCOMPARE(prompter.menu(&window, QPoint(100, 100), entries, -1, QString(), {0, 2}), std::optional<int>(2));
+    QCOMPARE(shown, QStringList({"a", "-", "b", "c", "-", "d"}));
 }
 
 void TestPrompter::notify_does_not_wait()

@@ -4,15 +4,26 @@
 
 #include <QString>
 
-// The Gantt chart (page 7), without wrapper or margins.
+class GanttWidget;
+
+// The Gantt chart (page 7), without wrapper or margins: it rebuilds the chart
+// each time it is shown and hands the chart's start of tracking on to the window.
 class GanttPage : public Page
 {
     Q_OBJECT
 public:
     explicit GanttPage(AppContext &context, QWidget *parent = nullptr);
 
+    void on_page_selected() override;
+    void update_colors(const ColorTable &colors) override;
+
+    GanttWidget *chart() const { return chart_; }
+
 Q_SIGNALS:
     // Tracking of a task started from a bar's menu: task id, keyword, title, project, playing.
     void task_play_requested(int task_id, const QString &keyword, const QString &title,
                              const QString &project, bool is_playing);
+
+private:
+    GanttWidget *chart_;
 };

@@ -1,0 +1,71 @@
+#include "ui/gantt/connector_point.h"
+
+#include "ui/gantt/gantt_task_bar.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QCursor>
+#include <QGraphicsSceneMouseEvent>
+#include <QPen>
+
+ConnectorPoint::ConnectorPoint(GanttTaskBar *parent) : QGraphicsEllipseItem(-6, -6, 12, 12, parent)
+{
+    setBrush(QColor(QStringLiteral("#6366f1")));
+    setPen(QPen(QColor(QStringLiteral("#ffffff")), 2));
+    setCursor(Qt::CrossCursor);
+    setAcceptHoverEvents(true);
+    hide();
+}
+
+GanttTaskBar *ConnectorPoint::bar() const
+{
+    return qgraphicsitem_cast<GanttTaskBar *>(parentItem());
+}
+
+void ConnectorPoint::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
+{
+    // About the item's origin, the circle's centre: it grows in place.
+    setScale(1.3);
+    QGraphicsEllipseItem::hoverEnterEvent(event);
+}
+
+void ConnectorPoint::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
+{
+    setScale(1.0);
+    QGraphicsEllipseItem::hoverLeaveEvent(event);
+}
+
+void ConnectorPoint::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    // Only the left button draws a link. Taking any other press would make the
+    // handle the scene's mouse grabber: the context menu opens on the press,
+    // and the next left press anywhere would then start a link from here.
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    if (GanttTaskBar *owner = bar())
+        owner->start_drawing_dependency(event->scenePos());
+    event->accept();
+}
+
+void ConnectorPoint::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (GanttTaskBar *owner = bar())
+        owner->update_drawing_dependency(event->scenePos());
+    event->accept();
+}
+
+void ConnectorPoint::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    // Another button let go during the drag does not end it.
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    event->accept();
+    // Last: the link's handler may show a box, and nothing of this item is
+    // touched after it.
+    if (GanttTaskBar *owner = bar())
+        owner->finish_drawing_dependency(event->scenePos());
+}

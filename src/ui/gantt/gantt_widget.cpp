@@ -1,0 +1,455 @@
+#include "ui/gantt/gantt_widget.h"
+
+#include "core/tracker_services.h"
+#include "ui/app_context.h"
+#include "ui/gantt/gantt_dependency_arrow.h"
+#include "ui/gantt/gantt_signals.h"
+#include "ui/gantt/gantt_task_bar.h"
+#include "ui/prompter.h"
+#include "ui/theme.h"
+#include "utils/local_time.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColor>
+#include <QEvent>
+#include <QFont>
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPen>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int HOUR_ZOOM = 480; // pixels per day at the hour zoom: 20 per hour
+// The scroll bars count in int: the widest scene they can scroll through.
+constexpr double MAX_SCENE_WIDTH = 2.0e9;
+
+int seconds_of_day(const QTime &time)
+{
+    return time.hour() * 3600 + time.minute() * 60 + time.second();
+}
+
+// Whether a day column carries its date at this zoom.
+bool has_date_label(int day_width, const QDate &date)
+{
+    switch (day_width) {
+    case 15: return date.dayOfWeek() == 1;
+    case 5: return date.day() == 1;
+    default: return true; // the hour and the day zoom
+    }
+}
+
+} // namespace
+
+GanttWidget::GanttWidget(AppContext &context, QWidget *parent)
+    : QWidget(parent), context_(context), colors_(&context.colors())
+{
+    start_date = context_.clock().now().date().addDays(-14);
+
+    auto *layout = new QVBoxLayout(this);
+
+    // The zoom row.
+    auto *zoom_row = new QHBoxLayout;
+    btn_group = new QButtonGroup(this);
+    btn_group->setExclusive(true);
+    struct Zoom
+    {
+        const char *text;
+        const char *name;
+        int day_width;
+    };
+    const Zoom zooms[] = {{"Час", "zoom_hour", HOUR_ZOOM}, {"День", "zoom_day", 40},
+                          {"Неделя", "zoom_week", 15}, {"Месяц", "zoom_month", 5}};
+    for (const Zoom &zoom : zooms) {
+        auto *button = new QPushButton(QString::fromUtf8(zoom.text), this);
+        button->setObjectName(QLatin1String(zoom.name));
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        if (zoom.day_width == 40)
+            button->setChecked(true);
+        btn_group->addButton(button, zoom.day_width);
+        zoom_row->addWidget(button);
+    }
+    connect(btn_group, &QButtonGroup::idClicked, this, &GanttWidget::set_zoom);
+    zoom_row->addSpacing(20);
+    chk_auto_shift = new QCheckBox(QStringLiteral("🔗 Авто-сдвиг зависимых задач"), this);
+    chk_auto_shift->setObjectName(QStringLiteral("chk_auto_shift"));
+    chk_auto_shift->setChecked(true);
+    chk_auto_shift->setToolTip(QStringLiteral(
+        "Если включено, при перемещении задачи все зависящие от неё задачи сдвинутся автоматически."));
+    zoom_row->addWidget(chk_auto_shift);
+    zoom_row->addStretch();
+    layout->addLayout(zoom_row);
+
+    // Table and chart.
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("gantt_splitter"));
+    table = new QTableWidget(0, 2, splitter);
+    table->setObjectName(QStringLiteral("gantt_table"));
+    table->setHorizontalHeaderLabels({QStringLiteral("Задача"), QStringLiteral("Статус")});
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT);
+    table->setShowGrid(false);
+    // Rows line up with the scene's bands: the header is one row high and
+    // both sides scroll by pixels, so the linked scroll bars count alike.
+    table->horizontalHeader()->setFixedHeight(ROW_HEIGHT);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    scene = new QGraphicsScene(this);
+    view = new QGraphicsView(scene, splitter);
+    view->setObjectName(QStringLiteral("gantt_view"));
+    view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, &GanttWidget::show_view_context_menu);
+    splitter->addWidget(table);
+    splitter->addWidget(view);
+    splitter->setSizes({300, 700});
+    layout->addWidget(splitter);
+
+    // Vertical scrolling in step, values passed unchanged.
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, view->verticalScrollBar(), &QScrollBar::setValue);
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, table->verticalScrollBar(), &QScrollBar::setValue);
+    // The grid's columns follow the part of the chart in view.
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { draw_grid_window(false); });
+    view->viewport()->installEventFilter(this);
+
+    update_colors(*colors_);
+    today_line = nullptr;
+
+    time_timer = new QTimer(this);
+    connect(time_timer, &QTimer::timeout, this, &GanttWidget::update_current_time_line);
+    time_timer->start(60000);
+}
+
+GanttWidget::~GanttWidget()
+{
+    // The scene goes with the widget; nothing may reach its items meanwhile.
+    disconnect(view->horizontalScrollBar(), nullptr, this, nullptr);
+    view->viewport()->removeEventFilter(this);
+}
+
+// --- Frame ----------------------------------------------------------------------------
+
+void GanttWidget::set_zoom(int width)
+{
+    day_width = width;
+    reload_data();
+}
+
+void GanttWidget::update_colors(const ColorTable &colors)
+{
+    colors_ = &colors;
+    view->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(colors.bg_app));
+    table->setStyleSheet(QStringLiteral("QTableWidget { background-color: %1; color: %2; border: none; }"
+                                        "QTableWidget::item { border-bottom: 1px solid %3; "
+                                        "border-right: 1px solid %3; padding: 0px; }")
+                             .arg(colors.bg_card, colors.text_main, colors.border));
+    // The checked zoom shows as the theme's accent.
+    const QString zoom_style = QStringLiteral("QPushButton:checked { background-color: %1; border: 1px solid %1; "
+                                              "color: #ffffff; }")
+                                   .arg(colors.accent);
+    for (QAbstractButton *button : btn_group->buttons())
+        button->setStyleSheet(zoom_style);
+    reload_data();
+}
+
+void GanttWidget::draw_grid(int days_count, int rows_count)
+{
+    // Everything goes: grid, bars and links.
+    grid_items_.clear();
+    today_line = nullptr;
+    task_bars.clear();
+    dependency_arrows.clear();
+    scene->clear();
+
+    const LocalDateTime now = context_.clock().now();
+    grid_ = Grid{};
+    grid_.valid = true;
+    grid_.days_count = days_count;
+    grid_.rows_count = rows_count;
+    grid_.day_width = day_width;
+    grid_.start = start_date;
+    grid_.today = now.date();
+    grid_.seconds = seconds_of_day(now.time());
+    layout_grid();
+}
+
+void GanttWidget::layout_grid()
+{
+    // A scroll bar that appears or goes resizes the viewport while the scene
+    // rectangle changes: lay out again for the size it settled at.
+    for (int pass = 0; pass < 3; ++pass) {
+        relayout_again_ = false;
+        layout_grid_once();
+        if (!relayout_again_)
+            break;
+    }
+}
+
+void GanttWidget::layout_grid_once()
+{
+    if (!grid_.valid)
+        return;
+    const QScopedValueRollback<bool> busy(laying_out_, true);
+    const QSize viewport = view->viewport()->size();
+    const double dw = grid_.day_width;
+    const int view_w = viewport.width();
+    const int view_h = viewport.height();
+
+    // Columns and rows reach at least the viewport's right and bottom edges.
+    int columns = std::max(grid_.days_count, view_w / grid_.day_width + 1);
+    columns = static_cast<int>(std::min<double>(columns, std::floor(MAX_SCENE_WIDTH / dw)));
+    grid_.columns = std::max(columns, 0);
+    grid_.max_x = std::min(std::max(double(grid_.days_count) * dw, double(view_w)), MAX_SCENE_WIDTH);
+    grid_.max_y = std::max(double(grid_.rows_count + 1) * ROW_HEIGHT, double(view_h));
+    scene->setSceneRect(0, 0, grid_.max_x, grid_.max_y);
+
+    // The current-time line, within today's column at every zoom.
+    const qint64 today_column = grid_.start.daysTo(grid_.today);
+    if (today_column >= 0 && today_column < grid_.columns) {
+        if (!today_line) {
+            const double line_x = today_column * dw + dw * grid_.seconds / 86400.0;
+            today_line = scene->addLine(line_x, 0, line_x, grid_.max_y, QPen(QColor(colors_->accent), 2));
+            today_line->setZValue(50);
+        } else {
+            // Where the timer has put it, as tall as the chart.
+            const double line_x = today_line->line().x1();
+            today_line->setLine(line_x, 0, line_x, grid_.max_y);
+        }
+    } else if (today_line) {
+        scene->removeItem(today_line);
+        delete today_line;
+        today_line = nullptr;
+    }
+
+    draw_grid_window(true);
+}
+
+void GanttWidget::clear_grid_window()
+{
+    for (QGraphicsItem *item : std::as_const(grid_items_)) {
+        scene->removeItem(item);
+        delete item;
+    }
+    grid_items_.clear();
+    grid_.drawn_first = 0;
+    grid_.drawn_last = -1;
+}
+
+void GanttWidget::draw_grid_window(bool force)
+{
+    if (!grid_.valid || (laying_out_ && !force) || grid_.columns <= 0)
+        return;
+    const double dw = grid_.day_width;
+    const QRectF visible = view->mapToScene(view->viewport()->rect()).boundingRect();
+    if (!force && grid_.drawn_last >= grid_.drawn_first) {
+        const bool left_covered = grid_.drawn_first == 0 || visible.left() >= grid_.drawn_first * dw;
+        const bool right_covered =
+            grid_.drawn_last == grid_.columns - 1 || visible.right() <= (grid_.drawn_last + 1) * dw;
+        if (left_covered && right_covered)
+            return;
+    }
+
+    // The view and one view width on either side, in whole columns.
+    const double margin = std::max(1, view->viewport()->width());
+    const int first = static_cast<int>(std::clamp(std::floor((visible.left() - margin) / dw), 0.0,
+                                                  double(grid_.columns - 1)));
+    const int last = static_cast<int>(std::clamp(std::floor((visible.right() + margin) / dw), 0.0,
+                                                 double(grid_.columns - 1)));
+    clear_grid_window();
+    grid_.drawn_first = first;
+    grid_.drawn_last = last;
+
+    const ColorTable &colors = *colors_;
+    const QColor border(colors.border);
+    const QPen grid_pen(border);
+    const double max_y = grid_.max_y;
+    auto keep = [this](QGraphicsItem *item) { grid_items_.append(item); };
+
+    // Row lines, across the drawn columns.
+    const double row_left = first * dw;
+    const double row_right = std::min(grid_.max_x, (last + 1) * dw);
+    for (double y = 0; y <= max_y; y += ROW_HEIGHT)
+        keep(scene->addLine(row_left, y, row_right, y, grid_pen));
+
+    QColor weekend = border;
+    weekend.setAlpha(50);
+    QPen hour_pen(border, 1, Qt::DotLine);
+    const QFont hour_font(QStringLiteral("Segoe UI"), 7);
+    QFont today_font(QStringLiteral("Segoe UI"), 9);
+    today_font.setBold(true);
+    const QColor dim(colors.text_dim);
+    const QColor accent(colors.accent);
+
+    for (int i = first; i <= last; ++i) {
+        const double x = i * dw;
+        const QDate date = grid_.start.addDays(i);
+        if (date.dayOfWeek() >= 6) {
+            QGraphicsRectItem *shade = scene->addRect(x, 0, dw, max_y, Qt::NoPen, weekend);
+            shade->setZValue(-2);
+            keep(shade);
+        }
+        keep(scene->addLine(x, 0, x, max_y, grid_pen));
+        if (grid_.day_width == HOUR_ZOOM) {
+            // Midnight is the day's own line; every hour a dotted one, every
+            // fourth with its time centred on it.
+            for (int h = 1; h <= 23; ++h) {
+                const double hx = x + 20 * h;
+                keep(scene->addLine(hx, 0, hx, max_y, hour_pen));
+                if (h % 4 == 0) {
+                    QGraphicsTextItem *label = scene->addText(QString::number(h) + QStringLiteral(":00"), hour_font);
+                    label->setDefaultTextColor(dim);
+                    label->setPos(hx - label->boundingRect().width() / 2, 15);
+                    keep(label);
+                }
+            }
+        }
+        if (has_date_label(grid_.day_width, date)) {
+            QGraphicsTextItem *label = scene->addText(date.toString(QStringLiteral("dd.MM")));
+            if (date == grid_.today) {
+                label->setDefaultTextColor(accent);
+                label->setFont(today_font);
+            } else {
+                label->setDefaultTextColor(dim);
+            }
+            label->setPos(x + 2, 0);
+            keep(label);
+        }
+    }
+}
+
+void GanttWidget::update_current_time_line()
+{
+    if (!today_line || today_line->scene() != scene)
+        return;
+    const LocalDateTime now = context_.clock().now();
+    const qint64 days = grid_.start.daysTo(now.date());
+    if (days < 0)
+        return;
+    const double dw = grid_.day_width;
+    const double new_x = days * dw + dw * seconds_of_day(now.time()) / 86400.0;
+    const QLineF line = today_line->line();
+    today_line->setLine(new_x, line.y1(), new_x, line.y2());
+}
+
+void GanttWidget::show_view_context_menu(const QPoint &pos)
+{
+    const QPointF scene_pos = view->mapToScene(pos);
+    QGraphicsItem *item = view->itemAt(pos);
+    // The bar itself, or its title, progress, diamond or handle.
+    GanttTaskBar *bar = qgraphicsitem_cast<GanttTaskBar *>(item);
+    if (!bar && item && item->parentItem())
+        bar = qgraphicsitem_cast<GanttTaskBar *>(item->parentItem());
+    const QPoint global = view->viewport()->mapToGlobal(pos);
+    if (bar) {
+        bar->show_menu(global, context_.prompter());
+        return;
+    }
+    const QStringList entries = {QStringLiteral("➕ Создать задачу здесь"), QStringLiteral("♦ Создать веху здесь")};
+    const std::optional<int> chosen = context_.prompter().menu(this, global, entries, -1, GANTT_MENU_STYLE);
+    if (!chosen)
+        return;
+    if (*chosen == 0)
+        on_create_requested(scene_pos.x());
+    else if (*chosen == 1)
+        on_create_milestone_requested(scene_pos.x());
+}
+
+bool GanttWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view->viewport() && event->type() == QEvent::Resize) {
+        // More columns and rows for a larger view, fewer for a smaller one.
+        if (laying_out_)
+            relayout_again_ = true;
+        else
+            layout_grid();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Build --------------------------------------------------------------------------------
+
+void GanttWidget::reload_data()
+{
+    if (_reload_scheduled)
+        return;
+    _reload_scheduled = true;
+    QTimer::singleShot(0, this, &GanttWidget::_do_reload_data);
+}
+
+void GanttWidget::_do_reload_data()
+{
+    // A request from here on schedules one more rebuild.
+    _reload_scheduled = false;
+    {
+        // The scroll link stays quiet while the rows change.
+        const QSignalBlocker table_scroll(table->verticalScrollBar());
+        const QSignalBlocker view_scroll(view->verticalScrollBar());
+        table->setRowCount(0);
+        table->clearContents();
+
+        // The range of a chart without tasks: three days before today to a
+        // week after it, and a week more.
+        const QDate today = context_.clock().now().date();
+        const QDate latest = today.addDays(7);
+        start_date = today.addDays(-3);
+        const int days_count = static_cast<int>(start_date.daysTo(latest)) + 7;
+        draw_grid(days_count, 10);
+    }
+    if (today_line)
+        QTimer::singleShot(50, this, &GanttWidget::safe_scroll_to_today);
+}
+
+void GanttWidget::safe_scroll_to_today()
+{
+    // Read when the timer fires: the line of the latest grid, if it still exists.
+    if (!today_line || today_line->scene() != scene)
+        return;
+    view->horizontalScrollBar()->setValue(
+        static_cast<int>(today_line->line().x1() - view->viewport()->width() / 2.0));
+}
+
+void GanttWidget::toggle_project(const QString &proj_name)
+{
+    if (collapsed_projects.contains(proj_name))
+        collapsed_projects.remove(proj_name);
+    else
+        collapsed_projects.insert(proj_name);
+    reload_data();
+}
+
+// --- Handlers ------------------------------------------------------------------------------
+// Stored changes come with the chart's build from storage; until then the
+// handlers have nothing to store.
+
+void GanttWidget::on_task_date_changed(int, double, double) {}
+void GanttWidget::_shift_dependent_tasks(int, int, const std::vector<TaskRecord> &) {}
+void GanttWidget::on_dependency_created(int, int) {}
+void GanttWidget::on_task_deleted(int) {}
+void GanttWidget::on_status_changed(int, const QString &) {}
+void GanttWidget::on_tracking_started(int) {}
+void GanttWidget::on_links_cleared(int) {}
+void GanttWidget::on_move_requested(int, const QString &) {}
+void GanttWidget::on_create_requested(std::optional<double>) {}
+void GanttWidget::on_create_milestone_requested(std::optional<double>) {}
+void GanttWidget::on_duplicate_requested(int) {}
+void GanttWidget::on_edit_requested(int) {}

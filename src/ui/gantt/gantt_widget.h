@@ -1,0 +1,165 @@
+#pragma once
+
+#include "core/task_record.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class AppContext;
+class GanttDependencyArrow;
+class GanttTaskBar;
+class QButtonGroup;
+class QCheckBox;
+class QGraphicsItem;
+class QGraphicsLineItem;
+class QGraphicsScene;
+class QGraphicsView;
+class QSplitter;
+class QTableWidget;
+class QTimer;
+struct ColorTable;
+
+// The Gantt chart: a row of zoom buttons and the switch for shifting
+// dependent tasks; below, a splitter with the task table on the left and the
+// chart (a graphics view on one scene) on the right, scrolling together
+// vertically row for row.
+//
+// The scene: x is the time since midnight of `start_date` in days times
+// `day_width` (480, 40, 15 or 5 px per day); table row r lies at scene y =
+// (r + 1) * ROW_HEIGHT, the first band carrying the date scale. The grid
+// covers the chart's whole range (the scene rectangle), but its day columns,
+// labels, weekend shading, hour and row lines exist only for the part of the
+// chart in view plus a margin of one view width on either side, drawn again
+// as the view scrolls or changes size: a range of thousands of years costs
+// what a week does. The current-time line stays wherever the view is, moved
+// by a minute timer.
+//
+// Content comes only from a rebuild (`reload_data`, which merges all requests
+// of one pass of the event loop into one). Every edit is stored first and then
+// asks for a rebuild; nothing on the scene is patched, and items leave the
+// scene only in the rebuild, never inside their own event handlers.
+class GanttWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GanttWidget(AppContext &context, QWidget *parent = nullptr);
+    ~GanttWidget() override;
+
+    AppContext &context() const { return context_; }
+    // The colour table in force (the last update_colors).
+    const ColorTable &colors() const { return *colors_; }
+
+    // --- Frame -------------------------------------------------------------------
+    // A zoom button's id: pixels per day. Rebuilds at that scale (also when
+    // the button was already checked).
+    void set_zoom(int width);
+    // Restyles view and table from `colors` and rebuilds in them.
+    void update_colors(const ColorTable &colors);
+    // Clears the scene (grid, bars and links alike) and lays out the grid for
+    // `days_count` day columns from `start_date` and `rows_count` rows;
+    // columns and rows reach at least the edges of the view. Called by the
+    // rebuild before it adds anything else.
+    void draw_grid(int days_count, int rows_count);
+    // The minute timer: moves the current-time line to the clock's time.
+    void update_current_time_line();
+    // The view's context menu at `pos` (viewport coordinates): a bar's own
+    // menu over a bar or one of its parts, else the menu that creates a task
+    // or a milestone on the clicked day.
+    void show_view_context_menu(const QPoint &pos);
+
+    // --- Build ---------------------------------------------------------------------
+    // Asks for one rebuild on the next pass of the event loop.
+    void reload_data();
+    // Folds a project's rows away, or unfolds them, and rebuilds.
+    void toggle_project(const QString &proj_name);
+
+    // --- Handlers of the bars' signals and of task creation --------------------------
+    // Each stores its change and asks for a rebuild.
+    void on_task_date_changed(int task_id, double offset_days, double duration_days);
+    void on_dependency_created(int source_id, int target_id);
+    void on_task_deleted(int task_id);
+    void on_status_changed(int task_id, const QString &new_status);
+    void on_tracking_started(int task_id);
+    void on_links_cleared(int task_id);
+    void on_move_requested(int task_id, const QString &direction);
+    // `click_x`: the scene x of a right click on the chart's empty area,
+    // whose day the form then presets; none from a bar's menu. (Virtual: a
+    // test may stand in for the forms.)
+    virtual void on_create_requested(std::optional<double> click_x = std::nullopt);
+    virtual void on_create_milestone_requested(std::optional<double> click_x = std::nullopt);
+    void on_duplicate_requested(int task_id);
+    void on_edit_requested(int task_id);
+
+    // --- State ------------------------------------------------------------------------
+    // Set at construction and by every build; read by the grid, the
+    // handlers and the tests.
+    QSet<QString> collapsed_projects; // groups whose task rows are folded away
+    // The chart's first day: midnight of it is scene x 0. Today minus 14 days
+    // until the first build, which sets it before it draws the grid.
+    QDate start_date;
+    int day_width = 40; // the zoom: pixels per day
+    std::map<int, GanttTaskBar *> task_bars; // the bars of the last build, by task id
+    QList<GanttDependencyArrow *> dependency_arrows;
+    // The current-time line of the last grid; null when today lies outside
+    // its columns, and whenever the scene was cleared.
+    QGraphicsLineItem *today_line = nullptr;
+
+    QButtonGroup *btn_group = nullptr; // the zoom buttons; ids are pixels per day
+    QCheckBox *chk_auto_shift = nullptr;
+    QSplitter *splitter = nullptr;
+    QTableWidget *table = nullptr;
+    QGraphicsScene *scene = nullptr;
+    QGraphicsView *view = nullptr;
+    QTimer *time_timer = nullptr;
+
+Q_SIGNALS:
+    // Tracking of a task is to start: its id, keyword, title, project, and true.
+    void task_play_requested(int task_id, const QString &keyword, const QString &title, const QString &project,
+                             bool is_playing);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // What the grid was last drawn for; the part in view is drawn from it.
+    struct Grid
+    {
+        bool valid = false;
+        int days_count = 0;
+        int rows_count = 0;
+        int day_width = 40;
+        QDate start;
+        QDate today;     // the clock's date when the grid was drawn
+        int seconds = 0; // and its time of day
+        int columns = 0; // day columns of the range, reaching the view's right edge
+        double max_x = 0;
+        double max_y = 0;
+        int drawn_first = 0; // the columns drawn around the view
+        int drawn_last = -1;
+    };
+
+    void _do_reload_data();
+    void _shift_dependent_tasks(int root_task_id, int delta_days, const std::vector<TaskRecord> &all_tasks);
+    void safe_scroll_to_today();
+
+    void layout_grid();
+    void layout_grid_once();
+    void draw_grid_window(bool force);
+    void clear_grid_window();
+
+    AppContext &context_;
+    const ColorTable *colors_;
+    bool _reload_scheduled = false; // a rebuild waits on the event loop
+
+    Grid grid_;
+    QList<QGraphicsItem *> grid_items_; // the drawn columns' items and the row lines
+    bool laying_out_ = false;
+    bool relayout_again_ = false;
+};

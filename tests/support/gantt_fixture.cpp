@@ -1,0 +1,162 @@
+#include "support/gantt_fixture.h"
+
+#include "support/scripted_prompter.h"
+#include "support/widget_lookup.h"
+#include "ui/app_context.h"
+#include "ui/gantt/gantt_dependency_arrow.h"
+#include "ui/gantt/gantt_signals.h"
+#include "ui/gantt/gantt_task_bar.h"
+#include "ui/theme.h"
+
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+GanttChart::GanttChart(bool real_prompter, const QSize &size)
+{
+    shell = std::make_unique<ShellWindow>();
+    shell->context->set_clock(&clock);
+    if (!real_prompter)
+        script = &shell->script();
+    chart = std::make_unique<RecordingGanttWidget>(*shell->context);
+    chart->resize(size);
+    chart->show();
+    if (!QTest::qWaitForWindowExposed(chart.get()))
+        qWarning("the chart's window was not exposed");
+    settle();
+}
+
+GanttChart::~GanttChart()
+{
+    chart.reset();
+    shell->context->set_clock(nullptr);
+}
+
+void GanttChart::settle()
+{
+    // The rebuild runs on the next pass, the scroll 50 ms after it.
+    QCoreApplication::processEvents();
+    QTest::qWait(120);
+    QCoreApplication::processEvents();
+}
+
+void GanttChart::zoom(const QString &text)
+{
+    QPushButton *button = button_with_text(chart.get(), text);
+    QVERIFY2(button, qPrintable(text));
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+}
+
+GanttTaskBar *GanttChart::add_bar(int task_id, double start_day, double days, int row, const QString &color,
+                                  bool milestone, const QString &title, std::int64_t spent_sec,
+                                  std::int64_t estimate_sec)
+{
+    const int dw = chart->day_width;
+    auto *bar = new GanttTaskBar(task_id, title.isEmpty() ? QStringLiteral("Задача %1").arg(task_id) : title,
+                                 start_day * dw, (row + 1) * ROW_HEIGHT, (milestone ? 1.0 : days) * dw, color, dw,
+                                 spent_sec, estimate_sec, milestone);
+    chart->scene->addItem(bar);
+    chart->task_bars[task_id] = bar;
+    return bar;
+}
+
+GanttDependencyArrow *GanttChart::link(GanttTaskBar *from, GanttTaskBar *to)
+{
+    auto *arrow = new GanttDependencyArrow(from, to, chart->colors().text_dim);
+    from->add_arrow_out(arrow);
+    to->add_arrow_in(arrow);
+    chart->scene->addItem(arrow);
+    chart->dependency_arrows.append(arrow);
+    return arrow;
+}
+
+QGraphicsView *GanttChart::view() const
+{
+    return chart->findChild<QGraphicsView *>(QStringLiteral("gantt_view"));
+}
+
+QWidget *GanttChart::viewport() const
+{
+    return view()->viewport();
+}
+
+QScrollBar *GanttChart::hbar() const
+{
+    return view()->horizontalScrollBar();
+}
+
+QPoint GanttChart::at(const QPointF &scene_pos) const
+{
+    return view()->mapFromScene(scene_pos);
+}
+
+void GanttChart::hover(const QPoint &p)
+{
+    // A move onto the point the pointer is already at makes no event: come
+    // from beside it.
+    QTest::mouseMove(viewport(), p + QPoint(1, 1));
+    QTest::mouseMove(viewport(), p);
+}
+
+void GanttChart::drag(const QPoint &from, const QList<QPoint> &through, Qt::KeyboardModifiers modifiers)
+{
+    hover(from);
+    QTest::mousePress(viewport(), Qt::LeftButton, modifiers, from);
+    QPoint last = from;
+    for (const QPoint &p : through) {
+        QTest::mouseMove(viewport(), p);
+        last = p;
+    }
+    QTest::mouseRelease(viewport(), Qt::LeftButton, modifiers, last);
+}
+
+void GanttChart::right_click(const QPoint &viewport_pos)
+{
+    QWindow *window = chart->windowHandle();
+    const QPoint in_window = viewport()->mapTo(chart.get(), viewport_pos);
+    QTest::mousePress(window, Qt::RightButton, {}, in_window);
+    QTest::mouseRelease(window, Qt::RightButton, {}, in_window);
+}
+
+namespace {
+
+bool grid_item(QGraphicsItem *item, const GanttWidget &chart)
+{
+    return !item->parentItem() && item != chart.today_line && item->type() != GanttTaskBar::Type &&
+           item->type() != GanttDependencyArrow::Type;
+}
+
+} // namespace
+
+QList<QGraphicsTextItem *> GanttChart::labels() const
+{
+    QList<QGraphicsTextItem *> out;
+    for (QGraphicsItem *item : chart->scene->items(Qt::AscendingOrder))
+        if (auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item); text && grid_item(item, *chart))
+            out << text;
+    return out;
+}
+
+QList<QGraphicsLineItem *> GanttChart::grid_lines() const
+{
+    QList<QGraphicsLineItem *> out;
+    for (QGraphicsItem *item : chart->scene->items(Qt::AscendingOrder))
+        if (auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(item); line && grid_item(item, *chart))
+            out << line;
+    return out;
+}
+
+QList<QGraphicsRectItem *> GanttChart::weekend_rects() const
+{
+    QList<QGraphicsRectItem *> out;
+    for (QGraphicsItem *item : chart->scene->items(Qt::AscendingOrder))
+        if (auto *rect = qgraphicsitem_cast<QGraphicsRectItem *>(item); rect && grid_item(item, *chart))
+            out << rect;
+    return out;
+}
