@@ -158,7 +158,18 @@ void GanttWidget::set_zoom(int width)
 void GanttWidget::update_colors(const ColorTable &colors)
 {
     colors_ = &colors;
-    view->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(colors.bg_app));
+    // The rules name the view: a sheet without selector would also reach its
+    // scroll bars. The horizontal one takes the colours of the vertical ones
+    // at the style's own height, which the view counts on when it decides
+    // whether the scene still fits in height.
+    view->setStyleSheet(
+        QStringLiteral("QGraphicsView { background-color: %1; border: none; }"
+                       "QScrollBar:horizontal { background: %2; margin: 0; }"
+                       "QScrollBar::handle:horizontal { background: %3; min-width: 20px; border-radius: 5px; "
+                       "margin: 2px; }"
+                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
+                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }")
+            .arg(colors.bg_app, colors.scroll_bg, colors.scroll_handle));
     table->setStyleSheet(QStringLiteral("QTableWidget { background-color: %1; color: %2; border: none; }"
                                         "QTableWidget::item { border-bottom: 1px solid %3; "
                                         "border-right: 1px solid %3; padding: 0px; }")

@@ -156,7 +156,8 @@ void TestGanttFrame::frame_is_built()
         QCOMPARE(view->alignment(), Qt::AlignLeft | Qt::AlignTop);
         QCOMPARE(view->frameShape(), QFrame::NoFrame);
         QCOMPARE(view->contextMenuPolicy(), Qt::CustomContextMenu);
-        QCOMPARE(view->styleSheet(), QStringLiteral("background-color: #020617; border: none;"));
+        QVERIFY(view->styleSheet().startsWith(
+            QStringLiteral("QGraphicsView { background-color: #020617; border: none; }")));
         QCOMPARE(table->styleSheet(),
                  QStringLiteral("QTableWidget { background-color: #1e293b; color: #f8fafc; border: none; }"
                                 "QTableWidget::item { border-bottom: 1px solid #334155; border-right: 1px solid "
@@ -593,8 +594,9 @@ void TestGanttFrame::page_rebuilds_restyles_and_hands_on_tracking()
     // The theme switch restyles the frame and redraws the grid in the new look.
     QTest::mouseClick(w.header_button(QStringLiteral("btn_theme")), Qt::LeftButton);
     const ColorTable &light = ThemeColors::LIGHT;
-    QCOMPARE(chart->findChild<QGraphicsView *>(QStringLiteral("gantt_view"))->styleSheet(),
-             QStringLiteral("background-color: %1; border: none;").arg(light.bg_app));
+    QVERIFY(chart->findChild<QGraphicsView *>(QStringLiteral("gantt_view"))
+                ->styleSheet()
+                .startsWith(QStringLiteral("QGraphicsView { background-color: %1; border: none; }").arg(light.bg_app)));
     QTRY_COMPARE(chart->today_line ? chart->today_line->pen().color().name() : QString(), light.accent);
     for (QGraphicsItem *item : chart->scene->items())
         if (auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(item); line && line != chart->today_line)
