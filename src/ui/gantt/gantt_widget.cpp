@@ -38,6 +38,10 @@
 namespace {
 
 constexpr int HOUR_ZOOM = 480; // pixels per day at the hour zoom: 20 per hour
+// Marks the items of the drawn columns (item data), which go when the view
+// has moved on: found on the scene, never through kept pointers, so a scene
+// cleared by other hands leaves nothing dangling.
+constexpr int GRID_ITEM_KEY = 0x47726964;
 // The scroll bars count in int: the widest scene they can scroll through.
 constexpr double MAX_SCENE_WIDTH = 2.0e9;
 
@@ -186,7 +190,6 @@ void GanttWidget::update_colors(const ColorTable &colors)
 void GanttWidget::draw_grid(int days_count, int rows_count)
 {
     // Everything goes: grid, bars and links.
-    grid_items_.clear();
     today_line = nullptr;
     task_bars.clear();
     dependency_arrows.clear();
@@ -257,11 +260,13 @@ void GanttWidget::layout_grid_once()
 
 void GanttWidget::clear_grid_window()
 {
-    for (QGraphicsItem *item : std::as_const(grid_items_)) {
-        scene->removeItem(item);
-        delete item;
+    const QList<QGraphicsItem *> items = scene->items(Qt::AscendingOrder);
+    for (QGraphicsItem *item : items) {
+        if (item->data(GRID_ITEM_KEY).toBool()) {
+            scene->removeItem(item);
+            delete item;
+        }
     }
-    grid_items_.clear();
     grid_.drawn_first = 0;
     grid_.drawn_last = -1;
 }
@@ -294,7 +299,7 @@ void GanttWidget::draw_grid_window(bool force)
     const QColor border(colors.border);
     const QPen grid_pen(border);
     const double max_y = grid_.max_y;
-    auto keep = [this](QGraphicsItem *item) { grid_items_.append(item); };
+    auto keep = [](QGraphicsItem *item) { item->setData(GRID_ITEM_KEY, true); };
 
     // Row lines, across the drawn columns.
     const double row_left = first * dw;

@@ -62,7 +62,9 @@ public:
     void set_zoom(int width);
     // Restyles view and table from `colors` and rebuilds in them.
     void update_colors(const ColorTable &colors);
-    // Clears the scene (grid, bars and links alike) and lays out the grid for
+    // Clears the scene (grid, bars and links alike: the one place that clears
+    // it, so that `today_line`, `task_bars` and `dependency_arrows` never
+    // outlive their items) and lays out the grid for
     // `days_count` day columns from `start_date` and `rows_count` rows;
     // columns and rows reach at least the edges of the view. Called by the
     // rebuild before it adds anything else.
@@ -159,7 +161,6 @@ private:
     bool _reload_scheduled = false; // a rebuild waits on the event loop
 
     Grid grid_;
-    QList<QGraphicsItem *> grid_items_; // the drawn columns' items and the row lines
     bool laying_out_ = false;
     bool relayout_again_ = false;
 };
