@@ -180,6 +180,9 @@ void GanttTaskBar::mousePressEvent(QGraphicsSceneMouseEvent *event)
     }
     initial_pos_ = pos();
     initial_width_ = rect().width();
+    // A gesture whose release never came (a menu took it) ends here.
+    resizing_left_ = false;
+    resizing_right_ = false;
     const double px = event->pos().x();
     // The left zone first: on a bar under 10 px wide the two overlap.
     if (px < END_ZONE && !is_milestone_) {

@@ -15,6 +15,7 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -54,6 +55,13 @@ struct BarSpies
     std::map<QString, std::unique_ptr<QSignalSpy>> spies;
 };
 
+// A mouse event straight to the view, with the buttons held as given.
+void send(GanttChart &g, QEvent::Type type, const QPoint &p, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(p), QPointF(g.viewport()->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &event);
+}
+
 } // namespace
 
 class TestGanttTaskBar : public QObject
@@ -72,6 +80,7 @@ private Q_SLOTS:
     void menu_entries_emit_their_signals();
     void right_click_leaves_no_grab_data();
     void right_click_leaves_no_grab();
+    void gesture_whose_release_was_lost_ends_at_the_next_press();
 };
 
 void TestGanttTaskBar::construction_data()
@@ -472,14 +481,10 @@ void TestGanttTaskBar::right_click_leaves_no_grab()
     // The next left press comes elsewhere on the chart before any move (as
     // the click that closes a menu does), and drags on from there.
     const QPoint elsewhere = g.at(QPointF(bar->sceneBoundingRect().right() + 150, 6 * ROW_HEIGHT + 20));
-    const auto send = [&g](QEvent::Type type, const QPoint &p, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(p), QPointF(g.viewport()->mapToGlobal(p)), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(g.viewport(), &event);
-    };
-    send(QEvent::MouseButtonPress, elsewhere, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, elsewhere + QPoint(60, 0), Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseMove, elsewhere + QPoint(120, 0), Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, elsewhere + QPoint(120, 0), Qt::LeftButton, Qt::NoButton);
+    send(g, QEvent::MouseButtonPress, elsewhere, Qt::LeftButton, Qt::LeftButton);
+    send(g, QEvent::MouseMove, elsewhere + QPoint(60, 0), Qt::NoButton, Qt::LeftButton);
+    send(g, QEvent::MouseMove, elsewhere + QPoint(120, 0), Qt::NoButton, Qt::LeftButton);
+    send(g, QEvent::MouseButtonRelease, elsewhere + QPoint(120, 0), Qt::LeftButton, Qt::NoButton);
 
     // Neither the bar nor its handle took that drag.
     QCOMPARE(bar->pos(), bar_pos);
@@ -487,6 +492,29 @@ void TestGanttTaskBar::right_click_leaves_no_grab()
     QVERIFY(!bar->temp_path());
     QVERIFY(spies.emitted().isEmpty());
     QVERIFY(!g.chart->scene->mouseGrabberItem());
+}
+
+void TestGanttTaskBar::gesture_whose_release_was_lost_ends_at_the_next_press()
+{
+    GanttChart g;
+    g.hbar()->setValue(0);
+    GanttTaskBar *bar = g.add_bar(3, 2, 3, 1); // 80 to 200
+    BarSpies spies(bar->signals());
+    // A drag of the right end whose release went to a menu that opened meanwhile.
+    const QPoint right_end = g.at(bar->mapToScene(QPointF(118, 3)));
+    send(g, QEvent::MouseMove, right_end, Qt::NoButton, Qt::NoButton);
+    send(g, QEvent::MouseButtonPress, right_end, Qt::LeftButton, Qt::LeftButton);
+    send(g, QEvent::MouseMove, right_end + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(bar->rect().width(), 160.0);
+    send(g, QEvent::MouseMove, right_end + QPoint(300, 200), Qt::NoButton, Qt::NoButton);
+    QVERIFY(spies.emitted().isEmpty());
+
+    // The next press in the middle moves the bar, whose width stays.
+    const QPoint middle = g.at(bar->mapToScene(QPointF(60, 3)));
+    g.drag(middle, {middle + QPoint(40, 0)});
+    QCOMPARE(bar->pos().x(), 120.0);
+    QCOMPARE(bar->rect().width(), 160.0);
+    QCOMPARE(spies.emitted(), QStringList{QStringLiteral("date_changed")});
 }
 
 QTEST_MAIN(TestGanttTaskBar)
