@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,7 +43,7 @@
 namespace {
 
 constexpr int kRows = 300;
-constexpr int kRenderIterations = 40;
+constexpr int kRenderIterations = 25;
 constexpr int kMoveIterations = 2000;
 const QSize kViewport(1200, 800);
 const LocalDateTime kNow(QDate(2025, 3, 12), QTime(12, 0), 0);
@@ -206,60 +207,80 @@ void render(QGraphicsView &view, QImage &image)
 }
 
 // --- the chart made and painted once ---------------------------------------------
+// Each iteration makes and paints the three in turn (the bars alone, the year,
+// the range to 9999), so that each ratio compares runs made under the same
+// load; the ratios are the medians of the iterations' own ratios.
 
-void BM_BarsAlone(benchmark::State &state)
+double seconds_of(const std::function<void()> &body)
 {
-    const int dw = static_cast<int>(state.range(0));
-    Chart &c = chart();
-    QImage image;
-    const int days = static_cast<int>(kFirstDay.daysTo(kYearEnd)) + 7;
-    timed(state, figure("bars alone", dw), [&] {
-        c.bare_scene.clear();
-        c.bare_scene.setSceneRect(0, 0, double(days) * dw, (kRows + 1) * ROW_HEIGHT);
-        add_bars(c.bare_scene, dw, kYearEnd);
-        c.bare_view.horizontalScrollBar()->setValue(scroll_to_now(dw));
-        render(c.bare_view, image);
-    });
-    c.bare_scene.clear();
-    state.counters["items"] = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void chart_with_grid(benchmark::State &state, const char *name, const QDate &last_day)
+std::map<std::string, double> &ratios()
+{
+    static std::map<std::string, double> m;
+    return m;
+}
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+void BM_Chart(benchmark::State &state)
 {
     const int dw = static_cast<int>(state.range(0));
     Chart &c = chart();
     QImage image;
+    const QDate far_end(9999, 12, 31);
+    const int year_days = static_cast<int>(kFirstDay.daysTo(kYearEnd)) + 7;
+    const int far_days = static_cast<int>(kFirstDay.daysTo(far_end)) + 7;
     c.widget->day_width = dw;
     c.widget->start_date = kFirstDay;
-    const int days = static_cast<int>(kFirstDay.daysTo(last_day)) + 7;
+    std::vector<double> alone, year, far, year_ratio, far_ratio;
     std::size_t items = 0;
-    timed(state, figure(name, dw), [&] {
-        c.widget->draw_grid(days, kRows + 1);
-        add_bars(*c.widget->scene, dw, last_day);
-        c.view->horizontalScrollBar()->setValue(scroll_to_now(dw));
-        render(*c.view, image);
+    for (auto _ : state) {
+        const double a = seconds_of([&] {
+            c.bare_scene.clear();
+            c.bare_scene.setSceneRect(0, 0, double(year_days) * dw, (kRows + 1) * ROW_HEIGHT);
+            add_bars(c.bare_scene, dw, kYearEnd);
+            c.bare_view.horizontalScrollBar()->setValue(scroll_to_now(dw));
+            render(c.bare_view, image);
+        });
+        c.bare_scene.clear();
+        const auto with_grid = [&](int days, const QDate &last_day) {
+            return seconds_of([&] {
+                c.widget->draw_grid(days, kRows + 1);
+                add_bars(*c.widget->scene, dw, last_day);
+                c.view->horizontalScrollBar()->setValue(scroll_to_now(dw));
+                render(*c.view, image);
+            });
+        };
+        const double y = with_grid(year_days, kYearEnd);
         items = c.widget->scene->items().size();
-    });
+        const double f = with_grid(far_days, far_end);
+        state.SetIterationTime(y);
+        alone.push_back(a * 1000);
+        year.push_back(y * 1000);
+        far.push_back(f * 1000);
+        year_ratio.push_back(y / a);
+        far_ratio.push_back(f / y);
+    }
+    medians()[figure("bars alone", dw)] = median(alone);
+    medians()[figure("a year", dw)] = median(year);
+    medians()[figure("to 9999-12-31", dw)] = median(far);
+    ratios()[figure("a year", dw)] = median(year_ratio);
+    ratios()[figure("to 9999-12-31", dw)] = median(far_ratio);
+    state.counters["alone_ms"] = median(alone);
+    state.counters["year_ms"] = median(year);
+    state.counters["to_9999_ms"] = median(far);
     state.counters["items"] = double(items);
-    state.counters["scene_width"] = c.widget->scene->sceneRect().width();
 }
-
-void BM_Year(benchmark::State &state)
-{
-    chart_with_grid(state, "a year", kYearEnd);
-}
-
-void BM_To9999(benchmark::State &state)
-{
-    chart_with_grid(state, "to 9999-12-31", QDate(9999, 12, 31));
-}
-
-#define RENDER_BENCHMARK(fn)                                                                                           \
-    BENCHMARK(fn)->ArgName("day_width")->Arg(480)->Arg(40)->Arg(15)->Arg(5)->UseManualTime()                          \
-        ->Iterations(kRenderIterations)->Unit(benchmark::kMillisecond)
-RENDER_BENCHMARK(BM_BarsAlone);
-RENDER_BENCHMARK(BM_Year);
-RENDER_BENCHMARK(BM_To9999);
+BENCHMARK(BM_Chart)->ArgName("day_width")->Arg(480)->Arg(40)->Arg(15)->Arg(5)->UseManualTime()
+    ->Iterations(kRenderIterations)->Unit(benchmark::kMillisecond);
 
 // --- a move step of a dragged bar -----------------------------------------------------
 
@@ -336,16 +357,18 @@ void print_table()
         const auto base = medians().find(r.baseline);
         if (it == medians().end() || base == medians().end())
             continue;
-        const double ratio = it->second / base->second;
+        const auto own_ratio = ratios().find(r.name);
+        const double ratio = own_ratio != ratios().end() ? own_ratio->second : it->second / base->second;
         const bool ok = r.absolute ? it->second < r.target : ratio <= r.target;
         char target[32];
         std::snprintf(target, sizeof target, r.absolute ? "< %.1f ms" : "<= %.1fx", r.target);
         std::printf("%-26s %10.3f %-22s %11.3f %6.2fx %10s  %s\n", r.name.c_str(), it->second, r.baseline.c_str(),
                     base->second, ratio, target, ok ? "ok" : "OVER");
     }
-    std::printf("(the bars alone: the same 300 bars in a bare view of the same scene size and scroll; with a\n"
-                " colour-bitmap emoji font such as Noto Color Emoji most of every figure is the font: each layout of\n"
-                " a title's priority mark decodes the glyph again)\n");
+    std::printf("(ratio: the median of the iterations' own ratios; the bars alone: the same 300 bars in a bare\n"
+                " view of the same scene size and scroll. With a"
+                " colour-bitmap emoji font such as Noto Color Emoji most of every figure\n"
+                " is the font: each layout of a title's priority mark decodes the glyph again)\n");
 }
 
 } // namespace

@@ -22,12 +22,14 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPen>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyleOptionGraphicsItem>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,6 +53,25 @@ int seconds_of_day(const QTime &time)
 }
 
 // Whether a day column carries its date at this zoom.
+// The shading of a weekend column: the whole column, the border colour at a
+// low alpha. Qt's raster engine hands the blending of a fill more than 64
+// rows tall to its thread pool; a chart shows dozens of these columns at once
+// (over 60 at the month zoom), and the hand-offs cost more than the blending
+// itself. Painted in bands of 64 rows, each blend stays on this thread.
+class WeekendShade final : public QGraphicsRectItem
+{
+public:
+    using QGraphicsRectItem::QGraphicsRectItem;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
+    {
+        constexpr double BAND = 64;
+        const QRectF shade = rect().intersected(option->exposedRect);
+        for (double top = shade.top(); top < shade.bottom(); top += BAND)
+            painter->fillRect(QRectF(shade.left(), top, shade.width(), std::min(BAND, shade.bottom() - top)), brush());
+    }
+};
+
 bool has_date_label(int day_width, const QDate &date)
 {
     switch (day_width) {
@@ -134,6 +155,7 @@ GanttWidget::GanttWidget(AppContext &context, QWidget *parent)
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, table->verticalScrollBar(), &QScrollBar::setValue);
     // The grid's columns follow the part of the chart in view.
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { draw_grid_window(false); });
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { draw_grid_window(false); });
     view->viewport()->installEventFilter(this);
 
     update_colors(*colors_);
@@ -148,6 +170,7 @@ GanttWidget::~GanttWidget()
 {
     // The scene goes with the widget; nothing may reach its items meanwhile.
     disconnect(view->horizontalScrollBar(), nullptr, this, nullptr);
+    disconnect(view->verticalScrollBar(), nullptr, this, nullptr);
     view->viewport()->removeEventFilter(this);
 }
 
@@ -269,6 +292,8 @@ void GanttWidget::clear_grid_window()
     }
     grid_.drawn_first = 0;
     grid_.drawn_last = -1;
+    grid_.drawn_top = 0;
+    grid_.drawn_bottom = -1;
 }
 
 void GanttWidget::draw_grid_window(bool force)
@@ -277,23 +302,34 @@ void GanttWidget::draw_grid_window(bool force)
         return;
     const double dw = grid_.day_width;
     const QRectF visible = view->mapToScene(view->viewport()->rect()).boundingRect();
+    const double last_row_line = std::floor(grid_.max_y / ROW_HEIGHT) * ROW_HEIGHT;
     if (!force && grid_.drawn_last >= grid_.drawn_first) {
         const bool left_covered = grid_.drawn_first == 0 || visible.left() >= grid_.drawn_first * dw;
         const bool right_covered =
             grid_.drawn_last == grid_.columns - 1 || visible.right() <= (grid_.drawn_last + 1) * dw;
-        if (left_covered && right_covered)
+        const bool top_covered = grid_.drawn_top <= 0 || visible.top() >= grid_.drawn_top;
+        const bool bottom_covered = grid_.drawn_bottom >= last_row_line || visible.bottom() <= grid_.drawn_bottom;
+        if (left_covered && right_covered && top_covered && bottom_covered)
             return;
     }
 
-    // The view and one view width on either side, in whole columns.
+    // The view and one view width on either side, in whole columns; the row
+    // lines of the view and one view height above and below it.
     const double margin = std::max(1, view->viewport()->width());
     const int first = static_cast<int>(std::clamp(std::floor((visible.left() - margin) / dw), 0.0,
                                                   double(grid_.columns - 1)));
     const int last = static_cast<int>(std::clamp(std::floor((visible.right() + margin) / dw), 0.0,
                                                  double(grid_.columns - 1)));
+    const double margin_y = std::max(1, view->viewport()->height());
+    const double top = std::clamp(std::floor((visible.top() - margin_y) / ROW_HEIGHT) * ROW_HEIGHT, 0.0,
+                                  last_row_line);
+    const double bottom = std::clamp(std::ceil((visible.bottom() + margin_y) / ROW_HEIGHT) * ROW_HEIGHT, top,
+                                     last_row_line);
     clear_grid_window();
     grid_.drawn_first = first;
     grid_.drawn_last = last;
+    grid_.drawn_top = top;
+    grid_.drawn_bottom = bottom;
 
     const ColorTable &colors = *colors_;
     const QColor border(colors.border);
@@ -304,7 +340,7 @@ void GanttWidget::draw_grid_window(bool force)
     // Row lines, across the drawn columns.
     const double row_left = first * dw;
     const double row_right = std::min(grid_.max_x, (last + 1) * dw);
-    for (double y = 0; y <= max_y; y += ROW_HEIGHT)
+    for (double y = top; y <= bottom; y += ROW_HEIGHT)
         keep(scene->addLine(row_left, y, row_right, y, grid_pen));
 
     QColor weekend = border;
@@ -320,8 +356,13 @@ void GanttWidget::draw_grid_window(bool force)
         const double x = i * dw;
         const QDate date = grid_.start.addDays(i);
         if (date.dayOfWeek() >= 6) {
-            QGraphicsRectItem *shade = scene->addRect(x, 0, dw, max_y, Qt::NoPen, weekend);
+            auto *shade = new WeekendShade(x, 0, dw, max_y);
+            shade->setPen(Qt::NoPen);
+            shade->setBrush(weekend);
             shade->setZValue(-2);
+            // Painted with its exposed part only.
+            shade->setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+            scene->addItem(shade);
             keep(shade);
         }
         keep(scene->addLine(x, 0, x, max_y, grid_pen));

@@ -35,10 +35,11 @@ struct ColorTable;
 // `day_width` (480, 40, 15 or 5 px per day); table row r lies at scene y =
 // (r + 1) * ROW_HEIGHT, the first band carrying the date scale. The grid
 // covers the chart's whole range (the scene rectangle), but its day columns,
-// labels, weekend shading, hour and row lines exist only for the part of the
-// chart in view plus a margin of one view width on either side, drawn again
-// as the view scrolls or changes size: a range of thousands of years costs
-// what a week does. The current-time line stays wherever the view is, moved
+// labels, weekend shading and hour lines exist only for the part of the chart
+// in view plus one view width on either side, and its row lines only for the
+// rows in view plus one view height above and below, drawn again as the view
+// scrolls or changes size: a range of thousands of years, or thousands of
+// rows, cost what a week of ten rows does. The current-time line stays wherever the view is, moved
 // by a minute timer.
 //
 // Content comes only from a rebuild (`reload_data`, which merges all requests
@@ -145,6 +146,8 @@ private:
         double max_y = 0;
         int drawn_first = 0; // the columns drawn around the view
         int drawn_last = -1;
+        double drawn_top = 0; // and the scene y of the first and the last row line drawn
+        double drawn_bottom = -1;
     };
 
     void _do_reload_data();

@@ -430,14 +430,26 @@ void TestGanttFrame::grid_exists_only_around_the_view()
     QCOMPARE(chart.scene->sceneRect().width(), days * dw);
     QVERIFY(chart.today_line);
 
-    // ...wherever the view is, its columns are drawn and the items stay few.
+    // ...wherever the view is, its columns and row lines are drawn and the
+    // items stay few.
+    QScrollBar *vbar = g.view()->verticalScrollBar();
     for (const double share : {0.0, 0.37, 1.0}) {
         g.hbar()->setValue(static_cast<int>(g.hbar()->maximum() * share));
+        vbar->setValue(static_cast<int>(vbar->maximum() * share));
         QCoreApplication::processEvents();
         const std::set<int> columns = drawn_columns(g);
         const auto [first_seen, last_seen] = visible_columns(g);
         for (int i = first_seen; i <= last_seen; ++i)
             QVERIFY2(columns.count(i), qPrintable(QStringLiteral("%1 at %2").arg(i).arg(share)));
+        const QRectF seen = g.view()->mapToScene(g.viewport()->rect()).boundingRect();
+        std::set<int> row_lines;
+        for (QGraphicsLineItem *line : g.grid_lines())
+            if (!vertical(line) && line->line().x1() <= seen.left() &&
+                line->line().x2() >= std::min(seen.right(), chart.scene->sceneRect().right()))
+                row_lines.insert(static_cast<int>(line->line().y1()) / ROW_HEIGHT);
+        for (int r = static_cast<int>(std::ceil(seen.top() / ROW_HEIGHT)); r * ROW_HEIGHT <= seen.bottom(); ++r)
+            QVERIFY2(row_lines.count(r), qPrintable(QStringLiteral("row line %1 at %2").arg(r).arg(share)));
+        QVERIFY(row_lines.size() < 200); // not all 301
         QVERIFY2(chart.scene->items().size() < 3000, qPrintable(QString::number(chart.scene->items().size())));
         if (dw >= 40) {
             const QDate seen = chart.start_date.addDays(first_seen);
