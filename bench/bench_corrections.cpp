@@ -76,7 +76,15 @@ void correct_all(DataManager &dm, int kind, const std::vector<std::int64_t> &ids
 {
     switch (kind) {
     case 0: dm.update_sessions_category(ids, round % 2 ? "разработка" : "чтение", true); break;
-    case 1: dm.update_sessions_project(ids, round % 2 ? "Проект 01" : "Проект 02", true); break;
+    case 1: {
+        // As the journal binds them: each row keeps its shown category.
+        std::vector<CorrectionStore::ShownCategory> rows;
+        rows.reserve(ids.size());
+        for (const std::int64_t id : ids)
+            rows.push_back({id, QStringLiteral("разработка")});
+        dm.bind_sessions_to_project(rows, round % 2 ? "Проект 01" : "Проект 02");
+        break;
+    }
     default: dm.update_sessions_task(ids, round % 2 ? 1 : 2); break;
     }
 }
@@ -86,7 +94,7 @@ void correct_one(DataManager &dm, int kind, std::int64_t id, int round)
     switch (kind) {
     case 0: dm.update_session_category(id, round % 2 ? "разработка" : "чтение", true); break;
     case 1:
-        // What binding a row to a real project cost before: two writes.
+        // Binding a row to a real project row by row: two writes.
         dm.update_session_project(id, round % 2 ? "Проект 01" : "Проект 02");
         dm.update_session_category(id, "разработка", true);
         break;

@@ -195,6 +195,11 @@ public:
     {
         return corrections_.update_sessions_task(record_ids, task_id);
     }
+    std::vector<std::int64_t> bind_sessions_to_project(const std::vector<CorrectionStore::ShownCategory> &rows,
+                                                       const QString &project_name)
+    {
+        return corrections_.bind_sessions_to_project(rows, project_name);
+    }
     bool update_session_by_session_id(const QString &session_id, const QString &new_category, bool productive,
                                       const QString &project = QString(), const QString &new_title = QString())
     {

@@ -70,6 +70,23 @@ QString period_totals(DataManager &dm)
     return out.join(QLatin1Char(' '));
 }
 
+QString category_of(DataManager &dm, std::int64_t id)
+{
+    db::Connection conn = raw_connection(dm);
+    db::Statement st = conn.prepare("SELECT category FROM activities WHERE id = ?");
+    st.bind(1, id);
+    return st.step() ? st.text(0) : QString();
+}
+
+// The rows as the journal shows them: each with its stored category.
+std::vector<CorrectionStore::ShownCategory> shown(DataManager &dm, const std::vector<std::int64_t> &ids)
+{
+    std::vector<CorrectionStore::ShownCategory> rows;
+    for (const std::int64_t id : ids)
+        rows.push_back({id, category_of(dm, id)});
+    return rows;
+}
+
 std::vector<StoredSession> three_sessions(int hour)
 {
     StoredSession ml = unproductive_session(QStringLiteral("2024-03-01T%1:00:00").arg(hour), 600, "соцсети");
@@ -98,10 +115,18 @@ void TestBulkCorrections::same_changes_as_one_row_at_a_time_data()
     }) << Bulk([](DataManager &dm, const std::vector<std::int64_t> &ids) {
         return dm.update_sessions_category(ids, "соцсети", false);
     });
-    // A real project: the project and the productive mark, nothing else.
+    // A real project: the project, and the row's own category given again
+    // by hand (productive, a correction), each with its audit event.
     QTest::newRow("real project") << Single([](DataManager &dm, std::int64_t id) {
+        const QString category = category_of(dm, id);
         dm.update_session_project(id, "Клиент 'A'");
-        dm.update_session_task_and_productivity(id, std::nullopt);
+        dm.update_session_category(id, category, true);
+    }) << Bulk([](DataManager &dm, const std::vector<std::int64_t> &ids) {
+        return dm.bind_sessions_to_project(shown(dm, ids), "Клиент 'A'");
+    });
+    // The bare project write with the productive mark (nothing else).
+    QTest::newRow("project and mark") << Single([](DataManager &dm, std::int64_t id) {
+        dm.update_session_project(id, "Клиент 'A'");
         db::Connection conn = raw_connection(dm);
         conn.run("UPDATE activities SET productive = 'Да' WHERE id = ?", id);
     }) << Bulk([](DataManager &dm, const std::vector<std::int64_t> &ids) {
@@ -164,6 +189,11 @@ void TestBulkCorrections::missing_and_repeated_ids()
     QCOMPARE(audit_of(dm, 999), QStringList());
     QVERIFY(row_state(dm, ids[1]).startsWith(QStringLiteral("разработка|Да|Правила|Сайт")));
     QCOMPARE(dm.update_sessions_project({}, "Сайт", true), std::vector<std::int64_t>());
+    QCOMPARE(dm.bind_sessions_to_project({{ids[1], "чтение"}, {999, "чтение"}, {ids[1], "игры"}}, "Сайт"),
+             std::vector<std::int64_t>{ids[1]});
+    QCOMPARE(audit_of(dm, ids[1]).size(), 2);
+    QVERIFY(row_state(dm, ids[1]).startsWith(QStringLiteral("чтение|Да|Ручная коррекция|Сайт")));
+    QCOMPARE(dm.bind_sessions_to_project({}, "Сайт"), std::vector<std::int64_t>());
 }
 
 void TestBulkCorrections::a_failure_changes_nothing_data()
@@ -179,6 +209,9 @@ void TestBulkCorrections::a_failure_changes_nothing_data()
     QTest::newRow("task") << Bulk([](DataManager &dm, const std::vector<std::int64_t> &ids) {
         return dm.update_sessions_task(ids, 3);
     }) << "ERROR | Ошибка привязки задачи: ";
+    QTest::newRow("real project") << Bulk([](DataManager &dm, const std::vector<std::int64_t> &ids) {
+        return dm.bind_sessions_to_project(shown(dm, ids), "Сайт");
+    }) << "ERROR | Ошибка обновления проекта в БД: ";
 }
 
 void TestBulkCorrections::a_failure_changes_nothing()
@@ -214,8 +247,10 @@ void TestBulkCorrections::announces_once_per_call()
     dm.update_sessions_category(ids, "учёба", true);
     dm.update_sessions_project(ids, "Сайт", true);
     dm.update_sessions_task(ids, 1);
+    dm.bind_sessions_to_project(shown(dm, ids), "Сайт");
     dm.update_sessions_task({999}, 1); // nothing changed: nothing to tell
-    QCOMPARE(heard, std::vector<StorageChange>(3, StorageChange::sessions_corrected));
+    dm.bind_sessions_to_project({{999, "игры"}}, "Сайт");
+    QCOMPARE(heard, std::vector<StorageChange>(4, StorageChange::sessions_corrected));
 }
 
 QTEST_GUILESS_MAIN(TestBulkCorrections)

@@ -204,6 +204,60 @@ std::vector<std::int64_t> CorrectionStore::update_sessions_task(const std::vecto
         nullptr, "Ошибка привязки задачи: ");
 }
 
+std::vector<std::int64_t> CorrectionStore::bind_sessions_to_project(const std::vector<ShownCategory> &rows,
+                                                                const QString &project_name)
+{
+    std::vector<std::int64_t> changed;
+    if (rows.empty())
+        return changed;
+    const QString prod_str = productive_text(true);
+    const QString username = audit_username();
+    const QString corrected_at = LocalDateTime::now().to_iso();
+    try {
+        db::Connection conn = _connect();
+        db::Transaction tx(conn);
+        db::Statement update = conn.prepare(
+            "UPDATE activities SET project = ?1, category = ?2, productive = ?3, classifier_type = ?4, "
+            "corrected_at = ?5 WHERE id = ?6");
+        db::Statement audit = conn.prepare("INSERT INTO audit_log (timestamp, username, action_type, details) "
+                                           "VALUES (?, ?, ?, ?)");
+        const auto log = [&](const QString &action_type, const QString &details) {
+            audit.reset();
+            audit.bind_all(LocalDateTime::now().to_iso(), username, action_type, details);
+            audit.run();
+        };
+        std::unordered_set<std::int64_t> seen;
+        seen.reserve(rows.size());
+        for (const ShownCategory &row : rows) {
+            if (!seen.insert(row.record_id).second)
+                continue;
+            update.reset();
+            update.bind_all(project_name, row.category, prod_str, kManualCorrection, corrected_at, row.record_id);
+            update.run();
+            if (conn.changes() == 0)
+                continue; // no such row: left out, the others go on
+            changed.push_back(row.record_id);
+            const QString id = QString::number(row.record_id);
+            log(QStringLiteral("MANUAL_PROJECT_ASSIGN"), QStringLiteral("Record ID ") + id
+                                                             + QStringLiteral(" assigned to project '") + project_name
+                                                             + QStringLiteral("'"));
+            log(QStringLiteral("MANUAL_CATEGORY_CHANGE"), QStringLiteral("Record ID ") + id
+                                                              + QStringLiteral(" changed to '") + row.category
+                                                              + QStringLiteral("' (Productive: ") + prod_str
+                                                              + QStringLiteral(")"));
+        }
+        update = db::Statement();
+        audit = db::Statement();
+        tx.commit();
+    } catch (const std::exception &e) {
+        spdlog::error("Ошибка обновления проекта в БД: {}", e.what());
+        return {};
+    }
+    if (!changed.empty())
+        listeners_.notify(StorageChange::sessions_corrected);
+    return changed;
+}
+
 std::optional<std::int64_t> CorrectionStore::_idle_row_id(db::Connection &conn, const QString &session_id)
 {
     // Sessions begun within the same second share a session id. The idle row

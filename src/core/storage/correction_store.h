@@ -41,6 +41,19 @@ public:
                                                       const QString &project_name, bool mark_productive);
     std::vector<std::int64_t> update_sessions_task(const std::vector<std::int64_t> &record_ids,
                                                    std::optional<std::int64_t> task_id);
+    // A row bound to a real project by hand, with the category it shows.
+    struct ShownCategory
+    {
+        std::int64_t record_id = 0;
+        QString category;
+    };
+    // Binds the rows to the real project `project_name` as a hand
+    // correction: each gets the project, the productive mark "Да" and its
+    // own shown category with the classifier "Ручная коррекция", and both
+    // audit events of the one-row operations (the project's, then the
+    // category's). One connection and one transaction, answered as above.
+    std::vector<std::int64_t> bind_sessions_to_project(const std::vector<ShownCategory> &rows,
+                                                       const QString &project_name);
     // Resolves the idle row of `session_id` as a whole. A non-empty `new_title`
     // also makes it an offline activity ("Офлайн активность").
     bool update_session_by_session_id(const QString &session_id, const QString &new_category, bool productive,

@@ -225,9 +225,18 @@ void JournalCorrections::assign_project(const std::vector<Target> &targets, cons
 
     const QString project = *chosen == NO_PROJECT ? QString() : *chosen;
     const bool real = !project.isEmpty();
-    // A real project marks the rows productive; their category and who gave
-    // it stay as they were.
-    const std::vector<std::int64_t> changed = storage->update_sessions_project(ids_of(targets), project, real);
+    // A real project is a correction by hand: each row becomes productive
+    // under the category it shows. No project leaves the rest as it was.
+    std::vector<std::int64_t> changed;
+    if (real) {
+        std::vector<CorrectionStore::ShownCategory> rows;
+        rows.reserve(targets.size());
+        for (const Target &t : targets)
+            rows.push_back({t.id, t.category});
+        changed = storage->bind_sessions_to_project(rows, project);
+    } else {
+        changed = storage->update_sessions_project(ids_of(targets), project, false);
+    }
 
     const ColorTable &colors = context_.colors();
     for_rows_of(changed, [&](int row) {

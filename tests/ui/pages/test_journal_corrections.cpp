@@ -33,7 +33,7 @@ private Q_SLOTS:
     void menu_targets();
     void category_data();
     void category();
-    void real_project_marks_productive_only();
+    void real_project_is_a_correction_by_hand();
     void keyword_offer_data();
     void keyword_offer();
     void no_project();
@@ -353,7 +353,7 @@ void TestJournalCorrections::category()
     QCOMPARE(j.shell.lines.size(), 1);
 }
 
-void TestJournalCorrections::real_project_marks_productive_only()
+void TestJournalCorrections::real_project_is_a_correction_by_hand()
 {
     Journal j;
     const auto ids = j.seed(five_sessions());
@@ -367,13 +367,18 @@ void TestJournalCorrections::real_project_marks_productive_only()
     QCOMPARE(items.at(0).text, QStringLiteral("Выберите проект:"));
     QCOMPARE(items.at(0).choices, (QStringList{"[Без проекта]", "Проверка", "Сайт", "Отчёты"}));
     QCOMPARE(items.at(0).current, 0);
-    // Category, classifier and the doubt stay; the project and the mark change.
-    QCOMPARE(j.stored(ids[0]), (Row{"разработка", "Да", "Правила", "Сайт", std::nullopt}));
-    QCOMPARE(j.stored(ids[1]), (Row{"соцсети", "Да", "ML", "Сайт", std::nullopt}));
-    QCOMPARE(j.stored(ids[2]), (Row{"видео_развлечения", "Да", "Правила", "Сайт", std::nullopt}));
+    // Each row keeps the category it shows (the doubt mark left out) and
+    // becomes productive as a correction by hand, audited as such.
+    QCOMPARE(j.stored(ids[0]), (Row{"разработка", "Да", "Ручная коррекция", "Сайт", std::nullopt}));
+    QCOMPARE(j.stored(ids[1]), (Row{"соцсети", "Да", "Ручная коррекция", "Сайт", std::nullopt}));
+    QCOMPARE(j.stored(ids[2]), (Row{"видео_развлечения", "Да", "Ручная коррекция", "Сайт", std::nullopt}));
     QStringList audit;
+    const QString categories[] = {"разработка", "соцсети", "видео_развлечения"};
     for (int i = 0; i < 3; ++i)
-        audit << QStringLiteral("MANUAL_PROJECT_ASSIGN | Record ID %1 assigned to project 'Сайт'").arg(ids[std::size_t(i)]);
+        audit << QStringLiteral("MANUAL_PROJECT_ASSIGN | Record ID %1 assigned to project 'Сайт'").arg(ids[std::size_t(i)])
+              << QStringLiteral("MANUAL_CATEGORY_CHANGE | Record ID %1 changed to '%2' (Productive: Да)")
+                     .arg(ids[std::size_t(i)])
+                     .arg(categories[i]);
     // The rows go in any order.
     QStringList written = j.audit();
     written.sort();
