@@ -322,6 +322,15 @@ void Tempovia::set_manual_task(std::optional<std::int64_t> task_id, const QStrin
     manual_task_project_ = project;
     if (!is_tracking_.load() || !current_session_)
         return;
+    // The program's own window is left out here as in the window step: its
+    // time goes on with the window that was tracked before it (after an idle
+    // period there is none: the step starts the next session).
+    if (window && probe_->is_own_window(*window)) {
+        if (current_session_->is_idle_period)
+            window.reset();
+        else
+            window = current_session_->window_info;
+    }
     std::optional<SessionRecord> record = _prepare_session_data();
     // The closed session goes to storage before anything else can fail.
     _save(record);

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void pause_and_resume_answers();
     void external_context();
     void manual_task_outside_tracking();
+    void manual_task_leaves_the_own_window_out_data();
+    void manual_task_leaves_the_own_window_out();
     void idle_threshold_boundary();
     void tasks_cache_and_habit_profile();
     void without_window_services();
@@ -149,6 +151,42 @@ void TestTrackerControl::manual_task_outside_tracking()
     QVERIFY(!engine->current_session()->task_id);
     QCOMPARE(engine->manual_task_title(), QString());
     QCOMPARE(fakes.storage.records().back().task_id, std::optional<std::int64_t>(5));
+}
+
+void TestTrackerControl::manual_task_leaves_the_own_window_out_data()
+{
+    QTest::addColumn<QString>("before");    // the script up to the task's start, the program in front
+    QTest::addColumn<QString>("stored");    // the records once back in A and stopped
+    QTest::addColumn<QString>("task_rows"); // the titles of the records bound to task 7
+    // The session before goes on under the task: the time in the program
+    // is its time, and back in its window nothing is cut.
+    QTest::newRow("after a session") << "start A s1 +10 OWN s0 +5" << "dev:15 dev:25" << "main.py - VS Code";
+    // After an idle period there is no window to go on with: the step
+    // starts the task's session when a window of the user comes.
+    QTest::newRow("after an idle period") << "th:1 start A s1 +61 s0 OWN" << "dev:1 idle:60 dev:5"
+                                          << "main.py - VS Code";
+}
+
+void TestTrackerControl::manual_task_leaves_the_own_window_out()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, stored);
+    QFETCH(QString, task_rows);
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    QVERIFY(run_engine_script(*engine, fakes, before).isEmpty());
+    engine->set_manual_task(7, "", "Отчёт", "");
+    const QString failure = run_engine_script(*engine, fakes, "+20 in s0 A in s0 +5 stop");
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const auto records = fakes.storage.records();
+    QCOMPARE(describe_records(records), stored);
+    QStringList bound;
+    for (const SessionRecord &r : records) {
+        QVERIFY2(r.app_name != QStringLiteral("tempovia"), qPrintable(r.window_title));
+        if (r.task_id == std::optional<std::int64_t>(7))
+            bound << r.window_title;
+    }
+    QCOMPARE(bound.join(QLatin1Char('|')), task_rows);
 }
 
 void TestTrackerControl::idle_threshold_boundary()
