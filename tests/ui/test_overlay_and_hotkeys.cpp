@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 constexpr unsigned MASK = hotkeys::MOD_TRACKER;
@@ -350,8 +352,12 @@ void TestOverlayAndHotkeys::no_menu_without_a_session()
     ShellWindow w(with([](ConfigManager &c) { c.set_show_overlay(true); }, true));
     ScriptedPrompter &script = w.script();
     right_click(*w.overlay(), {100, 100});
-    // Tracking without a window in front: still no session.
+    // Tracking while the probe finds no window record: still no session,
+    // whenever the tracker thread's passes run (one is run here).
+    w.fakes.platform->fail_next_reads(std::numeric_limits<int>::max());
     w.window->start_tracking();
+    w.engine->check_window_change();
+    QVERIFY(!w.engine->current_session());
     right_click(*w.overlay(), {100, 100});
     QVERIFY(script.asked.empty());
 }
