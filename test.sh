@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite; then tests the
-# Windows backend under Wine, and the storage again against plain SQLite.
+# UndefinedBehaviorSanitizer, and runs the whole test suite; runs it again in
+# a Release build; then tests the Windows backend under Wine, and the storage
+# again against plain SQLite.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/install_deps.sh"
@@ -13,6 +14,16 @@ build="$here/build-test"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPOVIA_SANITIZE=ON -DTEMPOVIA_SHARED_CORE=ON
 cmake --build "$build" --parallel "$jobs"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+
+# ---------------------------------------------------------------------------
+# Release: the whole suite once more, optimised and without sanitizers, so
+# that what only a build type brings shows up (inlining across libraries,
+# undefined behaviour the optimiser uses, timing). The layers are shared, as
+# in the main build, to keep the tree small.
+release="$here/build-test-release"
+cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMPOVIA_SHARED_CORE=ON
+cmake --build "$release" --parallel "$jobs"
+ctest --test-dir "$release" --output-on-failure --parallel "$jobs"
 
 # ---------------------------------------------------------------------------
 # Windows backend: the Qt-free platform layer cross-compiled with mingw-w64
