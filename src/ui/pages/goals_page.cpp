@@ -142,6 +142,12 @@ GoalsPage::GoalsPage(AppContext &context, QWidget *parent) : Page(context, paren
     layout->addWidget(_build_limits_card());
     layout->addStretch();
     refresh_limits_table();
+    // Whoever writes the limits (this card, a category renamed in the rules
+    // editor, a hand-edited file read again): the table follows, once.
+    connect(&context, &AppContext::settingChanged, this, [this](const QString &key) {
+        if (key == QLatin1String("category_limits"))
+            refresh_limits_table();
+    });
 }
 
 QFrame *GoalsPage::_build_goals_card()
@@ -403,7 +409,6 @@ void GoalsPage::save_limit()
 
     if (limit_alerts_)
         limit_alerts_->rearm(category);
-    refresh_limits_table();
     context().shell().log_msg(QStringLiteral("Установлен лимит для '") + category + QStringLiteral("': ")
                               + QString::number(spin_limit_min->value()) + QStringLiteral(" мин."));
 }
@@ -417,6 +422,5 @@ void GoalsPage::delete_limit()
         return;
     limits.erase(key);
     context().config().set_category_limits(limits);
-    refresh_limits_table();
     context().shell().log_msg(QStringLiteral("Лимит для '") + category + QStringLiteral("' удален."));
 }

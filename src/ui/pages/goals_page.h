@@ -55,8 +55,9 @@ public:
 public Q_SLOTS:
     // Stores the seven goals (the dashboard's period view follows them).
     void _save_daily_goals();
-    // Refills the limits table from the setting, in stored order (also after
-    // a category rename in the rules editor).
+    // Refills the limits table from the setting, in stored order. The page
+    // runs it at each change of `category_limits` (its own saves and
+    // deletions, a category renamed in the rules editor).
     void refresh_limits_table();
     // Loads the current row's limit into the editor.
     void on_limit_selected();

@@ -1,6 +1,7 @@
 // The goals page on a real window: the goals and limits written to the real
 // settings (config.json read back, key order included), the table, the
 // editor, the alerts re-armed, and what a hand-edited file shows.
+#include "core/category_rename.h"
 #include "core/classifier.h"
 #include "core/current_stats.h"
 #include "core/rule_table.h"
@@ -44,7 +45,12 @@ struct GoalsFixture
         dashboard = w.window->findChild<DashboardPage *>();
         w.context->set_clock(&w.fakes.clock);
         w.script();
+        // The lines of the start (the tracker thread's comes queued) are not the page's.
+        QTest::qWaitFor([this] { return w.log_lines().contains(QStringLiteral("🚀 Фоновый поток трекера запущен")); });
+        start_lines_ = w.log_lines().size();
     }
+    // The log pane's lines since the start.
+    QStringList lines() const { return w.log_lines().mid(start_lines_); }
     ~GoalsFixture() { w.context->set_clock(nullptr); }
 
     void set_now(const LocalDateTime &t) { w.fakes.clock.advance(w.fakes.clock.now().secs_to(t)); }
@@ -78,6 +84,7 @@ struct GoalsFixture
     GoalsPage *page = nullptr;
     DashboardPage *dashboard = nullptr;
     QByteArray last_;
+    qsizetype start_lines_ = 0;
 };
 
 json limits_three()
@@ -107,6 +114,7 @@ private Q_SLOTS:
     void save_refused();
     void save_rearms_the_alerts();
     void delete_limit();
+    void renamed_category_shows_and_saves_under_its_new_name();
 };
 
 void TestGoalsPage::building_shows_the_goals_and_writes_nothing()
@@ -246,7 +254,7 @@ void TestGoalsPage::loading_a_row_of_a_category_missing_from_the_combo()
     const json stored = g.stored("category_limits");
     QVERIFY(!stored.contains("переименована"));
     QVERIFY(stored.contains("игры"));
-    QCOMPARE(g.w.log_lines(), QStringList{"Лимит для 'переименована' удален."});
+    QCOMPARE(g.lines(), QStringList{"Лимит для 'переименована' удален."});
 }
 
 void TestGoalsPage::save_limit_data()
@@ -293,9 +301,10 @@ void TestGoalsPage::save_limit()
     QCOMPARE(keys.at(row), category);
     // The record's own keys in their order.
     QCOMPARE(QString::fromStdString(stored.at(category.toStdString()).dump()), record);
-    QCOMPARE(g.page->limits_table->rowCount(), rows);
+    // The table follows the setting's change.
+    QTRY_COMPARE(g.page->limits_table->rowCount(), rows);
     QCOMPARE(g.row(row).first(), category);
-    QCOMPARE(g.w.log_lines(), QStringList{"Установлен лимит для '" + category + "': 90 мин."});
+    QCOMPARE(g.lines(), QStringList{"Установлен лимит для '" + category + "': 90 мин."});
     QCOMPARE(g.w.script().asked.size(), std::size_t(0));
 }
 
@@ -324,7 +333,7 @@ void TestGoalsPage::save_refused()
     QCOMPARE(asked.size(), std::size_t(1));
     QCOMPARE(asked[0].title, QString("Ошибка"));
     QCOMPARE(asked[0].text, warning);
-    QCOMPARE(g.w.log_lines(), QStringList());
+    QCOMPARE(g.lines(), QStringList());
     QCOMPARE(g.page->spin_limit_min->value(), 77);
     QCOMPARE(g.page->limits_table->rowCount(), 3);
 }
@@ -370,7 +379,7 @@ void TestGoalsPage::delete_limit()
     g.writes();
     g.button("Удалить")->click();
     QCOMPARE(g.writes(), 0);
-    QCOMPARE(g.w.log_lines(), QStringList());
+    QCOMPARE(g.lines(), QStringList());
 
     // The combo's category, whichever row is selected; no question.
     g.click_row(2);
@@ -383,10 +392,35 @@ void TestGoalsPage::delete_limit()
                  l.erase("соцсети");
                  return l.dump();
              }()));
-    QCOMPARE(g.page->limits_table->rowCount(), 2);
+    QTRY_COMPARE(g.page->limits_table->rowCount(), 2);
     QCOMPARE(g.row(1).first(), QString("видео"));
-    QCOMPARE(g.w.log_lines(), QStringList{"Лимит для 'соцсети' удален."});
+    QCOMPARE(g.lines(), QStringList{"Лимит для 'соцсети' удален."});
     QCOMPARE(g.w.script().asked.size(), std::size_t(0));
+}
+
+void TestGoalsPage::renamed_category_shows_and_saves_under_its_new_name()
+{
+    GoalsFixture g([](ConfigManager &c) { c.set_category_limits(limits_three()); });
+    // The rules editor renames a category: storage and every setting that
+    // names it, the limits included.
+    rename_category_everywhere(nullptr, *g.w.config, "соцсети", "сети");
+    // The renamed record goes to the end.
+    QTRY_COMPARE(g.row(2).first(), QString("сети"));
+    QCOMPARE(g.page->limits_table->rowCount(), 3);
+
+    // The row loads the renamed limit, and saving it writes no second one.
+    g.click_row(2);
+    QCOMPARE(g.page->combo_limit_cat->currentText(), QString("сети"));
+    QCOMPARE(g.page->spin_limit_min->value(), 45);
+    g.page->spin_limit_min->setValue(50);
+    g.button("Сохранить лимит")->click();
+    QStringList keys;
+    const json limits = g.stored("category_limits");
+    for (const auto &item : limits.items())
+        keys << QString::fromStdString(item.key());
+    QCOMPARE(keys, (QStringList{"игры", "видео", "сети"}));
+    QCOMPARE(g.stored("category_limits").at("сети").at("limit_min").get<int>(), 50);
+    QTRY_COMPARE(g.row(2), (QStringList{"сети", "50", "Пн, Вт, Ср, Чт, Пт", "10:00 - 17:30"}));
 }
 
 QTEST_MAIN(TestGoalsPage)
