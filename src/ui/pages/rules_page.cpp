@@ -1,5 +1,7 @@
 #include "ui/pages/rules_page.h"
 
+#include "ui/dialogs/deep_work_dialog.h"
+
 #include "ui/pages/data_management_card.h"
 #include "ui/pages/local_api_card.h"
 #include "ui/pages/ml_training.h"
@@ -39,7 +41,8 @@ RulesPage::RulesPage(AppContext &context, QWidget *parent) : Page(context, paren
     api_ = new LocalApiCard(context, this);
     layout->addWidget(api_);
 
-    // The deep-work dialog answers SettingsCard::deep_work_requested.
+    // "Настроить Deep Work" opens the deep-work dialog.
+    connect(settings_, &SettingsCard::deep_work_requested, this, [this] { show_deep_work_settings(this->context()); });
 
     layout->addStretch();
 

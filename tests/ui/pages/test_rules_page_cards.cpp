@@ -7,6 +7,7 @@
 #include "support/rules_page_fixture.h"
 #include "support/scripted_prompter.h"
 #include "ui/app_context.h"
+#include "ui/dialogs/deep_work_dialog.h"
 #include "ui/main_window.h"
 #include "ui/pages/data_management_card.h"
 #include "ui/pages/local_api_card.h"
@@ -15,6 +16,8 @@
 #include "utils/config_manager.h"
 
 #include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -25,6 +28,7 @@ class TestRulesPageCards : public QObject
 private Q_SLOTS:
     void cards_sit_below_the_settings_card();
     void the_settings_boxes_reach_the_data_card();
+    void deep_work_button_opens_its_dialog();
     void page_in_the_look_data();
     void page_in_the_look();
 };
@@ -56,6 +60,25 @@ void TestRulesPageCards::the_settings_boxes_reach_the_data_card()
     QVERIFY(!chk_encrypt->isChecked());
     QCOMPARE(w.script().asked_of("text").size(), std::size_t(1));
     QCOMPARE(w.config->db_encryption_enabled(), false);
+}
+
+void TestRulesPageCards::deep_work_button_opens_its_dialog()
+{
+    RulesPageWindow w;
+    QString title;
+    w.script().answer_dialog([&](QDialog &dialog) -> std::optional<int> {
+        auto &deep = dynamic_cast<DeepWorkDialog &>(dialog);
+        title = deep.windowTitle();
+        deep.category_list->item(0)->setSelected(true);
+        deep.btn_save->click();
+        return std::nullopt;
+    });
+    w.named<QPushButton>("btn_deep_work")->click();
+    QCOMPARE(w.script().asked_of("dialog").size(), std::size_t(1));
+    QCOMPARE(title, QStringLiteral("Настройка Глубокой работы (Deep Work)"));
+    // What the dialog stored.
+    QCOMPARE(w.config_json()["deep_work_categories"].size(), std::size_t(1));
+    QVERIFY(w.shell().log_lines.contains(QStringLiteral("Настройки Глубокой работы сохранены.")));
 }
 
 void TestRulesPageCards::page_in_the_look_data()
