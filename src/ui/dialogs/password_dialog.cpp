@@ -6,13 +6,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 PasswordDialog::PasswordDialog() : QDialog(nullptr)
 {
     setWindowTitle(QStringLiteral("Блокировка базы данных"));
-    setFixedSize(300, 120);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Введите Мастер-пароль для доступа к данным:"), this));
+    // The label wraps within the dialog's width instead of being cut.
+    auto *label = new QLabel(QStringLiteral("Введите Мастер-пароль для доступа к данным:"), this);
+    label->setObjectName(QStringLiteral("lbl_password"));
+    label->setWordWrap(true);
+    layout->addWidget(label);
 
     input_pwd = new QLineEdit(this);
     input_pwd->setEchoMode(QLineEdit::Password);
@@ -29,6 +34,14 @@ PasswordDialog::PasswordDialog() : QDialog(nullptr)
     buttons->addWidget(btn_unlock);
     buttons->addWidget(btn_exit);
     layout->addLayout(buttons);
+
+    // 300 × 120, not resizable; taller only where the wrapped label needs it
+    // (a larger system font).
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 120;
+    ensurePolished();
+    const int needed = layout->totalHeightForWidth(kWidth);
+    setFixedSize(kWidth, std::max(kHeight, needed));
 
     input_pwd->setFocus();
 }
