@@ -42,6 +42,8 @@ private Q_SLOTS:
     void percentage_shows_the_whole_part();
     void texts_and_track_follow_the_palette_data();
     void texts_and_track_follow_the_palette();
+    void caption_stays_inside_the_hole_data();
+    void caption_stays_inside_the_hole();
 };
 
 void TestCircularProgress::value_is_clamped_data()
@@ -142,11 +144,51 @@ void TestCircularProgress::texts_and_track_follow_the_palette()
     const QImage img = host.grab();
     QCOMPARE(pixel_text(img, on_ring(img.size(), 200).x(), on_ring(img.size(), 200).y()), track);
     QCOMPARE(pixel_text(img, on_ring(img.size(), 90).x(), on_ring(img.size(), 90).y()), QStringLiteral("#6366f1"));
-    // The percentage fills the middle of the ring, the caption lies from 20 px below its centre.
-    QVERIFY(count_of(img, QRect(30, 45, 70, 30), text) > 20);
-    QCOMPARE(count_of(img, QRect(30, 45, 70, 30), subtext), 0);
-    QVERIFY(count_of(img, QRect(20, 86, 90, 16), subtext) > 5);
-    QCOMPARE(count_of(img, QRect(20, 86, 90, 16), text), 0);
+    // The percentage fills the middle of the ring, the caption lies below it.
+    QVERIFY(count_of(img, QRect(30, 42, 70, 27), text) > 20);
+    QCOMPARE(count_of(img, QRect(30, 42, 70, 27), subtext), 0);
+    QVERIFY(count_of(img, QRect(20, 73, 90, 16), subtext) > 5);
+    QCOMPARE(count_of(img, QRect(20, 73, 90, 16), text), 0);
+}
+
+void TestCircularProgress::caption_stays_inside_the_hole_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("size");
+    // The dashboard's captions at the sizes the ring may get.
+    for (const char *caption : {"ЭФФЕКТИВНОСТЬ", "ЦЕЛЬ НЕДЕЛИ", "ЦЕЛЬ МЕСЯЦА", "ЦЕЛЬ ДНЯ"})
+        for (const QSize size : {QSize(130, 130), QSize(140, 140), QSize(150, 150), QSize(150, 130)})
+            QTest::addRow("%s %dx%d", caption, size.width(), size.height()) << QString::fromUtf8(caption) << size;
+}
+
+void TestCircularProgress::caption_stays_inside_the_hole()
+{
+    QFETCH(QString, caption);
+    QFETCH(QSize, size);
+    // The full ring with and without its caption: what the caption drew.
+    const auto draw = [&](const QString &title) {
+        ChartHost host;
+        auto &ring = host.place(new CircularProgress(title), size.width(), size.height());
+        ring.set_value(100);
+        return host.grab();
+    };
+    const QImage with = draw(caption);
+    const QImage without = draw(QString());
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    // The ring's inner edge: the stroke (10 px) is centred 8 px inside the square.
+    const double hole = std::min(size.width(), size.height()) / 2.0 - 8 - 5;
+    int drawn = 0;
+    double farthest = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                ++drawn;
+                farthest = std::max(farthest, std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()));
+            }
+    QVERIFY2(drawn > 30, "no caption drawn");
+    QVERIFY2(farthest < hole, qPrintable(QStringLiteral("caption reaches %1 px from the centre, the hole is %2 px")
+                                             .arg(farthest)
+                                             .arg(hole)));
 }
 
 QTEST_MAIN(TestCircularProgress)
