@@ -11,7 +11,10 @@
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/project_details_html.h"
 #include "ui/pages/projects_page.h"
+#include "ui/widgets/activity_timeline.h"
+#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/project_timeline_widget.h"
+#include "ui/widgets/punch_card_widget.h"
 #include "ui/widgets/task_timeline_widget.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
@@ -38,6 +41,8 @@ private Q_SLOTS:
     void project_details_follow_the_look_data();
     void project_details_follow_the_look();
     void the_steps_run_in_their_order();
+    void painted_charts_start_in_the_stored_look_data();
+    void painted_charts_start_in_the_stored_look();
 };
 
 void TestThemeSwitch::insights_lose_every_inline_colour()
@@ -267,6 +272,54 @@ void TestThemeSwitch::the_steps_run_in_their_order()
     QVERIFY(timelines);
     QVERIFY(logo_old);
     QVERIFY(timer_old);
+}
+
+void TestThemeSwitch::painted_charts_start_in_the_stored_look_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << true;
+    QTest::newRow("light") << false;
+}
+
+// The six custom-painted charts of a window built under a stored look carry
+// that look's palette from the start, as a chart switched to it would.
+void TestThemeSwitch::painted_charts_start_in_the_stored_look()
+{
+    QFETCH(bool, dark);
+    ShellWindow::Options o;
+    o.configure = [dark](ConfigManager &c) { c.set_is_dark_theme(dark); };
+    ShellWindow w(o);
+    QCOMPARE(w.context->is_dark(), dark);
+    auto *dashboard = w.window->findChild<DashboardPage *>();
+    auto *analytics = w.window->findChild<AnalyticsPage *>();
+    QVERIFY(dashboard && analytics);
+
+    const auto in_look = [dark](auto &chart) {
+        chart.update_colors(!dark);
+        chart.update_colors(dark);
+    };
+    CircularProgress ring;
+    in_look(ring);
+    for (const CircularProgress *r : {dashboard->circular_progress, dashboard->goal_progress_circle}) {
+        QCOMPARE(r->track_color(), ring.track_color());
+        QCOMPARE(r->text_color(), ring.text_color());
+    }
+    ActivityTimeline strip;
+    in_look(strip);
+    QCOMPARE(dashboard->timeline->grid_color(), strip.grid_color());
+    QCOMPARE(dashboard->timeline->text_color(), strip.text_color());
+    ProjectTimelineWidget projects;
+    in_look(projects);
+    QCOMPARE(dashboard->project_timeline->grid_color(), projects.grid_color());
+    QCOMPARE(dashboard->project_timeline->text_color(), projects.text_color());
+    TaskTimelineWidget tasks;
+    in_look(tasks);
+    QCOMPARE(dashboard->task_timeline->grid_color(), tasks.grid_color());
+    QCOMPARE(dashboard->task_timeline->text_color(), tasks.text_color());
+    PunchCardWidget punch;
+    in_look(punch);
+    QCOMPARE(analytics->punch_card->text_color(), punch.text_color());
+    QCOMPARE(analytics->punch_card->empty_color(), punch.empty_color());
 }
 
 QTEST_MAIN(TestThemeSwitch)

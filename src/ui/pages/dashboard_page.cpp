@@ -10,6 +10,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/activity_timeline.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/heatmap_cell.h"
 #include "ui/widgets/project_timeline_widget.h"
 #include "ui/widgets/task_timeline_widget.h"
@@ -126,18 +127,20 @@ QFrame *DashboardPage::_build_live_card()
     auto *names = new QVBoxLayout();
     names->setSpacing(2);
     names->setAlignment(Qt::AlignVCenter);
-    lbl_app_name = new QLabel(QStringLiteral("Нет активности"), live_card);
+    // Both lines elide to the room the row leaves (the whole text in the
+    // tooltip): a long title never widens the page.
+    lbl_app_name = new ElidedLabel(QStringLiteral("Нет активности"), live_card);
     lbl_app_name->setObjectName(QStringLiteral("lbl_app_name"));
     lbl_app_name->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;color:") + c.text_main
                                 + QStringLiteral(";"));
-    lbl_window_title = new QLabel(QStringLiteral("Ожидание..."), live_card);
+    lbl_window_title = new ElidedLabel(QStringLiteral("Ожидание..."), live_card);
     lbl_window_title->setObjectName(QStringLiteral("lbl_window_title"));
     lbl_window_title->setStyleSheet(QStringLiteral("font-size:12px;color:") + c.text_dim + QStringLiteral(";"));
     lbl_window_title->setMaximumWidth(400);
     names->addWidget(lbl_app_name);
     names->addWidget(lbl_window_title);
-    row->addLayout(names);
-    row->addStretch();
+    // The names take the room the row has, up to what they need.
+    row->addLayout(names, 1);
 
     lbl_category = new QLabel(QStringLiteral("IDLE"), live_card);
     lbl_category->setObjectName(QStringLiteral("lbl_category"));
@@ -377,6 +380,8 @@ void DashboardPage::set_dark_charts(bool is_dark)
     circular_progress->update_colors(is_dark);
     goal_progress_circle->update_colors(is_dark);
     timeline->update_colors(is_dark);
+    project_timeline->update_colors(is_dark);
+    task_timeline->update_colors(is_dark);
 }
 
 void DashboardPage::set_gamification(Achievements *achievements, CategoryLimitAlerts *limit_alerts)

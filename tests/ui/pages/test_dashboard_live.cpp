@@ -15,6 +15,7 @@
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/dashboard_texts.h"
 #include "ui/widgets/activity_timeline.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/project_timeline_widget.h"
 #include "ui/widgets/task_timeline_widget.h"
 #include "ui/widgets/heatmap_cell.h"
@@ -25,6 +26,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -141,6 +146,8 @@ private Q_SLOTS:
     void card_texts_data();
     void card_texts();
     void outside_texts_never_render_as_markup();
+    void long_names_elide_and_never_widen_the_page_data();
+    void long_names_elide_and_never_widen_the_page();
     void paused_record_changes_only_the_pause_texts_data();
     void paused_record_changes_only_the_pause_texts();
     void no_session_while_tracking_and_while_stopped();
@@ -792,6 +799,67 @@ void TestDashboardLive::real_engine_and_thread_refresh_the_card_every_second()
     d.sw.fakes.input();
     QTRY_COMPARE_WITH_TIMEOUT(d.page->lbl_timer->text(), QStringLiteral("00:00:03"), 5000);
     QVERIFY(d.page->day_widgets.last()->toolTip().startsWith(QStringLiteral("Сегодня")));
+}
+
+void TestDashboardLive::long_names_elide_and_never_widen_the_page_data()
+{
+    QTest::addColumn<SessionSpec>("spec");
+    QTest::addColumn<QString>("task");
+    SessionSpec title;
+    title.title = "Xterm - main.cpp - tempovia - Visual Studio Code - Шаблоны широких заголовков окна";
+    QTest::newRow("long title") << title << QString();
+    SessionSpec project = title;
+    project.project = QStringLiteral("Дипломная работа по распределённым системам хранения данных");
+    QTest::newRow("long project") << project << QString();
+    QTest::newRow("task and project") << project << QStringLiteral("Глава 3: эксперименты с репликацией журналов");
+}
+
+void TestDashboardLive::long_names_elide_and_never_widen_the_page()
+{
+    QFETCH(SessionSpec, spec);
+    QFETCH(QString, task);
+    Dashboard d;
+    d.sw.window->resize(1200, 700);
+    d.sw.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.sw.window.get()));
+    auto *area = qobject_cast<QScrollArea *>(d.page->parentWidget()->parentWidget());
+    QVERIFY(area);
+    // A narrow window: the page as built fits with 100 px to spare (the
+    // day's figures, "0ч 0м (0 раз)", take some of it).
+    const int spare = area->viewport()->width() - d.page->minimumSizeHint().width() - 100;
+    d.sw.window->resize(d.sw.window->width() - spare, 700);
+    QCoreApplication::processEvents();
+    const int room = area->viewport()->width();
+    QVERIFY2(d.page->width() <= room, "the page is too wide already");
+
+    const CurrentStats stats = record(spec, task);
+    d.pass(stats);
+    QTest::qWait(50); // the layouts settle
+    // The labels hold the whole texts; the card's row fits the card and the
+    // page keeps the viewport's width (nothing under the scroll bar, no
+    // sideways scrolling).
+    const auto lines = dashboard_texts::name_lines(stats, *stats.current_session);
+    auto *title = qobject_cast<ElidedLabel *>(d.page->lbl_window_title);
+    auto *app = qobject_cast<ElidedLabel *>(d.page->lbl_app_name);
+    QVERIFY(title && app);
+    QCOMPARE(title->text(), lines.title_line);
+    QCOMPARE(app->text(), lines.app_line);
+    QVERIFY2(d.page->live_card->minimumSizeHint().width() <= d.page->live_card->width(),
+             qPrintable(QStringLiteral("the card's row needs %1 px, the card is %2 px")
+                            .arg(d.page->live_card->minimumSizeHint().width())
+                            .arg(d.page->live_card->width())));
+    QVERIFY2(d.page->width() <= room, qPrintable(QStringLiteral("page %1 px in %2 px").arg(d.page->width()).arg(room)));
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(d.page->live_card->geometry().right() < room);
+    // The title is drawn cut, and its tooltip tells it whole.
+    QVERIFY2(title->shown_text().endsWith(QStringLiteral("…")), qPrintable(title->shown_text()));
+    QVERIFY(title->fontMetrics().horizontalAdvance(title->shown_text()) <= title->contentsRect().width());
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), title->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(title, &help);
+    QTextDocument tip;
+    tip.setHtml(QToolTip::text());
+    QCOMPARE(tip.toPlainText(), lines.title_line);
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestDashboardLive)
