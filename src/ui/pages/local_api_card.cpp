@@ -59,13 +59,16 @@ LocalApiCard::LocalApiCard(AppContext &context, QWidget *parent) : QFrame(parent
     input_api_token = new QLineEdit(this);
     input_api_token->setObjectName(QStringLiteral("input_api_token"));
     input_api_token->setReadOnly(true);
-    input_api_token->setEchoMode(QLineEdit::Password);
+    // Shown where the field is empty, never masked.
+    input_api_token->setPlaceholderText(QStringLiteral("(не сгенерирован)"));
     const QString token = config.api_token();
-    input_api_token->setText(token.isEmpty() ? QStringLiteral("(не сгенерирован)") : token);
+    _show_token(token.isEmpty() ? QStringLiteral("(не сгенерирован)") : token);
     token_row->addWidget(input_api_token, 1);
     btn_show_token = new QPushButton(QStringLiteral("👁"), this);
     btn_show_token->setObjectName(QStringLiteral("btn_show_token"));
     btn_show_token->setFixedWidth(32);
+    // The narrow button gives its glyph the room and size to be read.
+    btn_show_token->setStyleSheet(QStringLiteral("padding: 0px; font-size: 16px;"));
     btn_show_token->setToolTip(QStringLiteral("Показать/скрыть токен"));
     btn_show_token->setCursor(Qt::PointingHandCursor);
     connect(btn_show_token, &QPushButton::clicked, this, &LocalApiCard::_toggle_token_echo);
@@ -121,13 +124,22 @@ void LocalApiCard::_toggle_api(bool enabled)
 
 void LocalApiCard::_refresh_api_token_display()
 {
-    input_api_token->setText(context_.config().api_token());
+    _show_token(context_.config().api_token());
+}
+
+void LocalApiCard::_show_token(const QString &text)
+{
+    input_api_token->setText(text);
+    // Only a real token is masked: the empty field's placeholder and the
+    // text of a token not made yet read as they are.
+    const bool token = !text.isEmpty() && text != QStringLiteral("(не сгенерирован)");
+    input_api_token->setEchoMode(token && token_hidden_ ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void LocalApiCard::_toggle_token_echo()
 {
-    input_api_token->setEchoMode(input_api_token->echoMode() == QLineEdit::Password ? QLineEdit::Normal
-                                                                                   : QLineEdit::Password);
+    token_hidden_ = !token_hidden_;
+    _show_token(input_api_token->text());
 }
 
 void LocalApiCard::_copy_token()
@@ -141,7 +153,7 @@ void LocalApiCard::_regen_token()
 {
     const QString token = local_api::make_api_token();
     context_.config().set_api_token(token);
-    input_api_token->setText(token);
+    _show_token(token);
     // A running server keeps the token it started with: restart it.
     if (context_.shell().local_api_running()) {
         context_.shell().stop_local_api();

@@ -36,7 +36,11 @@ public:
 
 private:
     void _restyle();
+    // Puts `text` into the token field, masked when it is a token and the
+    // user has not chosen to see it.
+    void _show_token(const QString &text);
 
     AppContext &context_;
     QLabel *lbl_api_desc = nullptr;
+    bool token_hidden_ = true; // "👁" shows or hides a token
 };

@@ -90,13 +90,15 @@ void TestLocalApiCard::enabling_makes_shows_and_serves_a_token()
     w.config->set_local_api_port(port);
     LocalApiCard card(*w.context);
     QCOMPARE(card.input_api_token->text(), QStringLiteral("(не сгенерирован)"));
-    QCOMPARE(card.input_api_token->echoMode(), QLineEdit::Password);
+    // No token yet: the field says so in plain letters.
+    QCOMPARE(card.input_api_token->echoMode(), QLineEdit::Normal);
     QVERIFY(card.curl_example->text().contains(QStringLiteral("http://127.0.0.1:7171/status")));
 
     card.chk_api_enabled->setChecked(true);
     const QString token = w.config->api_token();
     QVERIFY(token_of_the_form(token));
     QCOMPARE(card.input_api_token->text(), token);
+    QCOMPARE(card.input_api_token->echoMode(), QLineEdit::Password);
     QCOMPARE(w.config->local_api_enabled(), true);
     QCOMPARE(api_lines(w),
              QStringList{QStringLiteral("🌐 LocalAPI запущен: http://127.0.0.1:%1").arg(port)});
@@ -191,9 +193,13 @@ void TestLocalApiCard::the_field_follows_a_token_made_elsewhere()
     w.config->set_local_api_port(port);
     LocalApiCard card(*w.context);
     QCOMPARE(card.input_api_token->text(), QStringLiteral("(не сгенерирован)"));
+    // Read as it is, not as dots.
+    QCOMPARE(card.input_api_token->echoMode(), QLineEdit::Normal);
     w.window->_start_local_api();
     QTRY_COMPARE(card.input_api_token->text(), w.config->api_token());
     QVERIFY(token_of_the_form(card.input_api_token->text()));
+    // A token is masked.
+    QCOMPARE(card.input_api_token->echoMode(), QLineEdit::Password);
 }
 
 void TestLocalApiCard::show_and_copy()
