@@ -82,23 +82,28 @@ QTableWidget { background-color: @bg_card@; border: 1px solid @border@; gridline
 QHeaderView::section { background-color: @bg_hover@; color: @text_main@; padding: 6px; border: none; border-bottom: 1px solid @border@; font-weight: 700; }
 QLineEdit, QDateEdit, QTimeEdit, QSpinBox, QTextEdit, QComboBox { background-color: @bg_app@; border: 1px solid @border@; border-radius: 6px; padding: 6px; color: @text_main@; }
 QComboBox::drop-down { border: none; width: 24px; }
+QComboBox::down-arrow { image: url(:/theme/arrow_down_@text_dim:file@.svg); width: 10px; height: 6px; }
 QComboBox QAbstractItemView { background-color: @bg_card@; color: @text_main@; border: 1px solid @border@; selection-background-color: @accent@; selection-color: #ffffff; outline: none; }
 QSpinBox { padding-right: 20px; }
-QSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 20px; height: 12px; background-color: @bg_hover@; border-top-right-radius: 6px; border-left: 1px solid @border@; }
-QSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 20px; height: 12px; background-color: @bg_hover@; border-bottom-right-radius: 6px; border-left: 1px solid @border@; }
-QSpinBox::up-arrow { width: 8px; height: 8px; border-left: 4px solid transparent; border-right: 4px solid transparent; border-bottom: 4px solid @text_dim@; }
-QSpinBox::down-arrow { width: 8px; height: 8px; border-left: 4px solid transparent; border-right: 4px solid transparent; border-top: 4px solid @text_dim@; }
-QSpinBox::up-button:hover, QSpinBox::down-button:hover { background-color: @accent@; }
-QSpinBox::up-button:hover QSpinBox::up-arrow { border-bottom-color: white; }
-QSpinBox::down-button:hover QSpinBox::down-arrow { border-top-color: white; }
+QTimeEdit, QDateEdit { padding-right: 20px; }
+QDateEdit::drop-down { subcontrol-origin: border; subcontrol-position: top right; width: 20px; border: none; border-left: 1px solid @border@; background-color: @bg_hover@; border-top-right-radius: 6px; border-bottom-right-radius: 6px; }
+QSpinBox::up-button, QTimeEdit::up-button, QDateEdit::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 20px; height: 12px; background-color: @bg_hover@; border-top-right-radius: 6px; border-left: 1px solid @border@; }
+QSpinBox::down-button, QTimeEdit::down-button, QDateEdit::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 20px; height: 12px; background-color: @bg_hover@; border-bottom-right-radius: 6px; border-left: 1px solid @border@; }
+QSpinBox::up-arrow, QTimeEdit::up-arrow, QDateEdit::up-arrow { image: url(:/theme/arrow_up_@text_dim:file@.svg); width: 10px; height: 6px; }
+QSpinBox::down-arrow, QTimeEdit::down-arrow, QDateEdit::down-arrow { image: url(:/theme/arrow_down_@text_dim:file@.svg); width: 10px; height: 6px; }
+QSpinBox::up-button:hover, QSpinBox::down-button:hover, QTimeEdit::up-button:hover, QTimeEdit::down-button:hover, QDateEdit::up-button:hover, QDateEdit::down-button:hover { background-color: @accent@; }
+QSpinBox::up-arrow:hover, QTimeEdit::up-arrow:hover, QDateEdit::up-arrow:hover { image: url(:/theme/arrow_up_ffffff.svg); }
+QSpinBox::down-arrow:hover, QTimeEdit::down-arrow:hover, QDateEdit::down-arrow:hover { image: url(:/theme/arrow_down_ffffff.svg); }
+QSpinBox::up-arrow:disabled, QSpinBox::up-arrow:off, QTimeEdit::up-arrow:disabled, QTimeEdit::up-arrow:off, QDateEdit::up-arrow:disabled, QDateEdit::up-arrow:off { image: url(:/theme/arrow_up_@scroll_handle:file@.svg); }
+QSpinBox::down-arrow:disabled, QSpinBox::down-arrow:off, QTimeEdit::down-arrow:disabled, QTimeEdit::down-arrow:off, QDateEdit::down-arrow:disabled, QDateEdit::down-arrow:off { image: url(:/theme/arrow_down_@scroll_handle:file@.svg); }
 QLineEdit:focus { border: 1px solid @accent@; background-color: @bg_card@; }
 
 QScrollBar:vertical { background: @scroll_bg@; width: 10px; margin: 0; }
 QScrollBar::handle:vertical { background: @scroll_handle@; min-height: 20px; border-radius: 5px; margin: 2px; }
 QCheckBox { color: @text_main@; spacing: 8px; }
-QCheckBox::indicator { width: 18px; height: 18px; border: 1px solid @border@; border-radius: 4px; background: @bg_app@; }
+QCheckBox::indicator { width: 18px; height: 18px; border: 1px solid @scroll_handle@; border-radius: 4px; background: @bg_app@; }
 QCheckBox::indicator:checked { background-color: @accent@; border: 1px solid @accent@; }
-QListView::indicator { width: 16px; height: 16px; border: 1px solid @border@; border-radius: 4px; background: @bg_app@; }
+QListView::indicator { width: 16px; height: 16px; border: 1px solid @scroll_handle@; border-radius: 4px; background: @bg_app@; }
 QListView::indicator:checked { background-color: @accent@; border: 1px solid @accent@; }
 QMenu { background-color: @bg_card@; color: @text_main@; border: 1px solid @border@; border-radius: 4px; }
 QMenu::item { padding: 6px 24px 6px 24px; background-color: transparent; }
@@ -109,9 +114,17 @@ QMenu::item:selected { background-color: @bg_hover@; color: @accent@; }
 
 QString build_style_sheet(const ColorTable &colors)
 {
+    // The sheet's images (a static build keeps them only when asked for).
+    Q_INIT_RESOURCE(theme_images);
+
     QString sheet = QString::fromUtf8(STYLE_TEMPLATE).trimmed();
     sheet += QLatin1Char('\n');
     for (std::string_view name : ColorTable::names) {
+        // "@name:file@" is the colour as it stands in an image's file name
+        // (its hex digits without the '#').
+        const QString file_token = QLatin1Char('@') + QString::fromLatin1(name.data(), qsizetype(name.size()))
+                                   + QStringLiteral(":file@");
+        sheet.replace(file_token, colors.value(name).mid(1));
         const QString token = QLatin1Char('@') + QString::fromLatin1(name.data(), qsizetype(name.size()))
                               + QLatin1Char('@');
         sheet.replace(token, colors.value(name));
@@ -121,6 +134,7 @@ QString build_style_sheet(const ColorTable &colors)
 
 const ColorTable &apply_theme(QApplication &app, bool is_dark)
 {
+
     // Fusion is put on once: a new style object re-polishes every widget of
     // the application, and a switch of the look only needs the palette and
     // the style sheet. The pointer goes null when Qt deletes the style

@@ -1,12 +1,17 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QTimeEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QtTest>
+
+#include <cmath>
 
 class TestTheme : public QObject
 {
@@ -20,6 +25,10 @@ private Q_SLOTS:
     void sheet_uses_only_the_styling_colours();
     void object_names_take_their_look_data();
     void object_names_take_their_look();
+    void value_boxes_show_their_step_arrows_data();
+    void value_boxes_show_their_step_arrows();
+    void unchecked_boxes_stand_out_from_the_card_data();
+    void unchecked_boxes_stand_out_from_the_card();
 
 private:
     static QApplication &app() { return *qobject_cast<QApplication *>(QCoreApplication::instance()); }
@@ -190,6 +199,119 @@ void TestTheme::object_names_take_their_look()
     QCOMPARE(edge(start[0]), colors.border);
     QCOMPARE(edge(stop[0]), colors.border);
     QCOMPARE(start[0]->palette().color(QPalette::Disabled, QPalette::ButtonText).name(), colors.text_dim);
+}
+
+namespace {
+
+// WCAG's contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
+// Per row of `box`, the pixels that stand out from `ground` (the arrow's).
+QList<int> marked_rows(const QImage &img, const QRect &box, const QColor &ground)
+{
+    QList<int> rows;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        int n = 0;
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += contrast(img.pixelColor(x, y), ground) > 1.6;
+        if (n)
+            rows << n;
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestTheme::value_boxes_show_their_step_arrows_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("time");
+    QTest::newRow("dark, spin box") << true << false;
+    QTest::newRow("dark, time box") << true << true;
+    QTest::newRow("light, spin box") << false << false;
+    QTest::newRow("light, time box") << false << true;
+}
+
+// Each step button of a spin or time box shows a small triangle: rows that
+// widen towards its base (up: downwards, down: upwards), on the button's own
+// background.
+void TestTheme::value_boxes_show_their_step_arrows()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, time);
+    const ColorTable &colors = apply_theme(app(), dark);
+    QFrame card;
+    card.setObjectName("card");
+    auto *layout = new QHBoxLayout(&card);
+    QAbstractSpinBox *box = nullptr;
+    if (time) {
+        box = new QTimeEdit(QTime(9, 30), &card);
+    } else {
+        auto *spin = new QSpinBox(&card);
+        spin->setRange(0, 100);
+        spin->setValue(50);
+        box = spin;
+    }
+    box->setFixedWidth(110);
+    layout->addWidget(box);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    const QImage img = card.grab().toImage();
+    const QString shots = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
+    if (!shots.isEmpty())
+        img.save(shots + QStringLiteral("/step_arrows_%1_%2.png").arg(dark ? "dark" : "light", time ? "time" : "spin"));
+
+    // The two 20 px buttons on the right, inside the box's border.
+    const QRect r = box->geometry();
+    const QRect up(r.right() - 17, r.top() + 2, 15, r.height() / 2 - 3);
+    const QRect down(r.right() - 17, r.center().y() + 1, 15, r.height() / 2 - 3);
+    const QColor ground(colors.bg_hover);
+    QCOMPARE(img.pixelColor(up.left() + 1, up.top() + 1).name(), colors.bg_hover);
+    QCOMPARE(img.pixelColor(down.left() + 1, down.bottom() - 1).name(), colors.bg_hover);
+    const QList<int> up_rows = marked_rows(img, up, ground);
+    const QList<int> down_rows = marked_rows(img, down, ground);
+    QVERIFY2(up_rows.size() >= 3, qPrintable(QStringLiteral("up arrow rows: %1").arg(up_rows.size())));
+    QVERIFY2(down_rows.size() >= 3, qPrintable(QStringLiteral("down arrow rows: %1").arg(down_rows.size())));
+    QVERIFY2(up_rows.first() < up_rows.last(), "the up arrow does not point up");
+    QVERIFY2(down_rows.first() > down_rows.last(), "the down arrow does not point down");
+}
+
+void TestTheme::unchecked_boxes_stand_out_from_the_card_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << true;
+    QTest::newRow("light") << false;
+}
+
+// An unchecked box's outline can be told from the card it sits on.
+void TestTheme::unchecked_boxes_stand_out_from_the_card()
+{
+    QFETCH(bool, dark);
+    const ColorTable &colors = apply_theme(app(), dark);
+    QFrame card;
+    card.setObjectName("card");
+    auto *layout = new QHBoxLayout(&card);
+    auto *box = new QCheckBox("Геймификация", &card);
+    layout->addWidget(box);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    const QImage img = card.grab().toImage();
+    // The indicator's outline: its strongest pixel on the left edge.
+    const QPoint origin = box->mapTo(&card, QPoint(0, 0));
+    double best = 0;
+    for (int x = 0; x < 6; ++x)
+        best = std::max(best, contrast(img.pixelColor(origin.x() + x, origin.y() + box->height() / 2),
+                                       QColor(colors.bg_card)));
+    QVERIFY2(best >= (dark ? 1.8 : 2.2), qPrintable(QStringLiteral("outline contrast %1").arg(best)));
 }
 
 QTEST_MAIN(TestTheme)
