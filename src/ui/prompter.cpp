@@ -9,15 +9,28 @@
 namespace {
 
 Prompter::Button box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-                     Prompter::Buttons buttons, Prompter::Button default_button)
+                     Prompter::Buttons buttons, Prompter::Button default_button,
+                     Qt::TextFormat format = Qt::PlainText)
 {
     QMessageBox message(icon, title, text, buttons, parent);
-    message.setTextFormat(Qt::PlainText);
+    message.setTextFormat(format);
     message.setDefaultButton(default_button);
     message.exec();
     // As QMessageBox's own static functions answer: the button clicked (the
     // escape button for Escape), NoButton when the box was closed otherwise.
     return message.standardButton(message.clickedButton());
+}
+
+// An input dialog at least as wide as its title needs in the title bar (the
+// text and the frame's buttons): a short label must not cut the title.
+void fit_title(QInputDialog &dialog)
+{
+    constexpr int kFrameButtons = 160;
+    dialog.ensurePolished(); // the look's font
+    const int wanted = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + kFrameButtons;
+    const QSize hint = dialog.sizeHint();
+    if (hint.width() < wanted)
+        dialog.resize(wanted, hint.height());
 }
 
 } // namespace
@@ -46,6 +59,12 @@ Prompter::Button Prompter::question(QWidget *parent, const QString &title, const
     return box(parent, QMessageBox::Question, title, text, buttons, default_button);
 }
 
+Prompter::Button Prompter::rich_box(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                    const QString &html, Buttons buttons, Button default_button)
+{
+    return box(parent, icon, title, html, buttons, default_button, Qt::RichText);
+}
+
 void Prompter::notify(QWidget *parent, const QString &title, const QString &text)
 {
     auto *message = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
@@ -57,21 +76,32 @@ void Prompter::notify(QWidget *parent, const QString &title, const QString &text
 std::optional<QString> Prompter::item(QWidget *parent, const QString &title, const QString &label,
                                       const QStringList &items, int current, bool editable)
 {
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(parent, title, label, items, current, editable, &ok);
-    if (!ok)
+    // As QInputDialog::getItem, sized for its title.
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(items);
+    dialog.setTextValue(items.value(current));
+    dialog.setComboBoxEditable(editable);
+    fit_title(dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return chosen;
+    return dialog.textValue();
 }
 
 std::optional<QString> Prompter::text(QWidget *parent, const QString &title, const QString &label,
                                       const QString &value, QLineEdit::EchoMode echo)
 {
-    bool ok = false;
-    const QString typed = QInputDialog::getText(parent, title, label, echo, value, &ok);
-    if (!ok)
+    // As QInputDialog::getText, sized for its title.
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(value);
+    dialog.setTextEchoMode(echo);
+    fit_title(dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return typed;
+    return dialog.textValue();
 }
 
 QString Prompter::open_file_name(QWidget *parent, const QString &caption, const QString &dir,

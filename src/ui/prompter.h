@@ -21,7 +21,7 @@ class QWidget;
 // GUI thread only. `parent` is the widget the question belongs to (the window
 // or a page); null makes an application-modal box without parent. Texts are
 // shown as plain text where they may hold outside names (window titles,
-// categories, projects).
+// categories, projects); only rich_box reads markup.
 class Prompter
 {
 public:
@@ -41,6 +41,12 @@ public:
     virtual Button question(QWidget *parent, const QString &title, const QString &text,
                             Buttons buttons = QMessageBox::Yes | QMessageBox::No,
                             Button default_button = QMessageBox::NoButton);
+
+    // A message box whose text is rich text, for the few questions written
+    // with markup: the caller escapes every value it puts into `html`
+    // (QString::toHtmlEscaped). `icon` is the box's kind, as above.
+    virtual Button rich_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &html,
+                            Buttons buttons = QMessageBox::Ok, Button default_button = QMessageBox::NoButton);
 
     // An information box that does not wait: window-modal over `parent`,
     // deleted when closed. For news that must not hold up the caller (a

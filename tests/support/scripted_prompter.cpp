@@ -59,6 +59,19 @@ Prompter::Button ScriptedPrompter::question(QWidget *parent, const QString &titl
     return box("question", parent, title, text, offered);
 }
 
+Prompter::Button ScriptedPrompter::rich_box(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                            const QString &html, Buttons offered, Button)
+{
+    // Recorded under the kind of its icon, marked as rich text.
+    const char *kind = icon == QMessageBox::Warning    ? "warning"
+                       : icon == QMessageBox::Critical ? "critical"
+                       : icon == QMessageBox::Question ? "question"
+                                                       : "information";
+    const Button answer = box(kind, parent, title, html, offered);
+    asked.back().rich = true;
+    return answer;
+}
+
 void ScriptedPrompter::notify(QWidget *parent, const QString &title, const QString &text)
 {
     // Nothing to answer: the box does not wait.

@@ -28,6 +28,7 @@ public:
         QStringList choices;   // items and menu entries
         int current = -1;      // preselected item, bold menu entry
         QWidget *parent = nullptr;
+        bool rich = false;     // a message box whose text is rich text (rich_box)
     };
 
     // --- The script --------------------------------------------------------------
@@ -57,6 +58,8 @@ public:
                     Button default_button) override;
     Button question(QWidget *parent, const QString &title, const QString &text, Buttons buttons,
                     Button default_button) override;
+    Button rich_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &html,
+                    Buttons buttons, Button default_button) override;
     void notify(QWidget *parent, const QString &title, const QString &text) override;
     std::optional<QString> item(QWidget *parent, const QString &title, const QString &label,
                                 const QStringList &items, int current, bool editable) override;

@@ -1,12 +1,15 @@
 // The default prompter asks with Qt's own dialogs: what the user does in
 // them is what the caller gets back.
 #include "ui/prompter.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
@@ -43,6 +46,9 @@ private Q_SLOTS:
     void menu_answers_the_chosen_entry();
     void menu_separates_groups_of_entries();
     void notify_does_not_wait();
+    void rich_box_reads_its_markup();
+    void inputs_are_wide_enough_for_their_title_data();
+    void inputs_are_wide_enough_for_their_title();
 };
 
 void TestPrompter::message_boxes_answer_the_button_pressed_data()
@@ -177,6 +183,71 @@ void TestPrompter::notify_does_not_wait()
     QPointer<QMessageBox> guard(box);
     box->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(guard.isNull()); // deleted once closed
+}
+
+void TestPrompter::rich_box_reads_its_markup()
+{
+    Prompter prompter;
+    QWidget window;
+    const QString shots = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
+    for (const bool dark : {true, false}) {
+        apply_theme(*qApp, dark);
+        Qt::TextFormat format = Qt::AutoText;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString shown;
+        on_next_modal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            format = box->textFormat();
+            icon = box->icon();
+            // What the label draws: the text of its document, no tags.
+            auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            QTextDocument document;
+            document.setHtml(label->text());
+            shown = document.toPlainText();
+            if (!shots.isEmpty())
+                box->grab().save(shots + QStringLiteral("/rich_question_%1.png").arg(dark ? "dark" : "light"));
+            box->button(QMessageBox::Cancel)->click();
+        });
+        const auto answer = prompter.rich_box(
+            &window, QMessageBox::Warning, QStringLiteral("Внимание! Безвозвратное удаление"),
+            QStringLiteral("Удалить историю с <b>2026-12-20</b> по <b>") + QStringLiteral("<2026>").toHtmlEscaped()
+                + QStringLiteral("</b>?<br><br>⚠️ <i>Это действие нельзя отменить.</i>"),
+            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+        QCOMPARE(answer, QMessageBox::Cancel);
+        QCOMPARE(format, Qt::RichText);
+        QCOMPARE(icon, QMessageBox::Warning);
+        QCOMPARE(shown, QStringLiteral("Удалить историю с 2026-12-20 по <2026>?\n\n⚠️ Это действие нельзя отменить."));
+    }
+}
+
+void TestPrompter::inputs_are_wide_enough_for_their_title_data()
+{
+    QTest::addColumn<bool>("choice"); // an item choice, else a line of text
+    QTest::addColumn<QString>("title");
+    QTest::newRow("journal's project binding") << true << "Привязка к проекту";
+    QTest::newRow("long title over a short label") << false << "Автоматизация проекта: ключевое слово окна";
+}
+
+void TestPrompter::inputs_are_wide_enough_for_their_title()
+{
+    QFETCH(bool, choice);
+    QFETCH(QString, title);
+    Prompter prompter;
+    int width = 0;
+    int needed = 0;
+    on_next_modal([&](QWidget *w) {
+        width = w->width();
+        // The title's text in the dialog's font and room for the frame's buttons.
+        needed = w->fontMetrics().horizontalAdvance(title) + 100;
+        qobject_cast<QDialog *>(w)->reject();
+    });
+    if (choice)
+        prompter.item(nullptr, title, QStringLiteral("Проект:"), {QStringLiteral("A"), QStringLiteral("B")});
+    else
+        prompter.text(nullptr, title, QStringLiteral("Слово:"));
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 px for a title of %2 px").arg(width).arg(needed)));
 }
 
 QTEST_MAIN(TestPrompter)
