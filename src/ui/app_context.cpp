@@ -7,6 +7,7 @@
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
+#include "ui/wheel_guard.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -22,6 +23,10 @@ AppContext::AppContext(const Services &services, QObject *parent)
     if (!config_ || !engine_)
         throw std::invalid_argument("AppContext needs the settings and the engine");
     qRegisterMetaType<CurrentStats>("CurrentStats");
+    // The wheel over a combo or spin box without focus scrolls the page
+    // (every widget, whenever built).
+    if (QCoreApplication *app = QCoreApplication::instance())
+        WheelGuard::install(*app);
 
     // Each callback only posts the signal to the GUI thread: it runs on the
     // thread of the change, maybe with locks of the caller held.

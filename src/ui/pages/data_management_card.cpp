@@ -88,8 +88,7 @@ DataManagementCard::DataManagementCard(AppContext &context, QWidget *parent) : Q
     combo_retention->setObjectName(QStringLiteral("combo_retention"));
     for (const RetentionEntry &entry : kRetention)
         combo_retention->addItem(QString::fromUtf8(entry.text));
-    combo_retention->setFocusPolicy(Qt::StrongFocus);
-    combo_retention->installEventFilter(this);
+    // The wheel over it scrolls the page unless it has the focus (WheelGuard).
     retention_index_ = retention_index_of(context_.config().data_retention_days());
     combo_retention->setCurrentIndex(retention_index_);
     connect(combo_retention, &QComboBox::currentIndexChanged, this, &DataManagementCard::_on_retention_changed);
@@ -141,16 +140,6 @@ DataManagementCard::DataManagementCard(AppContext &context, QWidget *parent) : Q
 }
 
 DataManagementCard::~DataManagementCard() = default;
-
-bool DataManagementCard::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == combo_retention && event->type() == QEvent::Wheel && !combo_retention->hasFocus()) {
-        // The page under the pointer scrolls on; the choice stays.
-        event->ignore();
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
-}
 
 // ------------------------------------------------------------------ autostart
 
@@ -237,10 +226,10 @@ void DataManagementCard::_on_manual_delete_clicked()
         return;
     const QString from = date_text(date_del_from->date());
     const QString to = date_text(date_del_to->date());
-    const auto answer = context_.prompter().warning(
-        context_.shell().window_widget(), QStringLiteral("Внимание! Безвозвратное удаление"),
-        QStringLiteral("Вы уверены, что хотите удалить ВСЮ историю активности с <b>") + from
-            + QStringLiteral("</b> по <b>") + to
+    const auto answer = context_.prompter().rich_box(
+        context_.shell().window_widget(), QMessageBox::Warning, QStringLiteral("Внимание! Безвозвратное удаление"),
+        QStringLiteral("Вы уверены, что хотите удалить ВСЮ историю активности с <b>") + from.toHtmlEscaped()
+            + QStringLiteral("</b> по <b>") + to.toHtmlEscaped()
             + QStringLiteral("</b>?<br><br>⚠️ <i>Часы глубокой работы за этот период будут вычтены из вашего "
                              "общего прогресса и ранга. Это действие нельзя отменить.</i>"),
         QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);

@@ -53,9 +53,6 @@ Q_SIGNALS:
     // A switch of encryption ended; on success the program is about to end.
     void encryption_finished(bool success);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // What a switch of encryption answers on its worker thread.
     struct SwitchOutcome

@@ -207,6 +207,8 @@ void TestDataManagementCard::deletion_cancelled_touches_nothing()
     const auto warnings = w->script().asked_of("warning");
     QCOMPARE(warnings.size(), std::size_t(1));
     QCOMPARE(warnings[0].title, QStringLiteral("Внимание! Безвозвратное удаление"));
+    // Its markup is meant: the box shows it as rich text.
+    QVERIFY(warnings[0].rich);
     QVERIFY(warnings[0].text.contains(QStringLiteral("<b>") + card.date_del_to->date().toString("yyyy-MM-dd")));
     QVERIFY(!card.busy());
     QCOMPARE(rows_of(*w->storage, "activities"), std::int64_t(9));
