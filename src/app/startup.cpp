@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/qt_translations.h"
+
 #include "app/crash_handler.h"
 #include "app/tempovia_application.h"
 #include "app/termination_signals.h"
@@ -237,6 +239,8 @@ int run_tempovia(int argc, char **argv)
     std::unique_ptr<TempoviaApplication> app;
     try {
         app = std::make_unique<TempoviaApplication>(argc, argv);
+        // Before the first box or dialog (the password dialog may be it).
+        install_qt_translations(*app);
         StartupUi ui;
         Startup startup(*app, ui);
         if (const std::optional<int> early_exit = startup.build())

@@ -53,3 +53,7 @@ target_compile_definitions(test_reports_on_screen PRIVATE TEMPOVIA_BINARY="$<TAR
 # The tasks page of the real program: cards dragged, played and deleted with the mouse.
 add_dependencies(test_kanban_on_screen tempovia)
 target_compile_definitions(test_kanban_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
+# The window's details as a new user meets them, with a fixture window in front.
+add_dependencies(test_window_details_on_screen tempovia platform_fixture_window)
+target_compile_definitions(test_window_details_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
+  FIXTURE_WINDOW="$<TARGET_FILE:platform_fixture_window>")

@@ -271,7 +271,8 @@ void TestDataCardsOnScreen::encryption_on_and_off_with_restarts()
         QVERIFY(box);
         QVERIFY(screen.tree.checked(*box));
         QVERIFY(screen.click(*box));
-        const auto yes = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Yes"));
+        // Qt's own buttons read in Russian.
+        const auto yes = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Да"));
         QVERIFY2(yes, "no question before the switch off");
         QVERIFY(screen.click(*yes));
         QVERIFY2(screen.press_until(QStringLiteral("Успех"), QStringLiteral("Return"),

@@ -203,7 +203,7 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
     QVERIFY(activate(QString::number(fixture.id(0))));
     QTest::qWait(2500);
 
-    // Close the window (openbox's Alt+F4) and answer "No": the exit sequence.
+    // Close the window (openbox's Alt+F4) and answer "Нет": the exit sequence.
     // On a loaded machine a key can reach the window manager before the
     // focus has moved to the window just activated, so each is sent again
     // until it has had its effect.
@@ -219,7 +219,8 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
         if (!asked())
             break; // answered: the exit sequence runs
         activate(boxes.first());
-        QCOMPARE(x_->run({"xdotool", "key", "n"}), 0);
+        // "&Нет": the box's buttons are Qt's own, in Russian.
+        QCOMPARE(x_->run({"xdotool", "key", "Cyrillic_en"}), 0);
         XvfbSession::wait_for([&] { return !asked(); }, 5000);
     }
     // (waitForFinished answers false for a process already seen to end)

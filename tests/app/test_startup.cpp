@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/qt_translations.h"
 #include "app/tempovia_application.h"
 #include "core/data_manager.h"
 #include "core/tracker.h"
@@ -15,11 +16,16 @@
 #include "utils/paths.h"
 #include "support/storage_test_access.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -76,6 +82,7 @@ private Q_SLOTS:
     void files_are_owner_only_in_an_open_folder();
     void shows_the_window_unless_minimized_data();
     void shows_the_window_unless_minimized();
+    void qt_texts_read_in_russian_under_any_locale();
 };
 
 void TestStartup::second_instance_is_refused()
@@ -462,6 +469,30 @@ void TestStartup::files_are_owner_only_in_an_open_folder()
     }
     program.terminate();
     QVERIFY(program.waitForFinished(30000));
+}
+
+// The standard buttons and the file dialog's own texts come from Qt's Russian
+// translation, whatever the system's locale says.
+void TestStartup::qt_texts_read_in_russian_under_any_locale()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(install_qt_translations(*qApp));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Tempovia"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QStringList buttons;
+    for (const auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        buttons << box.button(b)->text().remove(QLatin1Char('&'));
+    QCOMPARE(buttons, (QStringList{"Да", "Нет", "Отмена"}));
+    QFileDialog dialog(nullptr, QStringLiteral("Экспорт"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    auto *accept = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save);
+    QVERIFY(accept);
+    QCOMPARE(accept->text().remove(QLatin1Char('&')), QStringLiteral("Сохранить"));
+    for (QTranslator *t : qApp->findChildren<QTranslator *>())
+        QCoreApplication::removeTranslator(t);
+    QLocale::setDefault(before);
 }
 
 int main(int argc, char **argv)
