@@ -5,6 +5,7 @@
 // a service) and under the Russian locale, whose decimal comma must never
 // reach what the program stores.
 #include "support/fixture_windows.h"
+#include "support/program_screen.h"
 #include "support/running_program.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
@@ -173,8 +174,10 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
     if (lang == QLatin1String(kRussianLocale))
         QVERIFY2(locale_available(kRussianLocale), kNoLocaleMessage);
     TempAppData env;
-    RunningProgram program(*x_, env, TEMPOVIA_BINARY, {},
-                           [&](QProcessEnvironment &e) { set_locale_environment(e, lang); });
+    RunningProgram program(*x_, env, TEMPOVIA_BINARY, {}, [&](QProcessEnvironment &e) {
+        set_locale_environment(e, lang);
+        ProgramScreen::enable_accessibility(e);
+    });
     const QString main_window = wait_main_window();
     QVERIFY2(!main_window.isEmpty(), "the main window did not appear");
 
@@ -215,12 +218,14 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
         XvfbSession::wait_for(asked, 5000);
     }
     QVERIFY2(!boxes.isEmpty(), qPrintable("no close question; windows: " + window_list(*x_)));
+    // Its "Нет" (Qt's own button, in Russian) clicked with the mouse.
+    ProgramScreen screen(*x_);
     for (int attempt = 0; attempt < 4 && program.process.state() != QProcess::NotRunning; ++attempt) {
         if (!asked())
             break; // answered: the exit sequence runs
-        activate(boxes.first());
-        // "&Нет": the box's buttons are Qt's own, in Russian.
-        QCOMPARE(x_->run({"xdotool", "key", "Cyrillic_en"}), 0);
+        const auto no = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Нет"), 10000);
+        QVERIFY2(no, "no \"Нет\" in the close question");
+        screen.click(*no);
         XvfbSession::wait_for([&] { return !asked(); }, 5000);
     }
     // (waitForFinished answers false for a process already seen to end)
