@@ -255,7 +255,7 @@ void TestKanbanOnScreen::board_used_with_the_mouse()
     // Deleted after the question: the row is gone.
     const QString landing = QStringLiteral("Тексты для лендинга");
     QVERIFY(click_at(delete_point(card_rect(screen, landing))));
-    const auto yes = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Yes"));
+    const auto yes = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Да"));
     QVERIFY2(yes, "no question");
     QVERIFY(screen.top_window(QStringLiteral("Удаление")));
     QVERIFY(screen.click(*yes));
