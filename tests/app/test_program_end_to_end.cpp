@@ -223,8 +223,12 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
     for (int attempt = 0; attempt < 4 && program.process.state() != QProcess::NotRunning; ++attempt) {
         if (!asked())
             break; // answered: the exit sequence runs
-        const auto no = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Нет"), 10000);
-        QVERIFY2(no, "no \"Нет\" in the close question");
+        const auto no = screen.wait_in_window(QStringLiteral("Закрытие"), AccessibleTree::push_button, QStringLiteral("Нет"), 10000);
+        if (!no) {
+            const auto box = screen.top_window(QStringLiteral("Закрытие"));
+            QFAIL(qPrintable("no \"Нет\" in the close question; it holds:\n"
+                             + (box ? screen.tree.dump(*box) : QStringLiteral("(no such window)"))));
+        }
         screen.click(*no);
         XvfbSession::wait_for([&] { return !asked(); }, 5000);
     }

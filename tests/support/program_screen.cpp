@@ -53,6 +53,22 @@ std::optional<ProgramScreen::Node> ProgramScreen::wait_for(unsigned role, const 
     return wait_for([&](const Node &n) { return tree.name(n) == name && tree.role(n) == role; }, timeout_ms);
 }
 
+std::optional<ProgramScreen::Node> ProgramScreen::wait_in_window(const QString &title, unsigned role,
+                                                                 const QString &name, int timeout_ms)
+{
+    std::optional<Node> found;
+    XvfbSession::wait_for(
+        [&] {
+            const std::optional<Node> window = top_window(title);
+            if (!window)
+                return false;
+            found = tree.find(*window, role, name);
+            return found.has_value();
+        },
+        timeout_ms);
+    return found;
+}
+
 bool ProgramScreen::wait_gone(unsigned role, const QString &name, int timeout_ms)
 {
     return XvfbSession::wait_for(

@@ -39,6 +39,13 @@ public:
     // Waits until no showing node matches any more.
     bool wait_gone(unsigned role, const QString &name, int timeout_ms = 30000);
 
+    // The first showing node with this role and name inside the top-level
+    // window `title`, waited for. Looking inside one box is quick where a walk
+    // of the whole program (the main window's pages first) can outlast the
+    // wait on a loaded machine.
+    std::optional<Node> wait_in_window(const QString &title, unsigned role, const QString &name,
+                                       int timeout_ms = 30000);
+
     // The program's showing top-level window `title` (a window, a dialog).
     std::optional<Node> top_window(const QString &title);
     // The main window's rectangle on the screen (its frame named `title`).
