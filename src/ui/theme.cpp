@@ -56,6 +56,10 @@ QTabWidget::pane { border: 1px solid @border@; background-color: @bg_app@; borde
 QTabBar::tab { background-color: @bg_card@; color: @text_dim@; border: 1px solid @border@; padding: 8px 16px; border-top-left-radius: 6px; border-top-right-radius: 6px; margin-right: 2px; }
 QTabBar::tab:selected { background-color: @bg_app@; color: @accent@; border-bottom-color: @bg_app@; font-weight: bold; }
 QTabBar::tab:hover:!selected { background-color: @bg_hover@; color: @text_main@; }
+QDateTimeEdit, QPlainTextEdit { background-color: @bg_app@; border: 1px solid @border@; border-radius: 6px; padding: 6px; color: @text_main@; }
+QDateTimeEdit::drop-down { border: none; width: 24px; }
+QDateTimeEdit:focus, QPlainTextEdit:focus { border: 1px solid @accent@; }
+QTableView#history_table { background-color: @bg_card@; border: 1px solid @border@; gridline-color: @border@; selection-background-color: @bg_hover@; selection-color: @text_main@; }
 
 QMainWindow, QWidget#content_area, QScrollArea { background-color: @bg_app@; }
 QScrollArea { border: none; }

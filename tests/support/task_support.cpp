@@ -5,6 +5,8 @@
 #include "utils/local_time.h"
 
 #include <algorithm>
+#include <atomic>
+#include <string_view>
 
 RawRow raw_task(DataManager &dm, std::int64_t id)
 {
@@ -65,18 +67,61 @@ std::vector<SeedTask> board_seed()
     };
 }
 
+std::vector<SeedTask> matrix_seed()
+{
+    const QString tick = QStringLiteral(R"({"text": "%1", "checked": true})");
+    const QString open = QStringLiteral(R"({"text": "%1", "checked": false})");
+    const auto list = [](const QStringList &items) { return QStringLiteral("[") + items.join(", ") + "]"; };
+    std::vector<SeedTask> tasks = {
+        {"Исправить падение при экспорте", "Tempovia", "export-crash", "in_progress", "high", R"(["bug", "urgent"])",
+         list({tick.arg("Воспроизвести"), open.arg("Тест")}), 3 * 3600, 95 * 60, 0.5, 5, ""},
+        {"Подготовить отчёт за квартал", "Tempovia", "отчёт", "todo", "high", "[]",
+         list({tick.arg("Собрать цифры"), open.arg("Графики"), open.arg("Вывод")}), 4 * 3600, 70 * 60, 1.2, 0, "18:00"},
+        {"Спланировать релиз 1.3", "Tempovia", "release", "todo", "high", R"(["research"])", "[]", 2 * 3600, 0, 2, 7,
+         ""},
+        {"Перейти на Qt 6.5", "Tempovia", "qt6", "todo", "high", "[]", "[]", 16 * 3600, 45 * 60, 6, 14, "12:00"},
+        {"Ответить на письма поддержки", "", "support", "todo", "medium", R"(["routine"])", "[]", 3600, 20 * 60, 0.3, 0,
+         ""},
+        {"Оплатить хостинг", "Сайт", "hosting", "todo", "low", "[]", "[]", 0, 0, 4, -2, ""},
+        {"Ревью пулл-реквестов", "Tempovia", "review", "in_progress", "medium", R"(["routine"])", "[]", 3600, 75 * 60,
+         2.1, 1, "10:00"},
+        {"Макет главной страницы", "Сайт", "figma", "todo", "medium", R"(["idea", "research"])", "[]", 2 * 3600, 0, 1.5,
+         10, ""},
+        {"Обновить зависимости", "Tempovia", "deps", "todo", "low", R"(["routine"])", "[]", 0, 0, 5.2, 20, ""},
+        {"Тексты для лендинга", "Сайт", "landing", "todo", "low", "[]", "[]", 0, 25 * 60, 2.5, 3, ""},
+        {"Релиз 1.2", "Tempovia", "release-1.2", "done", "high", R"(["urgent"])", "[]", 5 * 3600, 290 * 60, 6, -1, ""},
+    };
+    tasks.push_back(
+        {"Идеи для блога", "Сайт", "blog", "todo", "low", R"(["idea"])", "[]", 0, 0, 9, std::nullopt, "", true});
+    return tasks;
+}
+
 std::vector<std::int64_t> store_seed(DataManager &dm, const std::vector<SeedTask> &tasks, const LocalDateTime &now)
 {
     std::vector<std::int64_t> ids;
     for (const SeedTask &t : tasks) {
-        const std::int64_t id = dm.add_task(t.title, t.project, t.keyword, t.estimate_sec, QString(), std::nullopt,
-                                            std::nullopt, {}, t.priority, t.checklist, t.tags);
+        std::optional<QString> end;
+        if (t.due_in_days) {
+            end = now.date().addDays(*t.due_in_days).toString(QStringLiteral("yyyy-MM-dd"));
+            if (!t.due_time.isEmpty())
+                *end += QLatin1Char(' ') + t.due_time;
+        }
+        // With a deadline: started today, or a week before a deadline already past.
+        const std::optional<QString> start =
+            end ? std::optional<QString>(end->left(10) < now.date_str()
+                                             ? now.date().addDays(*t.due_in_days - 7).toString("yyyy-MM-dd")
+                                             : now.date_str())
+                : std::nullopt;
+        const std::int64_t id = dm.add_task(t.title, t.project, t.keyword, t.estimate_sec, QString(), start, end, {},
+                                            t.priority, t.checklist, t.tags);
         ids.push_back(id);
         db::Connection conn = raw_connection(dm);
         conn.run("UPDATE tasks SET status = ?, created_at = ?, completed_at = ? WHERE id = ?", t.status,
                  now.add_secs(-t.age_days * 86400).to_iso(),
                  t.status == QLatin1String("done") ? std::optional<QString>(now.add_days(-1).to_iso()) : std::nullopt,
                  id);
+        if (t.without_dates)
+            conn.run("UPDATE tasks SET start_date = NULL, end_date = NULL WHERE id = ?", id);
         // The time in sessions of at most 25 minutes, ending an hour apart.
         std::int64_t left = t.spent_sec;
         for (int k = 1; left > 0; ++k) {
@@ -86,4 +131,42 @@ std::vector<std::int64_t> store_seed(DataManager &dm, const std::vector<SeedTask
         }
     }
     return ids;
+}
+
+namespace {
+
+std::atomic<int> g_listings{0};
+std::atomic<int> g_histories{0};
+
+void count_task_reads(std::string_view sql)
+{
+    if (sql.find("FROM activities a WHERE a.task_id = t.id") != std::string_view::npos)
+        ++g_listings;
+    else if (sql.find("FROM activities") != std::string_view::npos && sql.find("task_id = ?") != std::string_view::npos
+             && sql.find("ORDER BY") != std::string_view::npos)
+        ++g_histories;
+}
+
+} // namespace
+
+TaskReadCounter::TaskReadCounter()
+{
+    g_listings = 0;
+    g_histories = 0;
+    db::set_statement_observer(count_task_reads);
+}
+
+TaskReadCounter::~TaskReadCounter()
+{
+    db::set_statement_observer(nullptr);
+}
+
+int TaskReadCounter::listings() const
+{
+    return g_listings.load();
+}
+
+int TaskReadCounter::histories() const
+{
+    return g_histories.load();
 }

@@ -4,6 +4,7 @@
 #include "core/tracker.h"
 #include "ui/app_context.h"
 #include "ui/boards/kanban_list.h"
+#include "ui/boards/task_actions.h"
 #include "ui/boards/task_card.h"
 #include "ui/prompter.h"
 #include "ui/theme.h"
@@ -288,13 +289,13 @@ void KanbanBoardWidget::_on_wip_changed(int value)
 
 void KanbanBoardWidget::show_add_dialog()
 {
-    // The new-task form comes with the task dialogs.
+    // The board follows the store's change (see task_actions).
+    task_actions::add_task(context_, this);
 }
 
 void KanbanBoardWidget::edit_task(const TaskRecord &task)
 {
-    // The edit form comes with the task dialogs.
-    Q_UNUSED(task);
+    task_actions::edit_task(context_, this, task);
 }
 
 void KanbanBoardWidget::on_task_dropped(qint64 task_id, const QString &new_status)

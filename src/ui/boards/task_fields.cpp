@@ -182,4 +182,34 @@ QString write_checklist(const std::vector<ChecklistItem> &items)
     return QString::fromStdString(local_api::json_text(list));
 }
 
+std::vector<ChecklistItem> read_checklist_leading(const QString &text)
+{
+    std::vector<ChecklistItem> items;
+    if (text.isEmpty())
+        return items;
+    const std::optional<nlohmann::json> list = parse_list(text);
+    if (!list)
+        return items;
+    for (const auto &element : *list) {
+        if (!element.is_object())
+            break;
+        const auto text_it = element.find("text");
+        const auto checked_it = element.find("checked");
+        if (text_it == element.end() || !text_it->is_string() || checked_it == element.end())
+            break;
+        const nlohmann::json &checked = *checked_it;
+        bool truth = false;
+        if (checked.is_boolean())
+            truth = checked.get<bool>();
+        else if (checked.is_number())
+            truth = checked.get<double>() != 0.0;
+        else if (checked.is_string())
+            truth = !checked.get<std::string>().empty();
+        else if (checked.is_array() || checked.is_object())
+            truth = !checked.empty();
+        items.push_back({QString::fromStdString(text_it->get<std::string>()), truth});
+    }
+    return items;
+}
+
 } // namespace task_fields

@@ -99,5 +99,11 @@ std::optional<std::vector<ChecklistItem>> read_checklist(const QString &text);
 // The stored form: [{"text": "a", "checked": true}], "[]" when empty;
 // characters outside ASCII are written as themselves.
 QString write_checklist(const std::vector<ChecklistItem> &items);
+// The items of a stored `checklist` text as the edit form loads them: in
+// order up to the first element that is no object with a text "text" and a
+// "checked" (which counts by its truth: true, a number other than 0, a
+// non-empty text, list or object). An empty text, a text that is not JSON
+// and JSON that is not a list give no items.
+std::vector<ChecklistItem> read_checklist_leading(const QString &text);
 
 } // namespace task_fields

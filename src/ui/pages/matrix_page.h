@@ -7,15 +7,22 @@
 #include <cstdint>
 #include <optional>
 
-// The Eisenhower matrix (page 6), inside margins of 25 on every side; empty until first shown.
+class MatrixBoardWidget;
+
+// The Eisenhower matrix (page 6): the board inside margins of 25 on every
+// side. Empty until the page is first shown; rebuilt each time it is shown.
 class MatrixPage : public Page
 {
     Q_OBJECT
 public:
     explicit MatrixPage(AppContext &context, QWidget *parent = nullptr);
 
+    void on_page_selected() override;
+    void update_colors(const ColorTable &colors) override;
     // The task under manual tracking, as the window's play handler knows it.
-    void set_active_task(std::optional<std::int64_t> task_id) { active_task_id_ = task_id; }
+    void set_active_task(std::optional<std::int64_t> task_id);
+
+    MatrixBoardWidget *board() const { return matrix_board; }
 
 Q_SIGNALS:
     // Play or stop of a task's card: task id, keyword, title, project, playing.
@@ -23,5 +30,5 @@ Q_SIGNALS:
                                  const QString &project, bool is_playing);
 
 private:
-    std::optional<std::int64_t> active_task_id_;
+    MatrixBoardWidget *matrix_board = nullptr;
 };
