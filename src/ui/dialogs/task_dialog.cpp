@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -156,10 +157,18 @@ void TaskDialog::_build(const QStringList &projects, const std::vector<TaskRecor
     inp_title->setFocus();
 }
 
+QWidget *TaskDialog::_new_tab_page()
+{
+    // Parented to the tab widget's page stack from the start, so that adding
+    // it as a tab does not move (and restyle) the page's whole tree.
+    QWidget *stack = tabs->findChild<QStackedWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    return new QWidget(stack ? stack : static_cast<QWidget *>(tabs));
+}
+
 QWidget *TaskDialog::_build_main_tab(const QStringList &projects, const std::vector<TaskRecord> &tasks,
                                      std::optional<std::int64_t> excluded)
 {
-    auto *tab = new QWidget;
+    QWidget *tab = _new_tab_page();
     auto *tab_layout = new QVBoxLayout(tab);
     tab_layout->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(tab);
@@ -167,7 +176,9 @@ QWidget *TaskDialog::_build_main_tab(const QStringList &projects, const std::vec
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     tab_layout->addWidget(scroll);
-    auto *content = new QWidget(scroll);
+    // Made where it will stay: moving a built tree under another parent
+    // styles every widget in it again.
+    auto *content = new QWidget(scroll->viewport());
     auto *column = new QVBoxLayout(content);
     column->setSpacing(8);
 
@@ -274,7 +285,7 @@ QWidget *TaskDialog::_build_main_tab(const QStringList &projects, const std::vec
 
 QWidget *TaskDialog::_build_checklist_tab()
 {
-    auto *tab = new QWidget;
+    QWidget *tab = _new_tab_page();
     auto *column = new QVBoxLayout(tab);
     auto *row = new QHBoxLayout;
     inp_new_check = new QLineEdit(tab);

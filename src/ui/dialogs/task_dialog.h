@@ -103,6 +103,8 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // An empty page for a tab of `tabs`.
+    QWidget *_new_tab_page();
     // Appends a predecessor entry "🔗 <title>" carrying the id.
     void _append_dependency(std::int64_t id, const QString &title);
 

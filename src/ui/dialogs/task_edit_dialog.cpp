@@ -129,7 +129,7 @@ void TaskEditDialog::_prefill(const TaskRecord &task, const LocalDateTime &now)
 
 QWidget *TaskEditDialog::_build_history_tab(std::vector<TaskTimeHistoryRow> history)
 {
-    auto *tab = new QWidget;
+    QWidget *tab = _new_tab_page();
     auto *column = new QVBoxLayout(tab);
     history_table = new QTableView(tab);
     history_table->setObjectName(QStringLiteral("history_table"));
