@@ -57,3 +57,7 @@ target_compile_definitions(test_kanban_on_screen PRIVATE TEMPOVIA_BINARY="$<TARG
 add_dependencies(test_window_details_on_screen tempovia platform_fixture_window)
 target_compile_definitions(test_window_details_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
   FIXTURE_WINDOW="$<TARGET_FILE:platform_fixture_window>")
+
+# The matrix and the task forms of the real program: cards dragged, edited, played and deleted.
+add_dependencies(test_matrix_on_screen tempovia)
+target_compile_definitions(test_matrix_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")

@@ -126,7 +126,9 @@ std::vector<std::int64_t> store_seed(DataManager &dm, const std::vector<SeedTask
         std::int64_t left = t.spent_sec;
         for (int k = 1; left > 0; ++k) {
             const std::int64_t d = std::min<std::int64_t>(left, 25 * 60);
-            insert_task_session(dm, id, d, QStringLiteral("Да"), now.add_secs(-3600.0 * k).to_iso());
+            insert_task_session(dm, id, d, QStringLiteral("Да"), now.add_secs(-3600.0 * k).to_iso(),
+                                QStringLiteral("%1 — %2").arg(t.title, k % 2 ? QStringLiteral("main.cpp")
+                                                                             : QStringLiteral("заметки.md")));
             left -= d;
         }
     }

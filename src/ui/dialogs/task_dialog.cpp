@@ -38,7 +38,7 @@ QLabel *label_for(const QString &text, QWidget *field, QWidget *parent)
 void add_field(QVBoxLayout *column, const QString &text, QWidget *field, QWidget *parent)
 {
     auto *pair = new QVBoxLayout;
-    pair->setSpacing(3);
+    pair->setSpacing(2);
     pair->addWidget(label_for(text, field, parent));
     pair->addWidget(field);
     column->addLayout(pair);
@@ -180,7 +180,9 @@ QWidget *TaskDialog::_build_main_tab(const QStringList &projects, const std::vec
     // styles every widget in it again.
     auto *content = new QWidget(scroll->viewport());
     auto *column = new QVBoxLayout(content);
-    column->setSpacing(8);
+    // Tight enough that the whole form fits its first size.
+    column->setSpacing(6);
+    column->setContentsMargins(10, 4, 10, 4);
 
     inp_title = new QLineEdit(content);
     inp_title->setObjectName(QStringLiteral("inp_title"));
@@ -221,10 +223,10 @@ QWidget *TaskDialog::_build_main_tab(const QStringList &projects, const std::vec
     add_field(column, QStringLiteral("Описание / Заметки / Ссылки:"), inp_desc, content);
 
     auto *tag_pair = new QVBoxLayout;
-    tag_pair->setSpacing(3);
+    tag_pair->setSpacing(2);
     tag_pair->addWidget(new QLabel(QStringLiteral("Метки (Теги):"), content));
     auto *tag_grid = new QGridLayout;
-    tag_grid->setVerticalSpacing(4);
+    tag_grid->setVerticalSpacing(2);
     for (std::size_t i = 0; i < task_fields::tags().size(); ++i) {
         const task_fields::Tag &tag = task_fields::tags()[i];
         auto *box = new QCheckBox(tag.label, content);
@@ -257,7 +259,7 @@ QWidget *TaskDialog::_build_main_tab(const QStringList &projects, const std::vec
         task_map[task.id] = task.title;
     }
     auto *deps = new QVBoxLayout;
-    deps->setSpacing(3);
+    deps->setSpacing(2);
     deps->addWidget(label_for(QStringLiteral("Зависит от (Начнется после):"), combo_all_tasks, content));
     auto *dep_row = new QHBoxLayout;
     dep_row->addWidget(combo_all_tasks);
@@ -270,6 +272,7 @@ QWidget *TaskDialog::_build_main_tab(const QStringList &projects, const std::vec
     list_active_deps->setObjectName(QStringLiteral("list_active_deps"));
     list_active_deps->setMinimumHeight(80);
     list_active_deps->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    list_active_deps->setSpacing(2);
     // Scoped to the list: its scroll bars keep the theme's look.
     list_active_deps->setStyleSheet(
         QStringLiteral("QListWidget#list_active_deps { border: 1px solid #cbd5e1; border-radius: 4px; }"));
