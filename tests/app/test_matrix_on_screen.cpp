@@ -280,8 +280,7 @@ void TestMatrixOnScreen::matrix_and_forms_used_with_the_mouse()
     // The tracked task deleted after the question.
     const QString blog = plan;
     QVERIFY(click_at(delete_point(card_rect(screen, blog), true)));
-    QVERIFY(screen.top_window(QStringLiteral("Удаление")) || screen.wait_for(AccessibleTree::push_button, "Yes"));
-    QVERIFY(click_button(screen, QStringLiteral("Yes")));
+    QVERIFY(click_button(screen, QStringLiteral("Да")));
     QVERIFY2(XvfbSession::wait_for([&] { return deadline_row(env, blog) == QStringLiteral("-"); }, 20000),
              qPrintable(deadline_row(env, blog)));
     QVERIFY(screen.wait_gone(AccessibleTree::list_item, blog));
