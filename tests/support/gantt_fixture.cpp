@@ -1,6 +1,9 @@
 #include "support/gantt_fixture.h"
 
+#include "core/data_manager.h"
 #include "support/scripted_prompter.h"
+#include "support/storage_test_access.h"
+#include "support/task_support.h"
 #include "support/widget_lookup.h"
 #include "ui/app_context.h"
 #include "ui/gantt/gantt_dependency_arrow.h"
@@ -8,6 +11,7 @@
 #include "ui/gantt/gantt_task_bar.h"
 #include "ui/theme.h"
 
+#include <QCheckBox>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -17,9 +21,11 @@
 #include <QScrollBar>
 #include <QtTest>
 
-GanttChart::GanttChart(bool real_prompter, const QSize &size)
+GanttChart::GanttChart(bool real_prompter, const QSize &size, bool real_storage)
 {
-    shell = std::make_unique<ShellWindow>();
+    ShellWindow::Options options;
+    options.real_storage = real_storage;
+    shell = std::make_unique<ShellWindow>(options);
     shell->context->set_clock(&clock);
     if (!real_prompter)
         script = &shell->script();
@@ -43,6 +49,74 @@ void GanttChart::settle()
     QCoreApplication::processEvents();
     QTest::qWait(120);
     QCoreApplication::processEvents();
+}
+
+std::int64_t GanttChart::store(const GanttTask &task)
+{
+    // Listed by creation, newest first: each task a minute older than the one before.
+    const QString created = LocalDateTime(QDate(2025, 1, 1), QTime(12, 0), 0).add_secs(-60.0 * stored++).to_iso();
+    db::Connection conn = raw_connection(*shell->storage);
+    conn.run("INSERT INTO tasks (title, project, keyword, status, estimate_sec, created_at, description, checklist, "
+             "tags, start_date, end_date, depends_on, sort_order, priority) "
+             "VALUES (?, ?, '', ?, ?, ?, '', '[]', ?, ?, ?, ?, 0, ?)",
+             task.title, task.project, task.status, task.estimate_sec, created, task.tags, task.start_date,
+             task.end_date, task.depends_on, task.priority);
+    const std::int64_t id = conn.last_insert_rowid();
+    if (task.spent_sec > 0)
+        insert_task_session(*shell->storage, id, task.spent_sec, QStringLiteral("Да"),
+                            QStringLiteral("2025-03-11T10:00:00"));
+    return id;
+}
+
+void GanttChart::reset()
+{
+    db::Connection conn = raw_connection(*shell->storage);
+    conn.exec("DELETE FROM tasks; DELETE FROM activities; DELETE FROM sqlite_sequence WHERE name = 'tasks'");
+    stored = 0;
+    chart->collapsed_projects.clear();
+    if (&chart->colors() != &shell->context->colors())
+        chart->update_colors(shell->context->colors());
+    chart->chk_auto_shift->setChecked(true);
+    if (chart->day_width != 40)
+        zoom(QStringLiteral("День"));
+    rebuild();
+}
+
+void GanttChart::rebuild()
+{
+    chart->reload_data();
+    settle();
+}
+
+GanttTaskBar *GanttChart::bar(std::int64_t task_id) const
+{
+    const auto it = chart->task_bars.find(static_cast<int>(task_id));
+    return it == chart->task_bars.end() ? nullptr : it->second;
+}
+
+QPoint GanttChart::on_bar(std::int64_t task_id, double fraction, double dy)
+{
+    GanttTaskBar *b = bar(task_id);
+    if (!b)
+        return {};
+    const QRectF r = b->sceneBoundingRect();
+    hbar()->setValue(static_cast<int>(r.left()) - 200);
+    view()->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    return at(QPointF(r.left() + std::min(r.width(), 600.0) * fraction, r.top() + dy));
+}
+
+QString GanttChart::dates_of(std::int64_t task_id) const
+{
+    const RawRow row = raw_task(*shell->storage, task_id);
+    const auto text = [&](const char *column) {
+        const auto it = row.find(column);
+        if (it == row.end())
+            return QStringLiteral("(no row)");
+        const auto *value = std::get_if<QString>(&it->second);
+        return value ? *value : describe(it->second);
+    };
+    return text("start_date") + QStringLiteral(" | ") + text("end_date");
 }
 
 void GanttChart::zoom(const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/connection.h"
 #include "support/engine_fakes.h"
 #include "support/shell_window.h"
 #include "ui/gantt/gantt_widget.h"
@@ -40,17 +41,59 @@ public:
     }
 };
 
+// A task as a test stores it, every column as the database holds it (a
+// `depends_on` of 7 is the integer, "[7]" the text).
+struct GanttTask
+{
+    GanttTask() = default;
+    GanttTask(QString title_, QString project_, QString status_, db::Value start, db::Value end)
+        : title(std::move(title_)), project(std::move(project_)), status(std::move(status_)),
+          start_date(std::move(start)), end_date(std::move(end))
+    {
+    }
+
+    QString title;
+    QString project;
+    QString status = QStringLiteral("todo");
+    db::Value start_date; // NULL unless given
+    db::Value end_date;
+    db::Value depends_on;
+    QString tags = QStringLiteral("[]");
+    db::Value priority = QStringLiteral("medium");
+    std::int64_t estimate_sec = 0;
+    std::int64_t spent_sec = 0; // booked as one productive session
+};
+
 // The chart as a window of its own over the window's services, at a fixed
 // clock (Wednesday 2025-03-12, 12:00), built once and settled: the first
 // rebuild has run (the chart starts on 2025-03-09) and the view has scrolled
 // to the current time. Questions go to the scripted prompter unless
-// `real_prompter` is set.
+// `real_prompter` is set. With `real_storage` the window's services stand on
+// a database of their own (empty at first).
 struct GanttChart
 {
     static LocalDateTime default_now() { return LocalDateTime(QDate(2025, 3, 12), QTime(12, 0), 0); }
 
-    explicit GanttChart(bool real_prompter = false, const QSize &size = QSize(1000, 560));
+    explicit GanttChart(bool real_prompter = false, const QSize &size = QSize(1000, 560), bool real_storage = false);
     ~GanttChart();
+
+    // Real storage: stores the task (each one listed after those stored
+    // before it) and answers its id.
+    std::int64_t store(const GanttTask &task);
+    // Real storage: every task and session gone, ids counted from 1 again;
+    // the chart unfolded, at the day zoom, in the window's look, rebuilt.
+    void reset();
+    // Asks the chart for a rebuild and settles.
+    void rebuild();
+    // The bar of a task in the last build; null when it has none.
+    GanttTaskBar *bar(std::int64_t task_id) const;
+    // Viewport points on a bar: at `fraction` of its width, `dy` below its
+    // top; the view scrolled first so that the whole bar (or its first
+    // 600 px) is in view.
+    QPoint on_bar(std::int64_t task_id, double fraction, double dy = 8);
+    // The stored start and end texts of a task, as "start | end" ("NULL"
+    // for a missing one).
+    QString dates_of(std::int64_t task_id) const;
 
     // Runs pending rebuilds and the scroll to the current time that follows them.
     void settle();
@@ -84,6 +127,7 @@ struct GanttChart
     QList<QGraphicsRectItem *> weekend_rects() const;
 
     FakeClock clock{default_now()};
+    int stored = 0;
     std::unique_ptr<ShellWindow> shell;
     ScriptedPrompter *script = nullptr;
     std::unique_ptr<RecordingGanttWidget> chart;

@@ -2,6 +2,7 @@
 
 #include "ui/gantt/connector_point.h"
 #include "ui/gantt/gantt_dependency_arrow.h"
+#include "ui/gantt/gantt_titles.h"
 #include "ui/prompter.h"
 
 #include <QBrush>
@@ -33,7 +34,8 @@ constexpr double END_ZONE = 5;
 
 GanttTaskBar::GanttTaskBar(int task_id, const QString &title, double x, double y, double width,
                            const QString &color, int day_width, std::int64_t spent_sec, std::int64_t estimate_sec,
-                           bool is_milestone, const QString &priority, QGraphicsItem *parent)
+                           bool is_milestone, const QString &priority, QGraphicsItem *parent,
+                           GanttTitles *titles)
     : QGraphicsRectItem(parent),
       task_id_(task_id),
       day_width_(day_width),
@@ -74,8 +76,13 @@ GanttTaskBar::GanttTaskBar(int task_id, const QString &title, double x, double y
     connector_->setPos(width, BAR_HEIGHT / 2);
 
     text_item_ = new QGraphicsTextItem(this);
-    text_item_->setPlainText(priority_mark(priority) + QLatin1Char(' ') + title);
-    text_item_->setFont(QFont(QStringLiteral("Segoe UI"), 9, QFont::Bold));
+    const QString text = priority_mark(priority) + QLatin1Char(' ') + title;
+    if (titles) {
+        text_item_->setDocument(titles->document(text));
+    } else {
+        text_item_->setPlainText(text);
+        text_item_->setFont(GanttTitles::title_font());
+    }
     const double text_y = (BAR_HEIGHT - text_item_->boundingRect().height()) / 2;
     if (is_milestone_) {
         text_item_->setDefaultTextColor(QColor(QStringLiteral("#94a3b8")));
@@ -87,9 +94,13 @@ GanttTaskBar::GanttTaskBar(int task_id, const QString &title, double x, double y
             if (width < 50) {
                 text_item_->hide();
             } else {
-                const QFontMetrics metrics(text_item_->font());
-                text_item_->setPlainText(metrics.elidedText(text_item_->toPlainText(), Qt::ElideRight,
-                                                            static_cast<int>(width - 10)));
+                const int room = static_cast<int>(width - 10);
+                if (titles) {
+                    text_item_->setDocument(titles->document(titles->elided(text, room)));
+                } else {
+                    const QFontMetrics metrics(text_item_->font());
+                    text_item_->setPlainText(metrics.elidedText(text, Qt::ElideRight, room));
+                }
             }
         }
     }

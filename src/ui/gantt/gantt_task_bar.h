@@ -14,6 +14,7 @@
 
 class ConnectorPoint;
 class GanttDependencyArrow;
+class GanttTitles;
 class Prompter;
 class QGraphicsPathItem;
 class QGraphicsPolygonItem;
@@ -42,10 +43,13 @@ public:
 
     // `x`: the start in pixels from the chart's first day at midnight; `y`:
     // the top of the row; `width`: the duration in pixels (positive);
-    // `color`: "#rrggbb"; `day_width`: pixels per day of the zoom.
+    // `color`: "#rrggbb"; `day_width`: pixels per day of the zoom. With
+    // `titles` the title's layout comes from that cache (the chart's build
+    // passes its own), else the bar lays its title out itself.
     GanttTaskBar(int task_id, const QString &title, double x, double y, double width, const QString &color,
                  int day_width, std::int64_t spent_sec = 0, std::int64_t estimate_sec = 0, bool is_milestone = false,
-                 const QString &priority = QStringLiteral("medium"), QGraphicsItem *parent = nullptr);
+                 const QString &priority = QStringLiteral("medium"), QGraphicsItem *parent = nullptr,
+                 GanttTitles *titles = nullptr);
     ~GanttTaskBar() override;
 
     int type() const override { return Type; }

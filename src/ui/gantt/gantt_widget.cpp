@@ -5,6 +5,7 @@
 #include "ui/gantt/gantt_dependency_arrow.h"
 #include "ui/gantt/gantt_signals.h"
 #include "ui/gantt/gantt_task_bar.h"
+#include "ui/gantt/gantt_titles.h"
 #include "ui/prompter.h"
 #include "ui/theme.h"
 #include "utils/local_time.h"
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyleOptionGraphicsItem>
 #include <QTableWidget>
@@ -158,6 +158,10 @@ GanttWidget::GanttWidget(AppContext &context, QWidget *parent)
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { draw_grid_window(false); });
     view->viewport()->installEventFilter(this);
 
+    titles_ = std::make_unique<GanttTitles>();
+    // A board's change, or any other, shows here too.
+    connect(&context_, &AppContext::tasksChanged, this, &GanttWidget::_on_tasks_changed);
+
     update_colors(*colors_);
     today_line = nullptr;
 
@@ -172,6 +176,11 @@ GanttWidget::~GanttWidget()
     disconnect(view->horizontalScrollBar(), nullptr, this, nullptr);
     disconnect(view->verticalScrollBar(), nullptr, this, nullptr);
     view->viewport()->removeEventFilter(this);
+    // The bars' titles share the cache's documents: the items go first.
+    today_line = nullptr;
+    task_bars.clear();
+    dependency_arrows.clear();
+    scene->clear();
 }
 
 // --- Frame ----------------------------------------------------------------------------
@@ -216,6 +225,7 @@ void GanttWidget::draw_grid(int days_count, int rows_count)
     today_line = nullptr;
     task_bars.clear();
     dependency_arrows.clear();
+    placements_.clear();
     scene->clear();
 
     const LocalDateTime now = context_.clock().now();
@@ -442,71 +452,3 @@ bool GanttWidget::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
-
-// --- Build --------------------------------------------------------------------------------
-
-void GanttWidget::reload_data()
-{
-    if (_reload_scheduled)
-        return;
-    _reload_scheduled = true;
-    QTimer::singleShot(0, this, &GanttWidget::_do_reload_data);
-}
-
-void GanttWidget::_do_reload_data()
-{
-    // A request from here on schedules one more rebuild.
-    _reload_scheduled = false;
-    {
-        // The scroll link stays quiet while the rows change.
-        const QSignalBlocker table_scroll(table->verticalScrollBar());
-        const QSignalBlocker view_scroll(view->verticalScrollBar());
-        table->setRowCount(0);
-        table->clearContents();
-
-        // The range of a chart without tasks: three days before today to a
-        // week after it, and a week more.
-        const QDate today = context_.clock().now().date();
-        const QDate latest = today.addDays(7);
-        start_date = today.addDays(-3);
-        const int days_count = static_cast<int>(start_date.daysTo(latest)) + 7;
-        draw_grid(days_count, 10);
-    }
-    if (today_line)
-        QTimer::singleShot(50, this, &GanttWidget::safe_scroll_to_today);
-}
-
-void GanttWidget::safe_scroll_to_today()
-{
-    // Read when the timer fires: the line of the latest grid, if it still exists.
-    if (!today_line || today_line->scene() != scene)
-        return;
-    view->horizontalScrollBar()->setValue(
-        static_cast<int>(today_line->line().x1() - view->viewport()->width() / 2.0));
-}
-
-void GanttWidget::toggle_project(const QString &proj_name)
-{
-    if (collapsed_projects.contains(proj_name))
-        collapsed_projects.remove(proj_name);
-    else
-        collapsed_projects.insert(proj_name);
-    reload_data();
-}
-
-// --- Handlers ------------------------------------------------------------------------------
-// Stored changes come with the chart's build from storage; until then the
-// handlers have nothing to store.
-
-void GanttWidget::on_task_date_changed(int, double, double) {}
-void GanttWidget::_shift_dependent_tasks(int, int, const std::vector<TaskRecord> &) {}
-void GanttWidget::on_dependency_created(int, int) {}
-void GanttWidget::on_task_deleted(int) {}
-void GanttWidget::on_status_changed(int, const QString &) {}
-void GanttWidget::on_tracking_started(int) {}
-void GanttWidget::on_links_cleared(int) {}
-void GanttWidget::on_move_requested(int, const QString &) {}
-void GanttWidget::on_create_requested(std::optional<double>) {}
-void GanttWidget::on_create_milestone_requested(std::optional<double>) {}
-void GanttWidget::on_duplicate_requested(int) {}
-void GanttWidget::on_edit_requested(int) {}

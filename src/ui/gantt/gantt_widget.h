@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/task_record.h"
+#include "utils/local_time.h"
 
 #include <QDate>
 #include <QList>
@@ -9,12 +10,14 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppContext;
 class GanttDependencyArrow;
 class GanttTaskBar;
+class GanttTitles;
 class QButtonGroup;
 class QCheckBox;
 class QGraphicsItem;
@@ -77,13 +80,18 @@ public:
     // or a milestone on the clicked day.
     void show_view_context_menu(const QPoint &pos);
 
-    // --- Build ---------------------------------------------------------------------
-    // Asks for one rebuild on the next pass of the event loop.
+    // --- Build (gantt_build.cpp) ------------------------------------------------------
+    // Asks for one rebuild on the next pass of the event loop: any number of
+    // requests within one pass give one rebuild. Also follows tasksChanged
+    // (while the chart is hidden, the next showing rebuilds).
     void reload_data();
     // Folds a project's rows away, or unfolds them, and rebuilds.
     void toggle_project(const QString &proj_name);
+    // The rebuild's work after its read of storage: table, range, grid,
+    // bars and links laid out anew from `tasks` (in storage's order).
+    void build_from(const std::vector<TaskRecord> &tasks);
 
-    // --- Handlers of the bars' signals and of task creation --------------------------
+    // --- Handlers of the bars' signals and of task creation (gantt_handlers.cpp) -------
     // Each stores its change and asks for a rebuild.
     void on_task_date_changed(int task_id, double offset_days, double duration_days);
     void on_dependency_created(int source_id, int target_id);
@@ -129,6 +137,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // What the grid was last drawn for; the part in view is drawn from it.
@@ -150,9 +159,23 @@ private:
         double drawn_bottom = -1;
     };
 
+    // Where the last build drew a task's bar, in days from `start_date`,
+    // and the span of its stored dates (end minus start, as the build read
+    // them): the date handler tells a move from an end drag by it.
+    struct BarPlacement
+    {
+        double offset_days = 0;
+        double duration_days = 0;
+        double stored_span_secs = 0;
+    };
+
     void _do_reload_data();
+    void _on_tasks_changed();
     void _shift_dependent_tasks(int root_task_id, int delta_days, const std::vector<TaskRecord> &all_tasks);
     void safe_scroll_to_today();
+    void _add_group_row(int row, const QString &name, bool collapsed);
+    void _add_task_row(int row, const TaskRecord &task, const LocalDateTime &now, const LocalDateTime &origin);
+    void _add_links(const std::vector<TaskRecord> &tasks);
 
     void layout_grid();
     void layout_grid_once();
@@ -166,4 +189,8 @@ private:
     Grid grid_;
     bool laying_out_ = false;
     bool relayout_again_ = false;
+
+    std::unique_ptr<GanttTitles> titles_; // the bars' laid-out titles
+    std::map<int, BarPlacement> placements_; // of the bars of the last build, by task id
+    bool stale_ = false; // storage changed while the chart was hidden
 };
