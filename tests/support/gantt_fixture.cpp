@@ -73,6 +73,11 @@ void GanttChart::reset()
     db::Connection conn = raw_connection(*shell->storage);
     conn.exec("DELETE FROM tasks; DELETE FROM activities; DELETE FROM sqlite_sequence WHERE name = 'tasks'");
     stored = 0;
+    if (script) {
+        script->asked.clear();
+        script->unanswered.clear();
+        script->menu_separators.clear();
+    }
     chart->collapsed_projects.clear();
     if (&chart->colors() != &shell->context->colors())
         chart->update_colors(shell->context->colors());

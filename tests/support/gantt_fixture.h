@@ -81,7 +81,8 @@ struct GanttChart
     // before it) and answers its id.
     std::int64_t store(const GanttTask &task);
     // Real storage: every task and session gone, ids counted from 1 again;
-    // the chart unfolded, at the day zoom, in the window's look, rebuilt.
+    // nothing asked so far; the chart unfolded, with the shift on, at the day
+    // zoom, in the window's look, rebuilt.
     void reset();
     // Asks the chart for a rebuild and settles.
     void rebuild();
