@@ -139,6 +139,7 @@ public:
     {
         return tasks_.update_task_dates(task_id, start_date, end_date);
     }
+    bool update_task_dates_many(const std::vector<TaskDates> &dates) { return tasks_.update_task_dates_many(dates); }
     bool add_task_dependency(std::int64_t target_id, std::int64_t source_id)
     {
         return tasks_.add_task_dependency(target_id, source_id);

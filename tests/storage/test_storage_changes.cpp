@@ -161,14 +161,18 @@ void TestStorageChanges::each_change_once_data()
         details.priority = QStringLiteral("high");
         QVERIFY(dm.update_task_details(task, details, true));
         QVERIFY(dm.update_task_dates(task, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-05")));
+        QVERIFY(dm.update_task_dates_many({{task, QStringLiteral("2024-03-02"), QStringLiteral("2024-03-06")},
+                                           {other, QStringLiteral("2024-03-07"), std::nullopt}}));
         QVERIFY(dm.add_task_dependency(other, task));
         QVERIFY(dm.move_task_order(task, QStringLiteral("up")));
         QVERIFY(dm.delete_task(other));
-    }) << QStringList{"tasks", "tasks", "tasks", "tasks", "tasks", "tasks", "tasks"};
+    }) << QStringList{"tasks", "tasks", "tasks", "tasks", "tasks", "tasks", "tasks", "tasks"};
     QTest::newRow("task operations that change no row") << Change([](DataManager &dm, std::int64_t task) {
         QVERIFY(dm.update_task_status(999, QStringLiteral("done")));
         QVERIFY(dm.delete_task(999));
         QVERIFY(dm.update_task_dates(999, std::nullopt, std::nullopt));
+        QVERIFY(dm.update_task_dates_many({{999, std::nullopt, std::nullopt}}));
+        QVERIFY(dm.update_task_dates_many({}));
         QVERIFY(dm.update_task_details(task, TaskDetails{}, true)); // a partial update of nothing
         QVERIFY(!dm.add_task_dependency(999, task));
         QVERIFY(!dm.move_task_order(999, QStringLiteral("up")));

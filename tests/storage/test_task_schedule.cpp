@@ -27,6 +27,7 @@ private Q_SLOTS:
     void move_of_missing_task_is_refused_quietly();
     void update_dates_data();
     void update_dates();
+    void update_many_dates_all_or_none();
     void failures_answer_false_and_log_data();
     void failures_answer_false_and_log();
 };
@@ -268,6 +269,38 @@ void TestTaskSchedule::update_dates()
     QCOMPARE(count_rows(dm.db_name(), QStringLiteral("tasks")), 1);
 }
 
+void TestTaskSchedule::update_many_dates_all_or_none()
+{
+    TempAppData env;
+    DataManager dm;
+    const std::int64_t a = new_task(dm, QStringLiteral("a"));
+    const std::int64_t b = new_task(dm, QStringLiteral("b"));
+    const std::int64_t c = new_task(dm, QStringLiteral("c"));
+    const auto dates = [&dm](std::int64_t id) {
+        const RawRow row = raw_task(dm, id);
+        return describe(row.at("start_date")) + " " + describe(row.at("end_date"));
+    };
+    // In order (a task named twice keeps the last), as given, nulls too.
+    QVERIFY(dm.update_task_dates_many({{a, QStringLiteral("2025-02-03 09:30"), QStringLiteral("2025-02-04")},
+                                       {b, std::nullopt, QStringLiteral("2025-02-05")},
+                                       {a, QStringLiteral("2025-02-06"), QStringLiteral("2025-02-07 18:00")},
+                                       {404, QStringLiteral("2025-01-01"), std::nullopt}}));
+    QCOMPARE(dates(a), QStringLiteral("text:2025-02-06 text:2025-02-07 18:00"));
+    QCOMPARE(dates(b), QStringLiteral("NULL text:2025-02-05"));
+    QCOMPARE(dates(c), QStringLiteral("text:2025-01-01 text:2025-01-02"));
+    QCOMPARE(count_rows(dm.db_name(), QStringLiteral("tasks")), 3);
+
+    // A write refused part-way: none of them stays.
+    raw_connection(dm).exec("CREATE TRIGGER refuse_c BEFORE UPDATE ON tasks WHEN NEW.id = 3 "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    LogCapture log;
+    QVERIFY(!dm.update_task_dates_many({{a, QStringLiteral("2025-03-01"), QStringLiteral("2025-03-02")},
+                                        {c, QStringLiteral("2025-03-03"), QStringLiteral("2025-03-04")}}));
+    QCOMPARE(dates(a), QStringLiteral("text:2025-02-06 text:2025-02-07 18:00"));
+    QCOMPARE(dates(c), QStringLiteral("text:2025-01-01 text:2025-01-02"));
+    QCOMPARE(log.matching(QStringLiteral("Ошибка обновления дат задачи: ")).size(), 1);
+}
+
 using ScheduleOp = std::function<bool(DataManager &)>;
 Q_DECLARE_METATYPE(ScheduleOp)
 
@@ -277,6 +310,9 @@ void TestTaskSchedule::failures_answer_false_and_log_data()
     QTest::addColumn<QString>("prefix");
     QTest::newRow("dates") << ScheduleOp([](DataManager &dm) {
         return dm.update_task_dates(1, QStringLiteral("2025-01-01"), std::nullopt);
+    }) << "Ошибка обновления дат задачи: ";
+    QTest::newRow("several tasks' dates") << ScheduleOp([](DataManager &dm) {
+        return dm.update_task_dates_many({{1, QStringLiteral("2025-01-01"), std::nullopt}});
     }) << "Ошибка обновления дат задачи: ";
     QTest::newRow("dependency") << ScheduleOp([](DataManager &dm) { return dm.add_task_dependency(1, 2); })
                                 << "Ошибка добавления зависимости: ";

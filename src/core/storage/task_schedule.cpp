@@ -27,6 +27,32 @@ bool TaskStore::update_task_dates(std::int64_t task_id, const std::optional<QStr
     return true;
 }
 
+bool TaskStore::update_task_dates_many(const std::vector<TaskDates> &dates)
+{
+    if (dates.empty())
+        return true;
+    int changed = 0;
+    try {
+        db::Connection conn = _connect();
+        db::Transaction tx(conn);
+        db::Statement st = conn.prepare("UPDATE tasks SET start_date = ?, end_date = ? WHERE id = ?");
+        for (const TaskDates &d : dates) {
+            st.bind_all(d.start_date, d.end_date, d.task_id);
+            st.run();
+            changed += conn.changes();
+            st.reset();
+        }
+        st = db::Statement();
+        tx.commit();
+    } catch (const std::exception &e) {
+        spdlog::error("Ошибка обновления дат задачи: {}", e.what());
+        return false;
+    }
+    if (changed > 0)
+        listeners_.notify(StorageChange::tasks_changed);
+    return true;
+}
+
 bool TaskStore::add_task_dependency(std::int64_t target_id, std::int64_t source_id)
 {
     try {

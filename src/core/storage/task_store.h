@@ -15,6 +15,15 @@
 // (task_schedule.cpp). Failures are logged at ERROR and answered neutrally
 // (-1, false, empty). An id that names no task is no failure: updates and
 // deletes then change nothing and answer true.
+
+// One task's planned dates, as update_task_dates writes them.
+struct TaskDates
+{
+    std::int64_t task_id = 0;
+    std::optional<QString> start_date;
+    std::optional<QString> end_date;
+};
+
 class TaskStore : public StoreBase
 {
 public:
@@ -53,6 +62,9 @@ public:
     // Writes both planned dates as given (nullopt writes null).
     bool update_task_dates(std::int64_t task_id, const std::optional<QString> &start_date,
                            const std::optional<QString> &end_date);
+    // Writes the dates of several tasks, in order, in one transaction: all
+    // of them or, on a failure, none (false). One announcement for them all.
+    bool update_task_dates_many(const std::vector<TaskDates> &dates);
     // Appends source_id to target_id's dependency list. False when the target
     // does not exist, already lists the source, or its stored list cannot be
     // read (that list is then kept as it is, and a warning logged).

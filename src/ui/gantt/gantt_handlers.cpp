@@ -128,18 +128,20 @@ void GanttWidget::on_task_date_changed(int task_id, double offset_days, double d
         }
     }
 
+    // The moved task and its dependants in one transaction: all of them or
+    // none, and one announcement.
+    std::vector<TaskDates> writes;
     if (!task || start_text != task->start_date || end_text != task->end_date)
-        store->update_task_dates(task_id, start_text, end_text);
+        writes.push_back({task_id, start_text, end_text});
     if (chk_auto_shift->isChecked() && delta_days != 0)
-        _shift_dependent_tasks(task_id, delta_days, all_tasks);
+        _shift_dependent_tasks(task_id, delta_days, all_tasks, writes);
+    store->update_task_dates_many(writes);
     reload_data();
 }
 
-void GanttWidget::_shift_dependent_tasks(int root_task_id, int delta_days, const std::vector<TaskRecord> &all_tasks)
+void GanttWidget::_shift_dependent_tasks(int root_task_id, int delta_days, const std::vector<TaskRecord> &all_tasks,
+                                         std::vector<TaskDates> &writes)
 {
-    TaskStore *store = context_.tasks();
-    if (!store)
-        return;
     // Predecessor -> the tasks that name it, in the list's order.
     std::unordered_map<std::int64_t, std::vector<const TaskRecord *>> children;
     for (const TaskRecord &task : all_tasks)
@@ -180,7 +182,7 @@ void GanttWidget::_shift_dependent_tasks(int root_task_id, int delta_days, const
                 continue;
             }
             if (new_start && new_end)
-                store->update_task_dates(child->id, new_start, new_end);
+                writes.push_back({child->id, new_start, new_end});
             // A task without dates still passes the shift on.
             queue.push_back(child->id);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/task_store.h"
 #include "core/task_record.h"
 #include "utils/local_time.h"
 
@@ -171,7 +172,11 @@ private:
 
     void _do_reload_data();
     void _on_tasks_changed();
-    void _shift_dependent_tasks(int root_task_id, int delta_days, const std::vector<TaskRecord> &all_tasks);
+    // The tasks that depend on the moved one, directly or not, each moved by
+    // `delta_days` in its own form: their new dates, appended to `writes`
+    // in the order of the walk.
+    void _shift_dependent_tasks(int root_task_id, int delta_days, const std::vector<TaskRecord> &all_tasks,
+                                std::vector<TaskDates> &writes);
     void safe_scroll_to_today();
     void _add_group_row(int row, const QString &name, bool collapsed);
     void _add_task_row(int row, const TaskRecord &task, const LocalDateTime &now, const LocalDateTime &origin);
