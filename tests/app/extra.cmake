@@ -53,6 +53,7 @@ target_compile_definitions(test_reports_on_screen PRIVATE TEMPOVIA_BINARY="$<TAR
 # The tasks page of the real program: cards dragged, played and deleted with the mouse.
 add_dependencies(test_kanban_on_screen tempovia)
 target_compile_definitions(test_kanban_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
+
 # The window's details as a new user meets them, with a fixture window in front.
 add_dependencies(test_window_details_on_screen tempovia platform_fixture_window)
 target_compile_definitions(test_window_details_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
@@ -61,3 +62,6 @@ target_compile_definitions(test_window_details_on_screen PRIVATE TEMPOVIA_BINARY
 # The matrix and the task forms of the real program: cards dragged, edited, played and deleted.
 add_dependencies(test_matrix_on_screen tempovia)
 target_compile_definitions(test_matrix_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
+# The Gantt page of the real program: a chain of tasks dragged with xdotool.
+add_dependencies(test_gantt_plan_on_screen tempovia)
+target_compile_definitions(test_gantt_plan_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")

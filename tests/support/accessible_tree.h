@@ -34,6 +34,7 @@ public:
         push_button = 43,
         scroll_bar = 48,
         spin_button = 52,
+        table_cell = 56,
         text = 61,
         toggle_button = 62,
     };

@@ -296,7 +296,8 @@ void GanttWidget::build_from(const std::vector<TaskRecord> &tasks)
 void GanttWidget::_add_group_row(int row, const QString &name, bool collapsed)
 {
     const ColorTable &colors = *colors_;
-    auto *button = new QPushButton(button_text((collapsed ? QStringLiteral("▶ ") : QStringLiteral("▼ ")) + name));
+    const QString shown = (collapsed ? QStringLiteral("▶ ") : QStringLiteral("▼ ")) + name;
+    auto *button = new QPushButton(button_text(shown));
     button->setObjectName(QStringLiteral("gantt_group"));
     button->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold; background: transparent; "
                                          "border: none; color: ")
@@ -304,6 +305,12 @@ void GanttWidget::_add_group_row(int row, const QString &name, bool collapsed)
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QPushButton::clicked, this, [this, name] { toggle_project(name); });
     table->setCellWidget(row, 0, button);
+    // A table offers its cells, not the widgets on them, to screen readers:
+    // the cell under the button carries the group's name for them.
+    auto *header = new QTableWidgetItem;
+    header->setData(Qt::AccessibleTextRole, shown);
+    header->setFlags(Qt::NoItemFlags);
+    table->setItem(row, 0, header);
     auto *band = new QTableWidgetItem;
     band->setBackground(QColor(colors.bg_hover));
     band->setFlags(Qt::NoItemFlags);
