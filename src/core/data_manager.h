@@ -239,6 +239,13 @@ public:
     }
     std::vector<DailyStatsEntry> get_daily_stats(int days = 14) { return stats_.get_daily_stats(days); }
     std::vector<WeeklyTrendEntry> get_weekly_trend() { return stats_.get_weekly_trend(); }
+    std::vector<WeeklyTrendEntry> get_weekly_trend(const QDate &last_day) { return stats_.get_weekly_trend(last_day); }
+    std::vector<DailyCategoryTotal> get_daily_category_totals(const QString &start_date_str,
+                                                              const QString &end_date_str,
+                                                              const std::optional<QStringList> &only = std::nullopt)
+    {
+        return stats_.get_daily_category_totals(start_date_str, end_date_str, only);
+    }
     PunchCardMatrix get_punch_card_data(const QString &start_date_str, const QString &end_date_str)
     {
         return stats_.get_punch_card_data(start_date_str, end_date_str);

@@ -47,6 +47,18 @@ inline constexpr const char *kWeeklyTrend =
     "SUM(CASE WHEN productive != '" TEMPOVIA_TEXT_YES "' THEN total_sec ELSE 0 END) "
     "FROM stats_day_category WHERE date_str >= ? AND date_str <= ? GROUP BY date_str";
 
+// Seconds per date and category of the period (?1, ?2), categories set.
+inline constexpr const char *kDailyCategories =
+    "SELECT date_str, category, SUM(total_sec) FROM stats_day_category "
+    "WHERE date_str >= ?1 AND date_str <= ?2 AND category IS NOT NULL GROUP BY date_str, category";
+
+// The latest saved session of a date (?1) and category (?2), in the
+// journal's order; the category is kept out of the index choice, so the
+// date's (date, save time) index is walked from its newest entry.
+inline constexpr const char *kLatestOfDateCategory =
+    "SELECT timestamp, id FROM activities WHERE date_str = ?1 AND +category = ?2 "
+    "ORDER BY timestamp DESC, id DESC LIMIT 1";
+
 // Productive seconds by the day and hour in which the sessions began.
 inline constexpr const char *kPunchCard =
     "SELECT start_day, start_hour, SUM(total_sec) FROM stats_day_punch "

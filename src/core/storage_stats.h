@@ -62,6 +62,14 @@ struct WeeklyTrendEntry
     double unprod_hours = 0.0;
 };
 
+// The seconds of one category on one date, counted over every session.
+struct DailyCategoryTotal
+{
+    QString date_str;
+    QString category;
+    std::int64_t total_sec = 0;
+};
+
 // Productive seconds by the weekday (0 = Monday) and hour in which sessions began.
 using PunchCardMatrix = std::array<std::array<std::int64_t, 24>, 7>;
 

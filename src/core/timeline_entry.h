@@ -32,4 +32,15 @@ struct TimelineEntry
     double length() const { return duration ? *duration : start_time.secs_to(end_time); }
 };
 
+struct JournalRow;
+
+// The entry of a day's pictures made from a journal row: it ends at the row's
+// `date_str` and `time_str` (read strictly as "yyyy-MM-dd" and "HH:mm:ss"),
+// starts `duration` seconds earlier (possibly on the day before), is
+// productive when the row's mark is "Да", and carries the row's category,
+// project and bound task title; no window record. None when the date or the
+// time does not read or the duration is not positive (the journal reads a
+// NULL or text duration as 0).
+std::optional<TimelineEntry> journal_timeline_entry(const JournalRow &row);
+
 Q_DECLARE_METATYPE(TimelineEntry)

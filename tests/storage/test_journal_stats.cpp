@@ -64,6 +64,7 @@ private Q_SLOTS:
     void daily_stats_data();
     void daily_stats();
     void weekly_trend();
+    void daily_category_totals();
 
     void punch_card_data();
     void punch_card();
@@ -331,6 +332,57 @@ void TestJournalStats::weekly_trend()
     QCOMPARE(week[2].unprod_hours, 0.0);
     QCOMPARE(week[0].prod_hours, 0.0);
     QCOMPARE(week[6].prod_hours, 0.0);
+
+    // The seven days ending on a given day, whatever today is.
+    const auto earlier = dm_->get_weekly_trend(QDate(2024, 3, 6)); // a Wednesday
+    QCOMPARE(earlier.size(), std::size_t(7));
+    QCOMPARE(earlier.front().date, QStringLiteral("2024-02-29"));
+    QCOMPARE(earlier.front().day_name, QStringLiteral("Чт"));
+    QCOMPARE(earlier.back().date, QStringLiteral("2024-03-06"));
+    QCOMPARE(earlier[3].date, QStringLiteral("2024-03-03"));
+    QCOMPARE(earlier[3].prod_hours, 1.0);
+    QCOMPARE(earlier[5].prod_hours, 1.5);
+}
+
+void TestJournalStats::daily_category_totals()
+{
+    auto at = [](const char *end_saved, std::int64_t seconds, const char *category, bool productive = false) {
+        const LocalDateTime saved = *LocalDateTime::parse(QString::fromLatin1(end_saved));
+        StoredSession s = productive ? productive_session(saved.add_secs(-seconds).to_iso(), seconds, category)
+                                     : unproductive_session(saved.add_secs(-seconds).to_iso(), seconds, category);
+        return saved_at(s, saved.to_iso());
+    };
+    store_sessions(db(), {
+                             at("2024-03-05T09:00:00", 600, "игры"),
+                             at("2024-03-05T10:00:00", 300, "соцсети"),
+                             at("2024-03-05T11:00:00", 900, "игры", true), // both marks summed
+                             // Saved after a later id: a split's second part is saved last.
+                             at("2024-03-04T18:00:00", 120, "чтение"),
+                             at("2024-03-04T17:00:00", 60, "игры"),
+                             at("2024-03-04T17:00:00", 30, "соцсети"), // same save time: the later id first
+                             at("2024-03-06T09:00:00", 45, "игры"),    // after the period
+                         });
+    auto listed = [](const std::vector<DailyCategoryTotal> &totals) {
+        QStringList out;
+        for (const DailyCategoryTotal &t : totals)
+            out << t.date_str + ' ' + t.category + '=' + QString::number(t.total_sec);
+        return out;
+    };
+    QCOMPARE(listed(dm_->get_daily_category_totals("2024-03-04", "2024-03-05")),
+             (QStringList{"2024-03-04 чтение=120", "2024-03-04 соцсети=30", "2024-03-04 игры=60",
+                          "2024-03-05 игры=1500", "2024-03-05 соцсети=300"}));
+    QCOMPARE(listed(dm_->get_daily_category_totals("2024-03-04", "2024-03-06", QStringList{"игры", "нет"})),
+             (QStringList{"2024-03-04 игры=60", "2024-03-05 игры=1500", "2024-03-06 игры=45"}));
+    QVERIFY(dm_->get_daily_category_totals("2024-03-04", "2024-03-06", QStringList{}).empty());
+
+    // Counted whole: more sessions on a day than one journal read gives.
+    std::vector<StoredSession> many;
+    for (int i = 0; i < 10'050; ++i)
+        many.push_back(at(qPrintable(LocalDateTime::parse("2024-03-20T00:00:05")->add_secs(i * 8.0).to_iso()), 5,
+                          i % 2 ? "игры" : "соцсети"));
+    store_sessions(db(), many);
+    QCOMPARE(listed(dm_->get_daily_category_totals("2024-03-20", "2024-03-20")),
+             (QStringList{"2024-03-20 игры=25125", "2024-03-20 соцсети=25125"}));
 }
 
 void TestJournalStats::punch_card_data()
@@ -401,6 +453,9 @@ void TestJournalStats::dropped_tables_give_neutral_results()
     QCOMPARE(week.back().day_name, QStringLiteral("Вс"));
     QVERIFY(std::all_of(week.begin(), week.end(), [](const auto &w) { return w.prod_hours == 0.0; }));
     QCOMPARE(log.matching("INFO | ⚠️ Ошибка get_weekly_trend: ").size(), 1);
+
+    QVERIFY(dm_->get_daily_category_totals("2024-03-01", "2024-03-31").empty());
+    QCOMPARE(log.matching("INFO | ⚠️ Ошибка get_daily_category_totals: ").size(), 1);
 
     QCOMPARE(dm_->get_punch_card_data("2024-03-01", "2024-03-31"), PunchCardMatrix{});
     QCOMPARE(log.matching("INFO | ⚠️ Ошибка get_punch_card_data: ").size(), 1);

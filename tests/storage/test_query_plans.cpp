@@ -197,7 +197,13 @@ void TestQueryPlans::every_statement_on_sessions_is_planned_on_its_condition()
         {"journal", [](DataManager &dm, const QString &) { dm.get_log_for_period("2024-01-01", "2024-12-31", 100); }},
         {"period stats", [](DataManager &dm, const QString &) { dm.get_period_stats("2024-01-01", "2024-12-31"); }},
         {"daily stats", [](DataManager &dm, const QString &) { dm.get_daily_stats(14); }},
-        {"weekly trend", [](DataManager &dm, const QString &) { dm.get_weekly_trend(); }},
+        {"weekly trend", [](DataManager &dm, const QString &) {
+             dm.get_weekly_trend();
+             dm.get_weekly_trend(QDate(2024, 3, 3));
+         }},
+        {"daily category totals", [](DataManager &dm, const QString &) {
+             dm.get_daily_category_totals("2024-03-01", "2024-03-07");
+         }},
         {"punch card", [](DataManager &dm, const QString &) { dm.get_punch_card_data("2024-01-01", "2024-12-31"); }},
         {"project details", [](DataManager &dm, const QString &) { dm.get_project_details("Tempovia", 30); }},
         {"deep-work total",

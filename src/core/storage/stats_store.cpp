@@ -139,7 +139,12 @@ std::vector<DailyStatsEntry> StatsStore::get_daily_stats(int days)
 
 std::vector<WeeklyTrendEntry> StatsStore::get_weekly_trend()
 {
-    const QDate today = _today();
+    return get_weekly_trend(_today());
+}
+
+std::vector<WeeklyTrendEntry> StatsStore::get_weekly_trend(const QDate &last_day)
+{
+    const QDate &today = last_day;
     std::map<QString, std::pair<std::int64_t, std::int64_t>> by_date;
     try {
         db::Connection conn = _connect();
@@ -164,6 +169,60 @@ std::vector<WeeklyTrendEntry> StatsStore::get_weekly_trend()
         result.push_back(std::move(entry));
     }
     return result;
+}
+
+std::vector<DailyCategoryTotal> StatsStore::get_daily_category_totals(const QString &start_date_str,
+                                                                      const QString &end_date_str,
+                                                                      const std::optional<QStringList> &only)
+{
+    struct Ranked
+    {
+        DailyCategoryTotal total;
+        std::optional<QString> latest_timestamp; // none: no session found (NULL sorts last, as in the journal)
+        std::int64_t latest_id = 0;
+    };
+    std::vector<Ranked> ranked;
+    try {
+        db::Connection conn = _connect();
+        {
+            db::Statement st = conn.prepare(stats_sql::kDailyCategories);
+            st.bind_all(start_date_str, end_date_str);
+            while (st.step()) {
+                Ranked r;
+                r.total.date_str = st.text(0);
+                r.total.category = st.text(1);
+                r.total.total_sec = st.int64(2);
+                if (!only || only->contains(r.total.category))
+                    ranked.push_back(std::move(r));
+            }
+        }
+        // Each kept pair's latest session: a walk down the date's newest
+        // sessions until one of the category comes.
+        db::Statement latest = conn.prepare(stats_sql::kLatestOfDateCategory);
+        for (Ranked &r : ranked) {
+            latest.bind_all(r.total.date_str, r.total.category);
+            if (latest.step()) {
+                r.latest_timestamp = latest.opt_text(0);
+                r.latest_id = latest.int64(1);
+            }
+            latest.reset();
+        }
+    } catch (const std::exception &e) {
+        spdlog::info("⚠️ Ошибка get_daily_category_totals: {}", e.what());
+        return {};
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
+        if (a.total.date_str != b.total.date_str)
+            return a.total.date_str < b.total.date_str;
+        if (a.latest_timestamp != b.latest_timestamp)
+            return a.latest_timestamp > b.latest_timestamp; // a missing one is the smallest
+        return a.latest_id > b.latest_id;
+    });
+    std::vector<DailyCategoryTotal> out;
+    out.reserve(ranked.size());
+    for (Ranked &r : ranked)
+        out.push_back(std::move(r.total));
+    return out;
 }
 
 PunchCardMatrix StatsStore::get_punch_card_data(const QString &start_date_str, const QString &end_date_str)

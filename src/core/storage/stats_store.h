@@ -38,6 +38,15 @@ public:
     std::vector<DailyStatsEntry> get_daily_stats(int days = 14);
     // Seven entries, oldest first, ending with today.
     std::vector<WeeklyTrendEntry> get_weekly_trend();
+    // Seven entries, oldest first, ending with `last_day`.
+    std::vector<WeeklyTrendEntry> get_weekly_trend(const QDate &last_day);
+    // The seconds of each category on each date of the period, counted over
+    // every session (no row cap), in the order the journal would first name
+    // them: dates ascending, within a date the category whose latest session
+    // was saved last first. With `only` given, just those categories.
+    std::vector<DailyCategoryTotal> get_daily_category_totals(const QString &start_date_str,
+                                                              const QString &end_date_str,
+                                                              const std::optional<QStringList> &only = std::nullopt);
     PunchCardMatrix get_punch_card_data(const QString &start_date_str, const QString &end_date_str);
 
     // The newest `limit` sessions categorised by the rules or by hand.
