@@ -135,7 +135,10 @@ QChart *make_category_pie(const CategorySeconds &stats, const ChartLook &look,
         if (!(seconds > kMinSliceSeconds))
             continue;
         const double percentage = base > 0 ? seconds / base * 100 : 0.0;
-        auto *slice = new QPieSlice(category + QStringLiteral(" (") + one_decimal(percentage) + QStringLiteral("%)"),
+        // Qt Charts draws slice and legend labels as rich text: the name from
+        // the data is escaped to show as it is written.
+        auto *slice = new QPieSlice(category.toHtmlEscaped() + QStringLiteral(" (") + one_decimal(percentage)
+                                        + QStringLiteral("%)"),
                                     seconds);
         slice->setLabelVisible(percentage >= kMinLabelPercent);
         if (on_click)

@@ -22,6 +22,7 @@
 #include <QValueAxis>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 class TestAnalyticsCharts : public QObject
@@ -108,6 +109,8 @@ void TestAnalyticsCharts::pie_slices_data()
     QTest::newRow("tie at the cut") << tie << tie_labels << "1111111110";
     QTest::newRow("smallest listed first")
         << QStringList{"x=100", "y=300", "z=200"} << QStringList{"y (50.0%)", "z (33.3%)", "x (16.7%)"} << "111";
+    QTest::newRow("names escaped") << QStringList{"R&D <b>x</b>=300", "b=100"}
+                                   << QStringList{"R&amp;D &lt;b&gt;x&lt;/b&gt; (75.0%)", "b (25.0%)"} << "11";
     QTest::newRow("nothing above 60 s") << QStringList{"a=60", "b=12"} << QStringList() << "";
     QTest::newRow("no categories") << QStringList() << QStringList() << "";
 }
@@ -127,9 +130,11 @@ void TestAnalyticsCharts::pie_slices()
         shown += slice->isLabelVisible() ? u'1' : u'0';
         // The value is the category's seconds.
         const QString name = slice->label().section(QStringLiteral(" ("), 0, 0);
-        QCOMPARE(slice->value(), stats_of(stats).items[std::size_t(stats.indexOf(QRegularExpression(
-                                                           QStringLiteral("^") + name + QStringLiteral("=.*"))))]
-                                     .second);
+        const auto items = stats_of(stats).items;
+        const auto item = std::find_if(items.begin(), items.end(),
+                                       [&](const auto &i) { return i.first.toHtmlEscaped() == name; });
+        QVERIFY(item != items.end());
+        QCOMPARE(slice->value(), item->second);
         QCOMPARE(slice->labelColor(), QColor(ThemeColors::DARK.text_main));
     }
     QCOMPARE(got, labels);
