@@ -14,6 +14,7 @@
 #include "ui/pages/tasks_page.h"
 #include "ui/dialogs/support_dialog.h"
 #include "ui/reports/day_report.h"
+#include "ui/reports/week_report.h"
 #include "ui/focus_mode.h"
 #include "ui/prompter.h"
 #include "ui/theme.h"
@@ -81,4 +82,7 @@ void MainWindow::show_day_report()
     DayReport(context_).show_day_report();
 }
 
-void MainWindow::show_weekly_report() {}
+void MainWindow::show_weekly_report()
+{
+    WeekReport(context_).show_weekly_report();
+}

@@ -6,9 +6,12 @@
 #include "support/temp_appdata.h"
 
 #include <QDate>
+#include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class AppContext;
 class ConfigManager;
@@ -43,3 +46,34 @@ struct ReportFixture
     RecordingShell shell{&frame};
     ScriptedPrompter *script = nullptr; // owned by the context
 };
+
+// Reading a report back.
+namespace report_probe {
+
+// The summary cards of a preview's document: "title|value attributes|value".
+QStringList cards(const QString &html);
+
+// The preview's sections: heading, header cells and body rows.
+struct Section
+{
+    QString heading, header, body;
+};
+std::vector<Section> sections(const QString &html);
+
+// The standard output of a tool (poppler's pdfinfo, pdftotext, pdfimages),
+// or a text saying that it failed.
+QString run_tool(const QString &program, const QStringList &args);
+// The PDF's text laid out as on its pages.
+QString pdf_text(const QString &path);
+// The pictures the PDF holds, one line of `pdfimages -list` each.
+QStringList pdf_images(const QString &path);
+// The number of A4 pages, or -1 when the pages are not A4.
+int a4_pages(const QString &path);
+
+// A report picture's Base64 text decoded into its PNG image.
+QImage decoded(const QString &base64);
+
+// Copies the file into TEMPOVIA_SHOTS_DIR as `name`, when it is set.
+void keep_file(const QString &path, const QString &name);
+
+} // namespace report_probe

@@ -6,6 +6,7 @@
 #include "ui/app_context.h"
 #include "ui/reports/report_dialog.h"
 #include "ui/reports/report_files.h"
+#include "ui/reports/report_html.h"
 #include "ui/reports/report_images.h"
 #include "ui/reports/report_rows.h"
 #include "ui/wait_cursor.h"
@@ -17,13 +18,12 @@
 #include <QDate>
 #include <QLocale>
 
-#include <algorithm>
-#include <cmath>
 
 using report_text::duration_text;
 using report_text::escaped;
 using report_text::no_decimals;
 using report_text::one_decimal;
+using namespace report_html;
 
 namespace {
 
@@ -60,95 +60,10 @@ const QString kPdfStyle = QStringLiteral(
     "th{background:#e2e8f0;color:#334155;text-align:left;font-size:11pt;font-weight:bold;padding:8px}"
     "td{font-size:11pt;color:#333;padding:8px;border-bottom:1px solid #cbd5e1}");
 
-const QString kSecondRow = QStringLiteral(" style=\"border-top:10px solid transparent\"");
-
-QString card(const QString &title, const QString &value_attributes, const QString &value,
-             const QString &cell_attributes = QString())
-{
-    return QStringLiteral("<td class=\"card\"") + cell_attributes + QStringLiteral("><div class=\"card-title\">") + title
-           + QStringLiteral("</div><div ") + value_attributes + QStringLiteral(">") + value
-           + QStringLiteral("</div></td>\n");
-}
-
-// A section of the preview: its heading, header cells and body rows.
-QString section(const QString &heading, const QString &header_cells, const QString &rows)
-{
-    return QStringLiteral("<h2>") + heading + QStringLiteral("</h2>\n<table class=\"data-table\" width=\"100%\"><thead><tr>")
-           + header_cells + QStringLiteral("</tr></thead><tbody>\n") + rows + QStringLiteral("</tbody></table>\n");
-}
-
-QString hours(double seconds)
-{
-    return one_decimal(seconds / 3600);
-}
-
-std::int64_t whole_minutes(double seconds)
-{
-    return static_cast<std::int64_t>(std::floor(seconds / 60));
-}
-
 QStringList text_list(const nlohmann::ordered_json &value)
 {
     return config_values::to_text_list(value);
 }
-
-QString image(const QString &base64)
-{
-    return QStringLiteral("<img src='data:image/png;base64,") + base64 + QStringLiteral("' width='700'>");
-}
-
-// The focus grade by the average focus in whole minutes.
-struct FocusGrade
-{
-    const char *grade;
-    QString word;
-    const char *colour;
-};
-
-FocusGrade focus_grade(std::int64_t avg_focus_m)
-{
-    if (avg_focus_m >= 25)
-        return {"A", QStringLiteral("Отлично"), "#059669"};
-    if (avg_focus_m >= 15)
-        return {"B", QStringLiteral("Хорошо"), "#2563eb"};
-    if (avg_focus_m >= 5)
-        return {"C", QStringLiteral("Удовлетворительно"), "#d97706"};
-    return {"D", QStringLiteral("Тревожно"), "#dc2626"};
-}
-
-// "<tr><td>name</td><td align='right'><b>2ч 5м</b></td></tr>" for each pair.
-QString time_rows(const NamedTotals &totals, std::size_t at_most, bool sorted, bool project_look,
-                  QString (*shown)(const QString &))
-{
-    NamedTotals rows = totals;
-    if (sorted)
-        std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
-    if (rows.size() > at_most)
-        rows.resize(at_most);
-    QString html;
-    for (const auto &[name, seconds] : rows) {
-        if (project_look)
-            html += QStringLiteral("<tr><td><b>") + escaped(shown(name))
-                    + QStringLiteral("</b></td><td align='right' style='color:#2563eb'><b>");
-        else
-            html += QStringLiteral("<tr><td>") + escaped(shown(name)) + QStringLiteral("</td><td align='right'><b>");
-        html += duration_text(seconds) + QStringLiteral("</b></td></tr>");
-    }
-    return html;
-}
-
-QString as_is(const QString &name)
-{
-    return name;
-}
-
-QString bordered_table(const QString &header_cells, const QString &rows)
-{
-    return QStringLiteral("<table border='1' cellpadding='8' bordercolor='#cbd5e1'><tr>") + header_cells
-           + QStringLiteral("</tr>") + rows + QStringLiteral("</table>");
-}
-
-const QString kNoData = QStringLiteral("<tr><td colspan='2' align='center'>Нет данных</td></tr>");
 
 } // namespace
 
@@ -265,20 +180,18 @@ QString DayReport::_pdf_html(const QString &date_str, const PeriodStats &stats, 
 
     // The pictures: the category pie, and the timelines of the day reported.
     const ReportImages images(context_);
-    const QString pie_b64 = images._generate_chart_base64(&stats, QStringLiteral("pie"));
-    const QString pie = pie_b64.isEmpty() ? QString() : image(pie_b64);
+    const QString pie = image_or_nothing(images._generate_chart_base64(&stats, QStringLiteral("pie")), 700);
     std::vector<TimelineEntry> day;
     if (SessionStore *sessions = context_.sessions())
         day = sessions->_sessions_for_date(date_str);
     QString timelines;
-    if (const QString strip = images._generate_timeline_base64(day); !strip.isEmpty())
-        timelines += image(strip);
+    timelines += image_or_nothing(images._generate_timeline_base64(day), 700);
     const QString subheading =
         QStringLiteral("<h3 style='color:#475569; font-size:12pt; margin-top:15px; margin-bottom:5px;'>");
     if (const QString projects = images._generate_project_timeline_base64(day); !projects.isEmpty())
-        timelines += subheading + QStringLiteral("Проекты</h3>") + image(projects);
+        timelines += subheading + QStringLiteral("Проекты</h3>") + image(projects, 700);
     if (const QString tasks = images._generate_task_timeline_base64(day); !tasks.isEmpty())
-        timelines += subheading + QStringLiteral("Задачи</h3>") + image(tasks);
+        timelines += subheading + QStringLiteral("Задачи</h3>") + image(tasks, 700);
 
     // The trend against the day before.
     const QDate date = QDate::fromString(date_str, QStringLiteral("yyyy-MM-dd"));
@@ -286,59 +199,30 @@ QString DayReport::_pdf_html(const QString &date_str, const PeriodStats &stats, 
     if (StatsStore *store = context_.stats(); store && date.isValid()) {
         const QString previous = date.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
         const double prev_h = static_cast<double>(store->get_period_stats(previous, previous).productive_sec) / 3600;
-        if (prev_h > 0) {
-            const double dp = (prod_h - prev_h) / prev_h * 100;
-            const bool up = dp >= 0;
-            trend = QStringLiteral("<br><span style='font-size:10pt;color:") + QLatin1String(up ? "#059669" : "#dc2626")
-                    + QStringLiteral("'>") + QLatin1String(up ? "+" : "") + one_decimal(dp)
-                    + QStringLiteral("% ко вчера</span>");
-        }
+        trend = trend_note(prod_h, prev_h, QStringLiteral("ко вчера"));
     }
 
     const ReportRows rows(context_);
-    const QString cat_rows = time_rows(stats.category_stats, 20, true, false, &as_is);
-    const QString app_rows = time_rows(stats.top_apps, 20, false, false, &get_friendly_app_name);
-    const QString proj_rows = time_rows(stats.project_stats, stats.project_stats.size(), true, true, &as_is);
+    const QString cat_rows = time_rows(stats.category_stats, 20, true, RowLook::plain, &as_is);
+    const QString app_rows = time_rows(stats.top_apps, 20, false, RowLook::plain, &get_friendly_app_name);
+    const QString proj_rows =
+        time_rows(stats.project_stats, stats.project_stats.size(), true, RowLook::project, &as_is);
     const QString viol_rows = rows._violations_rows_html(stats, date_str);
     const QString task_rows = rows._task_rows_html(task_stats);
-    const FocusGrade grade = focus_grade(avg_focus_m);
-
-    const QString key_cell = QStringLiteral("<td width='25%' align='center' bgcolor='#f8fafc'>");
     QString html = QStringLiteral("<html><head><style>") + kPdfStyle + QStringLiteral("</style></head><body>");
     html += QStringLiteral("<h1>Детальный отчёт активности</h1><p><b>Дата:</b> ")
             + QLocale::c().toString(date, QStringLiteral("dd MMMM yyyy")) + QStringLiteral("</p>");
 
-    html += QStringLiteral("<h2>1. Ключевые показатели</h2>"
-                           "<table border='1' cellpadding='10' cellspacing='0' bordercolor='#cbd5e1'><tr>");
-    html += key_cell + QStringLiteral("Всего за ПК<br><span style='font-size:16pt;font-weight:bold'>")
-            + one_decimal(total_h) + QStringLiteral(" ч</span></td>");
-    html += key_cell + QStringLiteral("Продуктивно<br><span style='font-size:16pt;color:#059669'>")
-            + one_decimal(prod_h) + QStringLiteral(" ч</span>") + trend + QStringLiteral("</td>");
-    html += key_cell + QStringLiteral("Отвлечения<br><span style='font-size:16pt;color:#dc2626'>")
-            + hours(static_cast<double>(stats.unproductive_sec)) + QStringLiteral(" ч</span></td>");
-    html += key_cell + QStringLiteral("КПД<br><span style='font-size:16pt;color:#d97706;font-weight:bold'>")
-            + no_decimals(stats.efficiency_pct) + QStringLiteral("%</span></td></tr></table>");
-
-    html += QStringLiteral("<h2>2. Умные инсайты</h2>"
-                           "<table border='0' cellpadding='12' width='100%' "
-                           "style='background:#f8fafc;border-left:4px solid #6366f1;margin-bottom:20px'><tr><td>"
-                           "<p style='margin:0 0 8px 0'><b>Индекс фокуса: <span style='color:")
-            + QLatin1String(grade.colour) + QStringLiteral("'>") + QLatin1String(grade.grade) + QStringLiteral(" (")
-            + grade.word + QStringLiteral(")</span></b><br>Переключение раз в ") + QString::number(avg_focus_m)
-            + QStringLiteral(" мин.</p></td></tr></table>");
+    html += QStringLiteral("<h2>1. Ключевые показатели</h2>")
+            + key_figures(total_h, prod_h, static_cast<double>(stats.unproductive_sec) / 3600, stats.efficiency_pct,
+                          trend);
+    html += QStringLiteral("<h2>2. Умные инсайты</h2>") + focus_box(avg_focus_m, QStringLiteral("Переключение раз в"));
 
     html += QStringLiteral("<h2>3. Хронология дня</h2><div style='margin:10px 0 20px'>") + timelines
             + QStringLiteral("</div>");
 
-    html += QStringLiteral("<h2>4. Глубокая работа</h2><table border='0' cellpadding='8'>"
-                           "<tr><td width='60%'><b>Время в Deep Work:</b></td><td align='right'>"
-                           "<span style='color:#4f46e5;font-weight:bold'>")
-            + hours(static_cast<double>(adv.deep_work_sec))
-            + QStringLiteral(" ч</span></td></tr><tr><td><b>Среднее время фокуса:</b></td><td align='right'><b>")
-            + QString::number(avg_focus_m)
-            + QStringLiteral(" мин</b></td></tr><tr><td><b>Переключений контекста:</b></td><td align='right'>"
-                             "<span style='color:#ef4444;font-weight:bold'>")
-            + QString::number(adv.context_switches) + QStringLiteral(" раз</span></td></tr></table>")
+    html += QStringLiteral("<h2>4. Глубокая работа</h2>")
+            + deep_work_table(static_cast<double>(adv.deep_work_sec) / 3600, avg_focus_m, adv.context_switches)
             + QStringLiteral("<div align='center' style='margin:20px'>") + pie + QStringLiteral("</div>");
 
     html += QStringLiteral("<h2>5. Категории</h2>")

@@ -2,6 +2,7 @@
 
 #include "ui/app_context.h"
 #include "ui/prompter.h"
+#include "ui/reports/report_files.h"
 #include "ui/shell_actions.h"
 
 #include <QDialog>
@@ -24,6 +25,7 @@ QDialog *_report_dialog(QWidget *parent, const QString &title, const QString &ht
     // would otherwise add a scroll bar for a few pixels.
     preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     preview->setHtml(html);
+    report_files::separate_pictures(*preview->document());
     layout->addWidget(preview);
 
     auto *buttons = new QHBoxLayout();

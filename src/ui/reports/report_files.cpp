@@ -19,6 +19,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextTable>
 #include <QImage>
 #include <QUrl>
 
@@ -51,14 +52,71 @@ bool write_html(const QString &path, const QString &html, QString *error)
     return true;
 }
 
+void separate_pictures(QTextDocument &document)
+{
+    std::vector<int> picture_starts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        bool after_text = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().isImageFormat()) {
+                if (after_text)
+                    picture_starts.push_back(fragment.position());
+                break;
+            }
+            after_text = after_text || !fragment.text().trimmed().isEmpty();
+        }
+    }
+    QTextCursor cursor(&document);
+    for (auto it = picture_starts.rbegin(); it != picture_starts.rend(); ++it) {
+        cursor.setPosition(*it);
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setTopMargin(0);
+        format.setBottomMargin(0);
+        cursor.insertBlock(format);
+    }
+}
+
 namespace {
+
+// The width a picture at `position` has room for: the text width `widest`,
+// or inside a table cell whose column is given a share of its table, that
+// share of the table's width less the cell's padding, border and spacing
+// (tables inside tables from the outermost in). A picture wider than its
+// cell would widen the column and crush the others.
+double room_at(QTextDocument &document, int position, double widest)
+{
+    QTextCursor cursor(&document);
+    cursor.setPosition(position);
+    std::vector<QTextTable *> tables;
+    for (QTextTable *table = cursor.currentTable(); table; table = qobject_cast<QTextTable *>(table->parentFrame()))
+        tables.push_back(table);
+    double room = widest;
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+        const QTextTableFormat format = (*it)->format();
+        double width = room;
+        if (format.width().type() == QTextLength::PercentageLength)
+            width = room * format.width().rawValue() / 100;
+        else if (format.width().type() == QTextLength::FixedLength)
+            width = std::min(room, format.width().rawValue());
+        const double chrome = 2 * (format.cellPadding() + format.border()) + format.cellSpacing();
+        const int column = (*it)->cellAt(position).column();
+        const QList<QTextLength> constraints = format.columnWidthConstraints();
+        if (column >= 0 && column < constraints.size() && constraints[column].type() == QTextLength::PercentageLength)
+            width = width * constraints[column].rawValue() / 100;
+        room = width - chrome - 2;
+    }
+    return room;
+}
 
 // QTextDocument::print lays a document without a page size out on the
 // printer's page as at 96 dots per inch, inside 2 cm margins of its own, but
 // takes pixel font sizes as the printer's own dots (a tenth of their size at
 // 300 dpi). Before printing, pixel sizes become the points they show on
-// screen, and pictures wider than the text width, which would run off the
-// page's right edge, are narrowed to it, keeping their proportions.
+// screen, and pictures wider than the room they stand in (the text width,
+// or their table cell's share of it), which would run off the page's right
+// edge or crush the cells beside them, are narrowed to it, keeping their
+// proportions.
 void prepare_for_print(QTextDocument &document, const QPageLayout &layout)
 {
     const double inches = layout.paintRect(QPageLayout::Inch).width() - 2 * (2 / 2.54);
@@ -82,10 +140,11 @@ void prepare_for_print(QTextDocument &document, const QPageLayout &layout)
             }
             if (format.isImageFormat()) {
                 QTextImageFormat image = format.toImageFormat();
-                if (image.width() > widest) {
+                const double room = std::floor(room_at(document, fragment.position(), widest));
+                if (image.width() > room) {
                     if (image.height() > 0)
-                        image.setHeight(image.height() * widest / image.width());
-                    image.setWidth(widest);
+                        image.setHeight(image.height() * room / image.width());
+                    image.setWidth(room);
                     format = image;
                     changed = true;
                 }
@@ -137,6 +196,7 @@ bool write_pdf(const QString &path, const QString &html, QString *error)
         QTextDocument document;
         add_pictures(document, html);
         document.setHtml(html);
+        separate_pictures(document);
         document.setTextWidth(writer.width());
         prepare_for_print(document, writer.pageLayout());
         document.print(&writer);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class AppContext;
+class QTextDocument;
 class QWidget;
 
 // The files a report is saved as. Both are written through a temporary file
@@ -17,6 +18,14 @@ bool write_html(const QString &path, const QString &html, QString *error = nullp
 // The HTML laid out on A4 pages at 300 dpi with margins of 15 points, page
 // numbers at the foot, into a PDF file. False with the reason as above.
 bool write_pdf(const QString &path, const QString &html, QString *error = nullptr);
+
+// Qt's HTML reader keeps a picture that follows a block element (a caption
+// div, a heading) in that element's block, and sizes the caption's line by
+// the picture too: the picture then stands below an empty gap of its own
+// height. A browser sets it on a line of its own under the caption. Moves
+// each picture that follows text in its block into a block of its own, as
+// the report documents mean it (none of them sets a picture inside text).
+void separate_pictures(QTextDocument &document);
 
 } // namespace report_files
 

@@ -69,15 +69,17 @@ void add_pie(QChart &chart, const PeriodStats &stats)
     chart.addSeries(series);
 }
 
-void add_bars(QChart &chart, StatsStore *store, const ColorTable &colors)
+void add_bars(QChart &chart, const std::vector<WeeklyTrendEntry> &trend, const ColorTable &colors)
 {
+    // The chart stays white in the dark look too: its labels take the light
+    // look's text colour, which reads on white in either.
+    const QColor labels(ThemeColors::LIGHT.text_main);
     auto *productive = new QBarSet(QStringLiteral("Продуктивно"));
     productive->setColor(QColor(colors.success));
     auto *other = new QBarSet(QStringLiteral("Отвлечения"));
     other->setColor(QColor(colors.error));
     QStringList days;
     double max_hours = 0;
-    const std::vector<WeeklyTrendEntry> trend = store ? store->get_weekly_trend() : std::vector<WeeklyTrendEntry>{};
     for (const WeeklyTrendEntry &entry : trend) {
         days << entry.day_name;
         productive->append(entry.prod_hours);
@@ -92,7 +94,7 @@ void add_bars(QChart &chart, StatsStore *store, const ColorTable &colors)
 
     auto *x_axis = new QBarCategoryAxis();
     x_axis->append(days);
-    x_axis->setLabelsColor(QColor(colors.text_main));
+    x_axis->setLabelsColor(labels);
     chart.addAxis(x_axis, Qt::AlignBottom);
     series->attachAxis(x_axis);
 
@@ -100,7 +102,8 @@ void add_bars(QChart &chart, StatsStore *store, const ColorTable &colors)
     y_axis->setRange(0, std::max(4.0, max_hours + 1));
     y_axis->setLabelFormat(QStringLiteral("%d"));
     y_axis->setTitleText(QStringLiteral("Часы"));
-    y_axis->setLabelsColor(QColor(colors.text_main));
+    y_axis->setLabelsColor(labels);
+    y_axis->setTitleBrush(labels);
     chart.addAxis(y_axis, Qt::AlignLeft);
     series->attachAxis(y_axis);
 }
@@ -117,7 +120,8 @@ QString ReportImages::grab_base64(QWidget &widget)
     return QString::fromLatin1(bytes.toBase64());
 }
 
-QChart *ReportImages::_build_chart(const PeriodStats &stats, const QString &chart_type) const
+QChart *ReportImages::_build_chart(const PeriodStats &stats, const QString &chart_type,
+                                   const std::vector<WeeklyTrendEntry> *trend) const
 {
     auto *chart = new QChart();
     chart->setBackgroundBrush(Qt::white);
@@ -128,18 +132,23 @@ QChart *ReportImages::_build_chart(const PeriodStats &stats, const QString &char
     chart->legend()->setAlignment(Qt::AlignRight);
     if (chart_type == QLatin1String("pie"))
         add_pie(*chart, stats);
-    else if (chart_type == QLatin1String("bar"))
-        add_bars(*chart, context_.stats(), context_.colors());
+    else if (chart_type == QLatin1String("bar")) {
+        StatsStore *store = context_.stats();
+        add_bars(*chart,
+                 trend ? *trend : (store ? store->get_weekly_trend() : std::vector<WeeklyTrendEntry>{}),
+                 context_.colors());
+    }
     chart->setTitle(QStringLiteral("Распределение времени по категориям"));
     chart->setTitleFont(arial(20, true));
     return chart;
 }
 
-QString ReportImages::_generate_chart_base64(const PeriodStats *stats, const QString &chart_type) const
+QString ReportImages::_generate_chart_base64(const PeriodStats *stats, const QString &chart_type,
+                                            const std::vector<WeeklyTrendEntry> *trend) const
 {
     if (!CHARTS_AVAILABLE || !stats)
         return QString();
-    QChartView view(_build_chart(*stats, chart_type)); // the view owns the chart
+    QChartView view(_build_chart(*stats, chart_type, trend)); // the view owns the chart
     view.setRenderHint(QPainter::Antialiasing);
     view.setFrameShape(QFrame::NoFrame); // the picture is the chart alone
     view.resize(kChartWidth, kChartHeight);

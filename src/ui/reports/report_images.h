@@ -27,12 +27,16 @@ public:
 
     // A 1200 x 600 chart on white: "pie", the ten largest categories of
     // `stats` (labels only on slices of at least 4 % of all categories'
-    // time), or "bar", the last seven days' productive and other hours from
-    // storage, coloured by the look in force. Any other kind shows the title
-    // alone. Empty without charts or without `stats`.
-    QString _generate_chart_base64(const PeriodStats *stats, const QString &chart_type = QStringLiteral("pie")) const;
+    // time), or "bar", seven days' productive and other hours: those of
+    // `trend` when given, else the last seven days' from storage; the bars
+    // coloured by the look in force, the axes' labels dark, as the chart is
+    // white in either look. Any other kind shows the title alone. Empty
+    // without charts or without `stats`.
+    QString _generate_chart_base64(const PeriodStats *stats, const QString &chart_type = QStringLiteral("pie"),
+                                   const std::vector<WeeklyTrendEntry> *trend = nullptr) const;
     // The chart that picture shows, without its view (the caller owns it).
-    QChart *_build_chart(const PeriodStats &stats, const QString &chart_type) const;
+    QChart *_build_chart(const PeriodStats &stats, const QString &chart_type,
+                         const std::vector<WeeklyTrendEntry> *trend = nullptr) const;
     // The 24-hour strip (1000 x 80) in its light palette; empty without entries.
     QString _generate_timeline_base64(const std::vector<TimelineEntry> &sessions) const;
     // One row per project (1000 wide, as high as the rows need); empty when no

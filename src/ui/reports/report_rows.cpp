@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -243,42 +242,48 @@ QString ReportRows::_violations_rows_html(const PeriodStats &stats, const QStrin
     return rows.isEmpty() ? no_violations(2) : rows;
 }
 
+std::optional<QStringList> ReportRows::limited_categories() const
+{
+    const json limits = context_.config().category_limits();
+    if (!limits.is_object() || limits.empty())
+        return std::nullopt;
+    QStringList names;
+    for (auto it = limits.begin(); it != limits.end(); ++it)
+        if (it.value().is_object())
+            names << QString::fromStdString(it.key());
+    return names;
+}
+
 QString ReportRows::_weekly_violations_html(const QString &start_str, const QString &end_str) const
 {
-    // Seconds per date and category, the categories of a date in the order of
-    // their first row (the journal lists the newest first).
-    std::map<QString, std::vector<std::pair<QString, std::int64_t>>> daily_cat;
-    if (StatsStore *stats = context_.stats()) {
-        for (const JournalRow &row : stats->get_log_for_period(start_str, end_str, StatsStore::kMaxJournalLimit)) {
-            auto &day = daily_cat[row.date_str];
-            auto found = std::find_if(day.begin(), day.end(), [&](const auto &p) { return p.first == row.category; });
-            if (found == day.end())
-                day.emplace_back(row.category, row.duration);
-            else
-                found->second += row.duration;
-        }
-    }
+    const std::optional<QStringList> limited = limited_categories();
+    if (!limited)
+        return no_violations(3);
+    StatsStore *stats = context_.stats();
+    return _weekly_violations_html(stats ? stats->get_daily_category_totals(start_str, end_str, limited)
+                                         : std::vector<DailyCategoryTotal>{});
+}
+
+QString ReportRows::_weekly_violations_html(const std::vector<DailyCategoryTotal> &daily_cat) const
+{
     const json limits = context_.config().category_limits();
     if (!limits.is_object() || limits.empty())
         return no_violations(3);
 
     QString rows;
-    for (const auto &[date_str, categories] : daily_cat) {
-        const int weekday = weekday_of(date_str);
-        const QDate date = QDate::fromString(date_str, QStringLiteral("yyyy-MM-dd"));
-        for (const auto &[category, seconds] : categories) {
-            if (category.isNull())
-                continue;
-            const auto record = limits.find(category.toStdString());
-            if (record == limits.end() || !record->is_object() || !applies_on(*record, weekday))
-                continue;
-            const auto over = minutes_over(static_cast<double>(seconds), allowance_sec(*record));
-            if (!over)
-                continue;
-            rows += QStringLiteral("<tr><td>") + date.toString(QStringLiteral("dd.MM")) + QStringLiteral("</td><td>")
-                    + escaped(category) + QStringLiteral("</td><td style='color:#dc2626'>Превышен на ")
-                    + QString::number(*over) + QStringLiteral(" мин</td></tr>");
-        }
+    for (const DailyCategoryTotal &total : daily_cat) {
+        if (total.category.isNull())
+            continue;
+        const auto record = limits.find(total.category.toStdString());
+        if (record == limits.end() || !record->is_object() || !applies_on(*record, weekday_of(total.date_str)))
+            continue;
+        const auto over = minutes_over(static_cast<double>(total.total_sec), allowance_sec(*record));
+        if (!over)
+            continue;
+        const QDate date = QDate::fromString(total.date_str, QStringLiteral("yyyy-MM-dd"));
+        rows += QStringLiteral("<tr><td>") + date.toString(QStringLiteral("dd.MM")) + QStringLiteral("</td><td>")
+                + escaped(total.category) + QStringLiteral("</td><td style='color:#dc2626'>Превышен на ")
+                + QString::number(*over) + QStringLiteral(" мин</td></tr>");
     }
     return rows.isEmpty() ? no_violations(3) : rows;
 }

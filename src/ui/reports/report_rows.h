@@ -3,8 +3,10 @@
 #include "core/storage_stats.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class AppContext;
@@ -46,10 +48,16 @@ public:
     // The category limits exceeded on `date_str` ("%Y-%m-%d"), in the order
     // of the `category_limits` setting.
     QString _violations_rows_html(const PeriodStats &stats, const QString &date_str) const;
-    // The limits exceeded on each day of the period, days in ascending order,
-    // counted over its 10,000 newest journal rows: three cells a row (date,
-    // category, minutes over).
+    // The limits exceeded on each day of the period, days in ascending order
+    // and within a day the category used last first, every session counted:
+    // three cells a row (date, category, minutes over).
     QString _weekly_violations_html(const QString &start_str, const QString &end_str) const;
+    // The same from the period's per-date category sums, as storage answers
+    // them (get_daily_category_totals).
+    QString _weekly_violations_html(const std::vector<DailyCategoryTotal> &daily_cat) const;
+    // The categories the `category_limits` setting holds a record for; none
+    // when it holds no limits at all.
+    std::optional<QStringList> limited_categories() const;
 
 private:
     AppContext &context_;

@@ -10,6 +10,7 @@
 #include "core/storage/stats_store.h"
 #include "support/analytics_fixture.h"
 #include "support/query_fixture.h"
+#include "support/report_fixture.h"
 #include "support/scripted_prompter.h"
 #include "support/shell_window.h"
 #include "support/storage_support.h"
@@ -26,7 +27,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -36,6 +36,7 @@
 #include <memory>
 
 using json = nlohmann::ordered_json;
+using namespace report_probe;
 
 namespace {
 
@@ -79,61 +80,6 @@ void seed_busy_day(ShellWindow &w)
                                           idle_session("2025-03-10T16:00:00", 1200)});
     w.config->set_category_limits(json::parse(R"({"игры": {"limit_min": 30}, "разработка": {"limit_min": 600}})"));
     w.config->set_deep_work_categories(json::array({"разработка"}));
-}
-
-// The cards: "title|attributes of the value|value".
-QStringList cards(const QString &html)
-{
-    QStringList out;
-    static const QRegularExpression card(
-        QStringLiteral("<div class=\"card-title\">(.*?)</div><div (.*?)>(.*?)</div>"));
-    for (auto it = card.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        out << m.captured(1) + '|' + m.captured(2) + '|' + m.captured(3);
-    }
-    return out;
-}
-
-struct Section
-{
-    QString heading, header, body;
-};
-
-std::vector<Section> sections(const QString &html)
-{
-    std::vector<Section> out;
-    static const QRegularExpression section(
-        QStringLiteral("<h2>(.*?)</h2>\\s*<table class=\"data-table\" width=\"100%\"><thead><tr>(.*?)</tr></thead><tbody>\\s*"
-                       "(.*?)</tbody></table>"),
-        QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = section.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        out.push_back({m.captured(1), m.captured(2), m.captured(3)});
-    }
-    return out;
-}
-
-QString run_tool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("(%1 failed: %2)").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdf_text(const QString &path)
-{
-    return run_tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-}
-
-void keep_file(const QString &path, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
-    if (!folder.isEmpty()) {
-        QFile::remove(folder + '/' + name);
-        QFile::copy(path, folder + '/' + name);
-    }
 }
 
 QPushButton *button(QDialog &dialog, const char *name)

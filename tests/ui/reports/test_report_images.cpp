@@ -20,12 +20,9 @@
 
 #include <memory>
 
-namespace {
+using report_probe::decoded;
 
-QImage decoded(const QString &base64)
-{
-    return QImage::fromData(QByteArray::fromBase64(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors), "PNG");
-}
+namespace {
 
 void keep(const QString &base64, const QString &name)
 {
@@ -274,7 +271,8 @@ void TestReportImages::bar_chart_of_the_week()
     // The seven days ending today (a Wednesday), oldest first.
     auto *x = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).at(0));
     QCOMPARE(x->categories(), (QStringList{"Чт", "Пт", "Сб", "Вс", "Пн", "Вт", "Ср"}));
-    QCOMPARE(x->labelsColor(), QColor(colors.text_main));
+    // The labels read on the white chart in either look.
+    QCOMPARE(x->labelsColor(), QColor(ThemeColors::LIGHT.text_main));
     QCOMPARE(series->barSets().at(0)->at(4), busy ? 5.0 : 0.0);
     QCOMPARE(series->barSets().at(1)->at(4), busy ? 2.5 : 0.0);
     auto *y = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).at(0));
@@ -282,7 +280,20 @@ void TestReportImages::bar_chart_of_the_week()
     QCOMPARE(y->max(), top);
     QCOMPARE(y->labelFormat(), QStringLiteral("%d"));
     QCOMPARE(y->titleText(), QStringLiteral("Часы"));
-    QCOMPARE(y->labelsColor(), QColor(colors.text_main));
+    QCOMPARE(y->labelsColor(), QColor(ThemeColors::LIGHT.text_main));
+    QCOMPARE(y->titleBrush().color(), QColor(ThemeColors::LIGHT.text_main));
+
+    // A week given by the caller: its days, not the last seven.
+    std::vector<WeeklyTrendEntry> given(7);
+    const QStringList names{"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+    for (int i = 0; i < 7; ++i) {
+        given[std::size_t(i)].day_name = names[i];
+        given[std::size_t(i)].prod_hours = i;
+    }
+    const std::unique_ptr<QChart> week(ReportImages(*f.context)._build_chart(stats, "bar", &given));
+    QCOMPARE(qobject_cast<QBarCategoryAxis *>(week->axes(Qt::Horizontal).at(0))->categories(), names);
+    QCOMPARE(qobject_cast<QStackedBarSeries *>(week->series().at(0))->barSets().at(0)->at(6), 6.0);
+    QCOMPARE(qobject_cast<QValueAxis *>(week->axes(Qt::Vertical).at(0))->max(), 7.0);
 }
 
 QTEST_MAIN(TestReportImages)
