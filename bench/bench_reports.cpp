@@ -13,7 +13,19 @@
 // - printing five A4 pages with four strips against the same pages without
 //   pictures;
 // - writing the day PDF (pie, three timelines, print, the log line and the
-//   box), target within 1.3 x of its parts measured alone and under 250 ms.
+//   box), target within 1.3 x of its parts measured alone and under 250 ms;
+// - the week (the last seven days, 4,876 sessions): its journal read once
+//   against seven one-day reads and against the per-date category sums of
+//   storage's summaries; its focus metrics; its 21 timeline pictures against
+//   one pie grab; printing its PDF's pages against the same pages without
+//   pictures;
+// - building the week report (queries and the 21 pictures, no dialog),
+//   target within 1.3 x of its parts measured alone and under 450 ms;
+//   writing the week PDF (two charts, 21 timelines, print), target within
+//   1.3 x of its parts and under 700 ms;
+//   the PDF from an open preview, whose unchanged days keep their pictures;
+// - a week of 30,000 sessions, counted whole, against a week of 10,000:
+//   target within 3 x.
 // The run ends with a table of the medians, baselines and ratios.
 #include "core/classifier.h"
 #include "core/data_manager.h"
@@ -30,6 +42,7 @@
 #include "ui/reports/day_report.h"
 #include "ui/reports/report_files.h"
 #include "ui/reports/report_images.h"
+#include "ui/reports/week_report.h"
 #include "ui/widgets/project_timeline_widget.h"
 #include "utils/config_manager.h"
 #include "utils/paths.h"
@@ -39,6 +52,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -76,11 +90,19 @@ public:
     }
 };
 
+// A week of `sessions` sessions ending on the synthetic year's last day.
+SyntheticYear heavy_week(int sessions)
+{
+    SyntheticYear week = report_year();
+    week.days = 7;
+    week.sessions = sessions;
+    return week;
+}
+
 struct Year
 {
-    explicit Year(bool encrypted)
+    explicit Year(bool encrypted, const SyntheticYear &year = report_year())
     {
-        const SyntheticYear year = report_year();
         const std::optional<QString> password = encrypted ? std::optional<QString>(kPassword) : std::nullopt;
         const QString cached = cached_synthetic_database(year, password);
         qputenv("APPDATA", appdata.path().toUtf8());
@@ -101,6 +123,7 @@ struct Year
         today = year.last_day.toString(QStringLiteral("yyyy-MM-dd"));
         content = DayReport(*context).build();
         day = dm->_sessions_for_date(today);
+        week = WeekReport(*context).build();
     }
 
     QTemporaryDir appdata;
@@ -114,6 +137,7 @@ struct Year
     QString today;
     DayReport::Content content;
     std::vector<TimelineEntry> day;
+    WeekReport::Content week;
 };
 
 std::map<bool, std::unique_ptr<Year>> &opened()
@@ -127,6 +151,16 @@ Year &year(bool encrypted)
     auto &slot = opened()[encrypted];
     if (!slot)
         slot = std::make_unique<Year>(encrypted);
+    return *slot;
+}
+
+// The heavy weeks, plain, by their number of sessions.
+Year &week_of(int sessions)
+{
+    static std::map<int, std::unique_ptr<Year>> weeks;
+    auto &slot = weeks[sessions];
+    if (!slot)
+        slot = std::make_unique<Year>(false, heavy_week(sessions));
     return *slot;
 }
 
@@ -360,6 +394,265 @@ void BM_DayPdfParts(benchmark::State &state)
         state.counters[name + "_ms"] = total / static_cast<double>(sums.size());
 }
 
+// ----- the week ----------------------------------------------------------------
+
+const WeekReport::Period &week_period(Year &y)
+{
+    return y.week.data.period;
+}
+
+void BM_WeekJournal(benchmark::State &state)
+{
+    Year &y = year(state.range(0) != 0);
+    const WeekReport::Period &p = week_period(y);
+    StatsStore &stats = y.dm->stats();
+    state.counters["rows"] = static_cast<double>(
+        stats.get_log_for_period(p.start_str, p.end_str, StatsStore::kMaxJournalLimit).size());
+    timed(state, key("week's journal, one read", state.range(0) != 0), [&] {
+        benchmark::DoNotOptimize(stats.get_log_for_period(p.start_str, p.end_str, StatsStore::kMaxJournalLimit));
+    });
+}
+
+void BM_WeekDayReads(benchmark::State &state)
+{
+    Year &y = year(state.range(0) != 0);
+    const WeekReport::Period &p = week_period(y);
+    StatsStore &stats = y.dm->stats();
+    timed(state, key("week's journal, seven day reads", state.range(0) != 0), [&] {
+        for (int i = 0; i < 7; ++i) {
+            const QString day = p.start_date.add_days(i).date_str();
+            benchmark::DoNotOptimize(stats.get_log_for_period(day, day, StatsStore::kMaxJournalLimit));
+        }
+    });
+}
+
+void BM_WeekCategorySums(benchmark::State &state)
+{
+    Year &y = year(state.range(0) != 0);
+    const WeekReport::Period &p = week_period(y);
+    StatsStore &stats = y.dm->stats();
+    const QStringList limited = {QStringLiteral("категория_04"), QStringLiteral("категория_07")};
+    timed(state, key("week's category sums (2 limits)", state.range(0) != 0), [&] {
+        benchmark::DoNotOptimize(stats.get_daily_category_totals(p.start_str, p.end_str, limited));
+    });
+}
+
+void BM_WeekCategorySumsAll(benchmark::State &state)
+{
+    Year &y = year(state.range(0) != 0);
+    const WeekReport::Period &p = week_period(y);
+    StatsStore &stats = y.dm->stats();
+    state.counters["pairs"] = static_cast<double>(stats.get_daily_category_totals(p.start_str, p.end_str).size());
+    timed(state, key("week's category sums (all)", state.range(0) != 0),
+          [&] { benchmark::DoNotOptimize(stats.get_daily_category_totals(p.start_str, p.end_str)); });
+}
+
+void BM_WeekFocusMetrics(benchmark::State &state)
+{
+    Year &y = year(state.range(0) != 0);
+    const WeekReport::Period &p = week_period(y);
+    const QStringList deep = deep_categories(y);
+    timed(state, key("week's focus metrics", state.range(0) != 0), [&] {
+        benchmark::DoNotOptimize(y.dm->stats().get_advanced_metrics(p.start_str, p.end_str, deep, {}));
+    });
+}
+
+void BM_WeekPictures(benchmark::State &state)
+{
+    Year &y = year(false);
+    const WeekReport report(*y.context);
+    const WeekReport::Data &d = y.week.data;
+    int count = 0;
+    for (const auto &day : d.days) {
+        const ReportImages images(*y.context);
+        count += !images._generate_timeline_base64(day).isEmpty();
+        count += !images._generate_project_timeline_base64(day).isEmpty();
+        count += !images._generate_task_timeline_base64(day).isEmpty();
+    }
+    state.counters["pictures"] = count;
+    timed(state, "week's timeline pictures",
+          [&] { benchmark::DoNotOptimize(report.weekly_timelines_html(d.days, d.period.start_date)); });
+}
+
+void BM_WeekProjectTimeline(benchmark::State &state)
+{
+    Year &y = year(false);
+    const ReportImages images(*y.context);
+    // The week's day with the most projects.
+    std::size_t busiest = 0;
+    int rows = 0;
+    for (std::size_t i = 0; i < 7; ++i) {
+        ProjectTimelineWidget probe;
+        probe.set_data(y.week.data.days[i]);
+        if (int(probe.projects().size()) > rows) {
+            rows = int(probe.projects().size());
+            busiest = i;
+        }
+    }
+    state.counters["rows"] = rows;
+    const std::vector<TimelineEntry> &day = y.week.data.days[busiest];
+    timed(state, "a week day's project timeline",
+          [&] { benchmark::DoNotOptimize(images._generate_project_timeline_base64(day)); });
+}
+
+QString week_pdf_html(Year &y)
+{
+    const WeekReport::Content &c = y.week;
+    const WeekReport::Period &p = c.data.period;
+    const WeekReport::Figures &f = c.figures;
+    return WeekReport(*y.context)._weekly_pdf_html(p.start_date, p.end_date, p.start_str, p.end_str, c.data.stats,
+                                                   c.data.adv, c.data.task_stats, f.prod_h, f.unprod_h, f.total_h,
+                                                   f.eff, f.dw_h, f.switches, f.avg_focus_m);
+}
+
+void BM_PrintWeekPages(benchmark::State &state)
+{
+    Year &y = year(false);
+    const bool pictures = state.range(0) != 0;
+    QString html = week_pdf_html(y);
+    const int strips = int(html.count(QStringLiteral("<img ")));
+    if (!pictures)
+        html.remove(QRegularExpression(QStringLiteral("<img [^>]*>")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("week.pdf"));
+    report_files::write_pdf(path, html);
+    state.counters["pictures"] = pictures ? strips : 0;
+    timed(state, pictures ? "print week PDF pages" : "print week PDF pages, no pictures",
+          [&] { benchmark::DoNotOptimize(report_files::write_pdf(path, html)); });
+}
+
+void BM_BuildWeekReport(benchmark::State &state)
+{
+    Year &y = year(state.range(0) != 0);
+    const WeekReport report(*y.context);
+    timed(state, key("week report built (no dialog)", state.range(0) != 0),
+          [&] { benchmark::DoNotOptimize(report.build()); });
+}
+
+// The week report's parts one by one: its queries, then its pictures.
+void BM_BuildWeekReportParts(benchmark::State &state)
+{
+    Year &y = year(state.range(0) != 0);
+    const WeekReport report(*y.context);
+    const WeekReport::Period &p = week_period(y);
+    const QStringList deep = deep_categories(y);
+    const std::optional<QStringList> limited =
+        QStringList{QStringLiteral("категория_04"), QStringLiteral("категория_07")};
+    std::vector<double> sums;
+    double queries = 0, pictures = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const WeekReport::Data data = WeekReport::read(&y.dm->stats(), p, deep, {}, limited);
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(report.weekly_timelines_html(data.days, p.start_date));
+        const auto t2 = std::chrono::steady_clock::now();
+        const double q = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        const double pics = std::chrono::duration<double, std::milli>(t2 - t1).count();
+        queries += q;
+        pictures += pics;
+        sums.push_back(q + pics);
+        state.SetIterationTime((q + pics) / 1000);
+    }
+    std::nth_element(sums.begin(), sums.begin() + sums.size() / 2, sums.end());
+    medians()[key("week report parts alone", state.range(0) != 0)] = sums[sums.size() / 2];
+    state.counters["queries_ms"] = queries / static_cast<double>(sums.size());
+    state.counters["pictures_ms"] = pictures / static_cast<double>(sums.size());
+}
+
+void BM_WeekPdf(benchmark::State &state)
+{
+    Year &y = year(state.range(0) != 0);
+    const WeekReport report(*y.context);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Executive_Weekly.pdf"));
+    const WeekReport::Content &c = y.week;
+    const WeekReport::Period &p = c.data.period;
+    const WeekReport::Figures &f = c.figures;
+    timed(state, key("week PDF written", state.range(0) != 0), [&] {
+        report._save_weekly_pdf(path, p.start_date, p.end_date, p.start_str, p.end_str, c.data.stats, c.data.adv,
+                                c.data.task_stats, f.prod_h, f.unprod_h, f.total_h, f.eff, f.dw_h, f.switches,
+                                f.avg_focus_m);
+    });
+}
+
+// The same from the report whose preview is open: its days drawn already.
+void BM_WeekPdfFromPreview(benchmark::State &state)
+{
+    Year &y = year(state.range(0) != 0);
+    const WeekReport report(*y.context);
+    const WeekReport::Content c = report.build();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Executive_Weekly.pdf"));
+    const WeekReport::Period &p = c.data.period;
+    const WeekReport::Figures &f = c.figures;
+    timed(state, key("week PDF from its open preview", state.range(0) != 0), [&] {
+        report._save_weekly_pdf(path, p.start_date, p.end_date, p.start_str, p.end_str, c.data.stats, c.data.adv,
+                                c.data.task_stats, f.prod_h, f.unprod_h, f.total_h, f.eff, f.dw_h, f.switches,
+                                f.avg_focus_m);
+    });
+}
+
+// The week PDF's parts one by one: its reads, the two charts, the 21
+// timelines and the print.
+void BM_WeekPdfParts(benchmark::State &state)
+{
+    Year &y = year(state.range(0) != 0);
+    const WeekReport report(*y.context);
+    const ReportImages images(*y.context);
+    const WeekReport::Content &c = y.week;
+    const WeekReport::Period &p = c.data.period;
+    const QString html = week_pdf_html(y);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("parts.pdf"));
+    std::map<std::string, double> each;
+    auto part = [&](const std::string &name, auto &&body) {
+        const auto t0 = std::chrono::steady_clock::now();
+        body();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        each[name] += ms;
+        return ms;
+    };
+    std::vector<double> sums;
+    for (auto _ : state) {
+        double parts = 0;
+        WeekReport::WeekDays days;
+        std::vector<WeeklyTrendEntry> trend;
+        parts += part("reads", [&] {
+            benchmark::DoNotOptimize(y.dm->get_period_stats(p.start_date.add_days(-7).date_str(),
+                                                            p.end_date.add_days(-7).date_str()));
+            trend = y.dm->get_weekly_trend(p.end_date.date());
+            days = WeekReport::read_days(&y.dm->stats(), p.start_date);
+            benchmark::DoNotOptimize(y.dm->get_daily_category_totals(p.start_str, p.end_str,
+                                                                     QStringList{"категория_04", "категория_07"}));
+        });
+        parts += part("charts", [&] {
+            benchmark::DoNotOptimize(images._generate_chart_base64(&c.data.stats, QStringLiteral("pie")));
+            benchmark::DoNotOptimize(images._generate_chart_base64(&c.data.stats, QStringLiteral("bar"), &trend));
+        });
+        parts += part("timelines", [&] { benchmark::DoNotOptimize(report.weekly_timelines_html(days, p.start_date)); });
+        parts += part("print", [&] { benchmark::DoNotOptimize(report_files::write_pdf(path, html)); });
+        state.SetIterationTime(parts / 1000);
+        sums.push_back(parts);
+    }
+    std::nth_element(sums.begin(), sums.begin() + sums.size() / 2, sums.end());
+    medians()[key("week PDF parts alone", state.range(0) != 0)] = sums[sums.size() / 2];
+    for (const auto &[name, total] : each)
+        state.counters[name + "_ms"] = total / static_cast<double>(sums.size());
+}
+
+void BM_HeavyWeek(benchmark::State &state)
+{
+    const int sessions = static_cast<int>(state.range(0));
+    Year &y = week_of(sessions);
+    const WeekReport report(*y.context);
+    std::size_t entries = 0;
+    for (const auto &day : y.week.data.days)
+        entries += day.size();
+    state.counters["drawn"] = static_cast<double>(entries);
+    timed(state, "week of " + std::to_string(sessions) + " sessions built",
+          [&] { benchmark::DoNotOptimize(report.build()); });
+}
+
 BENCHMARK(BM_ThreeConnections)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kQueryIterations)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayQueries)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kQueryIterations)
@@ -381,6 +674,32 @@ BENCHMARK(BM_PrintFivePages)->ArgName("pictures")->Arg(0)->Arg(1)->UseManualTime
 BENCHMARK(BM_DayPdfParts)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kPrintIterations)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayPdf)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kPrintIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekJournal)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kQueryIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekDayReads)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kQueryIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekCategorySums)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kQueryIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekCategorySumsAll)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kQueryIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekFocusMetrics)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kQueryIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekPictures)->UseManualTime()->Iterations(kPrintIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekProjectTimeline)->UseManualTime()->Iterations(kPictureIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintWeekPages)->ArgName("pictures")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kPrintIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildWeekReportParts)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kPrintIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildWeekReport)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kPrintIterations)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekPdfParts)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekPdf)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekPdfFromPreview)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeavyWeek)->ArgName("sessions")->Arg(10'000)->Arg(30'000)->UseManualTime()->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 void print_table()
@@ -405,8 +724,25 @@ void print_table()
         {"print 5 pages, 4 strips", "print 5 pages, no pictures", 0, 0},
         {key("day PDF written", false), key("day PDF parts alone", false), 250.0, 1.3},
         {key("day PDF written", true), key("day PDF parts alone", true), 250.0, 1.3},
+        {key("week's journal, seven day reads", false), key("week's journal, one read", false), 0, 0},
+        {key("week's journal, seven day reads", true), key("week's journal, one read", true), 0, 0},
+        {key("week's category sums (2 limits)", false), key("week's journal, one read", false), 0, 0},
+        {key("week's category sums (2 limits)", true), key("week's journal, one read", true), 0, 0},
+        {key("week's category sums (all)", false), key("week's journal, one read", false), 0, 0},
+        {key("week's focus metrics", false), key("week's journal, one read", false), 0, 0},
+        {key("week's focus metrics", true), key("week's journal, one read", true), 0, 0},
+        {"week's timeline pictures", "pie 1200 x 600", 0, 0},
+        {"a week day's project timeline", "blank widget of its size", 0, 0},
+        {"print week PDF pages", "print week PDF pages, no pictures", 0, 0},
+        {key("week report built (no dialog)", false), key("week report parts alone", false), 450.0, 1.3},
+        {key("week report built (no dialog)", true), key("week report parts alone", true), 450.0, 1.3},
+        {key("week PDF written", false), key("week PDF parts alone", false), 700.0, 1.3},
+        {key("week PDF written", true), key("week PDF parts alone", true), 700.0, 1.3},
+        {key("week PDF from its open preview", false), key("week PDF written", false), 0, 0},
+        {key("week PDF from its open preview", true), key("week PDF written", true), 0, 0},
+        {"week of 30000 sessions built", "week of 10000 sessions built", 0, 3.0},
     };
-    std::printf("\n%-40s %9s  %-32s %9s %7s  %s\n", "figure (median)", "ms", "baseline", "ms", "ratio", "target");
+    std::printf("\n%-46s %9s  %-40s %9s %7s  %s\n", "figure (median)", "ms", "baseline", "ms", "ratio", "target");
     for (const Row &r : rows) {
         const auto it = medians().find(r.name);
         const auto base = medians().find(r.baseline);
@@ -427,7 +763,7 @@ void print_table()
         }
         if (!target.empty())
             target += ok ? "  ok" : "  OVER";
-        std::printf("%-40s %9.2f  %-32s %9.2f %7.2f  %s\n", r.name.c_str(), it->second, r.baseline.c_str(),
+        std::printf("%-46s %9.2f  %-40s %9.2f %7.2f  %s\n", r.name.c_str(), it->second, r.baseline.c_str(),
                     base->second, ratio, target.c_str());
     }
 }

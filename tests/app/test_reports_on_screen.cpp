@@ -1,10 +1,10 @@
-// The day report of the real program on a private X display with openbox,
-// used as a new user would: the header's report button clicked with
-// xdotool, the preview's "Сохранить HTML" and "Сохранить PDF" answered in
-// Qt's own file dialog by typing a path, the "Успех" box closed, and both
+// The day and the week report of the real program on a private X display
+// with openbox, used as a new user would: the header's report button clicked
+// with xdotool, the preview's "Сохранить HTML" and "Сохранить PDF" answered
+// in Qt's own file dialog by typing a path, the "Успех" box closed, and both
 // files read back (the HTML as bytes, the PDF with poppler's pdfinfo and
-// pdftotext). The preview is seen in both looks; set TEMPOVIA_SHOTS_DIR to
-// keep its pictures.
+// pdftotext). Each preview is seen in both looks; set TEMPOVIA_SHOTS_DIR to
+// keep its pictures and PDFs.
 #include "core/data_manager.h"
 #include "support/analytics_fixture.h"
 #include "support/program_screen.h"
@@ -27,8 +27,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 using Node = AccessibleTree::Node;
-
-const QString kPreview = QStringLiteral("Отчёт дня");
 
 // A month of work up to today, in the look `dark`.
 void seed(const TempAppData &env, bool dark)
@@ -61,8 +59,8 @@ class TestReportsOnScreen : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void day_report_saved_as_html_and_pdf_data();
-    void day_report_saved_as_html_and_pdf();
+    void report_saved_as_html_and_pdf_data();
+    void report_saved_as_html_and_pdf();
 
 private:
     bool click_button(ProgramScreen &screen, const QString &window, const QString &text);
@@ -139,16 +137,35 @@ bool TestReportsOnScreen::answer_file_dialog(ProgramScreen &screen, const QStrin
     return false;
 }
 
-void TestReportsOnScreen::day_report_saved_as_html_and_pdf_data()
+void TestReportsOnScreen::report_saved_as_html_and_pdf_data()
 {
+    QTest::addColumn<QString>("report"); // "day" or "week"
     QTest::addColumn<bool>("dark");
-    QTest::newRow("dark") << true;
-    QTest::newRow("light") << false;
+    QTest::newRow("day, dark") << "day" << true;
+    QTest::newRow("day, light") << "day" << false;
+    QTest::newRow("week, dark") << "week" << true;
+    QTest::newRow("week, light") << "week" << false;
 }
 
-void TestReportsOnScreen::day_report_saved_as_html_and_pdf()
+void TestReportsOnScreen::report_saved_as_html_and_pdf()
 {
+    QFETCH(QString, report);
     QFETCH(bool, dark);
+    const bool week = report == QLatin1String("week");
+    const QString header_button = week ? QStringLiteral("📅 Отчёт недели") : QStringLiteral("Отчёт");
+    const QString preview = week ? QStringLiteral("Отчёт за неделю") : QStringLiteral("Отчёт дня");
+    const QString html_caption = week ? QStringLiteral("Сохранить") : QStringLiteral("Сохранить отчёт");
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString html_name = (week ? "weekly_" : "report_") + today + ".html";
+    const QString pdf_name = (week ? "Executive_Weekly_" : "Executive_Report_") + today + ".pdf";
+    const QString html_text = week ? QStringLiteral("Еженедельный отчёт: ") : QStringLiteral("Ежедневный отчёт: ");
+    const QStringList pdf_headings =
+        week ? QStringList{"Детальный еженедельный отчёт", "1. Сводные показатели",
+                           "3. Паттерны работы (Таймлайн за неделю)", "5. Динамика по дням", "10. Нарушения лимитов",
+                           "Документ сгенерирован автоматически."}
+             : QStringList{"Детальный отчёт активности", "1. Ключевые показатели", "3. Хронология дня",
+                           "Работа по задачам", "8. Нарушения лимитов"};
+
     TempAppData env;
     seed(env, dark);
     RunningProgram program(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{}, [](QProcessEnvironment &e) {
@@ -159,32 +176,29 @@ void TestReportsOnScreen::day_report_saved_as_html_and_pdf()
     QVERIFY2(XvfbSession::wait_for([&] { return program.started_up(); }, 60000), "no start-up");
     QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
 
-    // The header's " Отчёт" opens the preview.
-    QVERIFY2(click_button(screen, QStringLiteral("Tempovia"), QStringLiteral("Отчёт")), "no report button");
-    QVERIFY2(XvfbSession::wait_for([&] { return !x_->visible_windows_named('^' + kPreview + '$').isEmpty(); }, 30000),
+    // The header's button opens the preview.
+    QVERIFY2(click_button(screen, QStringLiteral("Tempovia"), header_button), "no report button");
+    QVERIFY2(XvfbSession::wait_for([&] { return !x_->visible_windows_named('^' + preview + '$').isEmpty(); }, 60000),
              "no preview");
     QTest::qWait(500);
-    const QImage shot = x_->grab_window(x_->visible_windows_named('^' + kPreview + '$').first());
+    const QImage shot = x_->grab_window(x_->visible_windows_named('^' + preview + '$').first());
     QVERIFY(!shot.isNull());
     if (!shots_.isEmpty())
-        shot.save(QDir(shots_).filePath(dark ? "screen_day_report_dark.png" : "screen_day_report_light.png"));
+        shot.save(QDir(shots_).filePath(QStringLiteral("screen_%1_report_%2.png").arg(report, dark ? "dark" : "light")));
     // The page is white paper in either look, the frame in the look's colour.
     QCOMPARE(shot.pixelColor(shot.width() / 2, 40), QColor(Qt::white));
 
     if (dark) {
         QTemporaryDir folder;
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        const QString html_path = folder.filePath(QStringLiteral("day.html"));
-        const QString pdf_path = folder.filePath(QStringLiteral("day.pdf"));
+        const QString html_path = folder.filePath(report + QStringLiteral(".html"));
+        const QString pdf_path = folder.filePath(report + QStringLiteral(".pdf"));
 
-        QVERIFY2(click_button(screen, kPreview, QStringLiteral("Сохранить HTML")), "no HTML button");
-        QVERIFY2(answer_file_dialog(screen, QStringLiteral("Сохранить отчёт"), "report_" + today + ".html", html_path),
-                 "the HTML file dialog was not answered");
+        QVERIFY2(click_button(screen, preview, QStringLiteral("Сохранить HTML")), "no HTML button");
+        QVERIFY2(answer_file_dialog(screen, html_caption, html_name, html_path), "the HTML file dialog was not answered");
         QVERIFY2(XvfbSession::wait_for([&] { return QFile::exists(html_path); }, 30000), "no HTML file");
 
-        QVERIFY2(click_button(screen, kPreview, QStringLiteral("Сохранить PDF")), "no PDF button");
-        QVERIFY2(answer_file_dialog(screen, QStringLiteral("Сохранить PDF"), "Executive_Report_" + today + ".pdf",
-                                    pdf_path),
+        QVERIFY2(click_button(screen, preview, QStringLiteral("Сохранить PDF")), "no PDF button");
+        QVERIFY2(answer_file_dialog(screen, QStringLiteral("Сохранить PDF"), pdf_name, pdf_path),
                  "the PDF file dialog was not answered");
         QVERIFY2(XvfbSession::wait_for([&] { return !x_->visible_windows_named("^Успех$").isEmpty(); }, 60000),
                  "no success box");
@@ -194,21 +208,20 @@ void TestReportsOnScreen::day_report_saved_as_html_and_pdf()
 
         const QByteArray html = read_bytes(html_path);
         QVERIFY(html.startsWith("<!DOCTYPE html>"));
-        QVERIFY(QString::fromUtf8(html).contains(QStringLiteral("Ежедневный отчёт: ")));
+        QVERIFY(QString::fromUtf8(html).contains(html_text));
         QVERIFY(html.contains("Нарушения лимитов"));
         const QString info = run_tool(QStringLiteral("pdfinfo"), {pdf_path});
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:.*\\(A4\\)"))), qPrintable(info));
         const QString text = run_tool(QStringLiteral("pdftotext"), {pdf_path, QStringLiteral("-")});
-        for (const char *heading : {"Детальный отчёт активности", "1. Ключевые показатели", "3. Хронология дня",
-                                    "Работа по задачам", "8. Нарушения лимитов"})
-            QVERIFY2(text.contains(QString::fromUtf8(heading)), heading);
+        for (const QString &heading : pdf_headings)
+            QVERIFY2(text.contains(heading), qPrintable(heading));
         if (!shots_.isEmpty())
-            QFile::copy(pdf_path, QDir(shots_).filePath("screen_day_report.pdf"));
+            QFile::copy(pdf_path, QDir(shots_).filePath(QStringLiteral("screen_%1_report.pdf").arg(report)));
     }
     // The preview stays open until it is closed.
-    QVERIFY(!x_->visible_windows_named('^' + kPreview + '$').isEmpty());
-    QVERIFY2(click_button(screen, kPreview, QStringLiteral("Закрыть")), "no close button");
-    QVERIFY2(XvfbSession::wait_for([&] { return x_->visible_windows_named('^' + kPreview + '$').isEmpty(); }, 30000),
+    QVERIFY(!x_->visible_windows_named('^' + preview + '$').isEmpty());
+    QVERIFY2(click_button(screen, preview, QStringLiteral("Закрыть")), "no close button");
+    QVERIFY2(XvfbSession::wait_for([&] { return x_->visible_windows_named('^' + preview + '$').isEmpty(); }, 30000),
              "the preview stays");
 }
 

@@ -19,6 +19,8 @@
 #include <QLegend>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QStackedBarSeries>
 #include <QValueAxis>
@@ -112,11 +114,20 @@ void add_bars(QChart &chart, const std::vector<WeeklyTrendEntry> &trend, const C
 
 QString ReportImages::grab_base64(QWidget &widget)
 {
+    // The timelines paint no background of their own: the picture is laid
+    // onto the white of the page it is meant for. Opaque, it encodes faster
+    // and smaller, and prints without a transparency mask.
     const QPixmap pixmap = widget.grab();
+    QImage image(pixmap.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.drawPixmap(0, 0, pixmap);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    pixmap.save(&buffer, "PNG");
+    image.save(&buffer, "PNG");
     return QString::fromLatin1(bytes.toBase64());
 }
 

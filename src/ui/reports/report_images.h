@@ -45,7 +45,7 @@ public:
     // One row per task title; empty when no entry has a task title.
     QString _generate_task_timeline_base64(const std::vector<TimelineEntry> &sessions) const;
 
-    // The PNG of `widget` as drawn now, in Base64.
+    // The PNG of `widget` as drawn now, on white and opaque, in Base64.
     static QString grab_base64(QWidget &widget);
 
 private:

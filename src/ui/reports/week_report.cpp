@@ -16,6 +16,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -163,25 +164,54 @@ void WeekReport::show_weekly_report()
         building);
 }
 
+namespace {
+
+// Whether two entries draw alike: what the timelines read of an entry.
+bool same_drawing(const TimelineEntry &a, const TimelineEntry &b)
+{
+    return a.start_time == b.start_time && a.end_time == b.end_time && a.productive == b.productive
+           && a.category == b.category && a.duration == b.duration && a.project == b.project
+           && a.task_title == b.task_title;
+}
+
+} // namespace
+
+const WeekReport::DrawnDay &WeekReport::drawn(const std::vector<TimelineEntry> &entries) const
+{
+    for (const DrawnDay &day : drawn_)
+        if (std::equal(day.entries.begin(), day.entries.end(), entries.begin(), entries.end(), same_drawing))
+            return day;
+    const ReportImages images(context_);
+    DrawnDay day;
+    day.entries = entries;
+    day.strip = images._generate_timeline_base64(entries);
+    if (!day.strip.isEmpty()) {
+        day.projects = images._generate_project_timeline_base64(entries);
+        day.tasks = images._generate_task_timeline_base64(entries);
+    }
+    drawn_.push_back(std::move(day));
+    return drawn_.back();
+}
+
 QString WeekReport::weekly_timelines_html(const WeekDays &days, const LocalDateTime &start_date) const
 {
-    const ReportImages images(context_);
     const QString caption =
         QStringLiteral("<div style='margin-top: 8px; margin-bottom: 2px; font-size: 10pt; font-weight: bold; "
                        "color: #475569;'>");
     QString html;
     for (int i = 0; i < 7; ++i) {
         const QDate day = start_date.add_days(i).date();
-        const std::vector<TimelineEntry> &entries = days[std::size_t(i)];
+        // A copy: drawing a later day may move the kept ones.
+        const DrawnDay pictures = drawn(days[std::size_t(i)]);
         QString content;
-        if (const QString strip = images._generate_timeline_base64(entries); !strip.isEmpty()) {
-            content = image(strip, kTimelineWidth);
-            if (const QString projects = images._generate_project_timeline_base64(entries); !projects.isEmpty())
+        if (!pictures.strip.isEmpty()) {
+            content = image(pictures.strip, kTimelineWidth);
+            if (!pictures.projects.isEmpty())
                 content += QStringLiteral("<br>") + caption + QStringLiteral("Проекты:</div>")
-                           + image(projects, kTimelineWidth);
-            if (const QString tasks = images._generate_task_timeline_base64(entries); !tasks.isEmpty())
+                           + image(pictures.projects, kTimelineWidth);
+            if (!pictures.tasks.isEmpty())
                 content += QStringLiteral("<br>") + caption + QStringLiteral("Задачи:</div>")
-                           + image(tasks, kTimelineWidth);
+                           + image(pictures.tasks, kTimelineWidth);
         } else {
             content = QStringLiteral("<div style='color: #94a3b8; font-size: 10pt; padding: 10px;'>Нет активности</div>");
         }
@@ -268,6 +298,7 @@ WeekReport::Content WeekReport::build_from(Data data) const
 void WeekReport::run_preview(const Content &c) const
 {
     AppContext &context = context_;
+    const WeekReport *report = this;
     run_report_preview(
         context_, QStringLiteral("Отчёт за неделю"), c.html,
         [&context, &c](QWidget *dialog) {
@@ -278,7 +309,7 @@ void WeekReport::run_preview(const Content &c) const
             if (!path.isEmpty())
                 report_saving::save_html(context, dialog, path, c.html, QStringLiteral("Отчёт недели сохранён: "));
         },
-        [&context, &c](QWidget *dialog) {
+        [&context, &c, report](QWidget *dialog) {
             const QString path = report_saving::ask_path(
                 context, dialog, QStringLiteral("Сохранить PDF"),
                 QStringLiteral("Executive_Weekly_") + c.data.period.end_str + QStringLiteral(".pdf"),
@@ -287,7 +318,7 @@ void WeekReport::run_preview(const Content &c) const
                 return;
             const Period &p = c.data.period;
             const Figures &f = c.figures;
-            WeekReport(context)._save_weekly_pdf(path, p.start_date, p.end_date, p.start_str, p.end_str, c.data.stats,
+            report->_save_weekly_pdf(path, p.start_date, p.end_date, p.start_str, p.end_str, c.data.stats,
                                                  c.data.adv, c.data.task_stats, f.prod_h, f.unprod_h, f.total_h, f.eff,
                                                  f.dw_h, f.switches, f.avg_focus_m);
         });

@@ -94,7 +94,8 @@ public:
 
     // The seven day blocks: each day's name and date beside its activity
     // picture (and its project and task pictures, when they have rows), or
-    // "Нет активности".
+    // "Нет активности". A day drawn before by this report with the very same
+    // entries (the PDF of an open preview) keeps its pictures.
     QString weekly_timelines_html(const WeekDays &days, const LocalDateTime &start_date) const;
 
     // The detailed report of the week as an A4 PDF at `filepath`: the
@@ -118,5 +119,14 @@ public:
 private:
     void run_preview(const Content &content) const;
 
+    // A day's three pictures (empty texts for none), with what they show.
+    struct DrawnDay
+    {
+        std::vector<TimelineEntry> entries;
+        QString strip, projects, tasks;
+    };
+    const DrawnDay &drawn(const std::vector<TimelineEntry> &entries) const;
+
     AppContext &context_;
+    mutable std::vector<DrawnDay> drawn_; // this report's days, while it lives
 };

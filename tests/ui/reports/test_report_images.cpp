@@ -18,6 +18,7 @@
 #include <QValueAxis>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using report_probe::decoded;
@@ -66,14 +67,21 @@ PeriodStats with_categories(const NamedTotals &categories)
     return stats;
 }
 
-// Pixels of `colour` (of its red, green and blue alone with `any_alpha`).
-int count_of(const QImage &image, const QColor &colour, bool any_alpha = false)
+// Pixels of `colour`, or of `colour` laid at least half strong over white
+// with `blended` (the pictures are opaque on white).
+int count_of(const QImage &image, const QColor &colour, bool blended = false)
 {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            n += any_alpha ? qAlpha(p) > 0 && (p & 0xffffff) == (colour.rgb() & 0xffffff) : p == colour.rgba();
+            const QColor p = image.pixelColor(x, y);
+            if (!blended) {
+                n += p == colour;
+                continue;
+            }
+            const double t = double(255 - p.red()) / (255 - colour.red());
+            auto near = [t](int got, int full) { return std::abs(255 - t * (255 - full) - got) <= 3; };
+            n += t >= 0.5 && t <= 1.01 && near(p.green(), colour.green()) && near(p.blue(), colour.blue());
         }
     return n;
 }
@@ -128,11 +136,14 @@ void TestReportImages::pictures_and_their_sizes()
     QCOMPARE(decoded(images._generate_project_timeline_base64({day[0]})).size(), QSize(1000, 80));
     QCOMPARE(decoded(images._generate_task_timeline_base64(day)).size(), QSize(1000, 130));
     keep(images._generate_task_timeline_base64(day), QStringLiteral("report_tasks.png"));
+    // Laid onto white, opaque.
+    QVERIFY(!strip.hasAlphaChannel() && !projects.hasAlphaChannel());
+    QCOMPARE(strip.pixelColor(2, 2), QColor(Qt::white));
     // In the light palette, whatever the look.
     QCOMPARE(count_of(strip, QColor("#1e293b")), 0);
     QVERIFY(count_of(strip, QColor(Qt::white)) > 10000);
-    QCOMPARE(count_of(projects, QColor("#334155"), /*any_alpha=*/true), 0);
-    QVERIFY(count_of(projects, QColor("#cbd5e1"), /*any_alpha=*/true) > 1000);
+    QCOMPARE(count_of(projects, QColor("#334155"), /*blended=*/true), 0);
+    QVERIFY(count_of(projects, QColor("#cbd5e1"), /*blended=*/true) > 1000);
 }
 
 void TestReportImages::no_picture_data()

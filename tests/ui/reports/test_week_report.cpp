@@ -176,6 +176,7 @@ private Q_SLOTS:
     void pdf_trend_and_focus_grade_data();
     void pdf_trend_and_focus_grade();
     void pdf_tables_of_the_week_opened();
+    void pdf_redraws_the_days_that_changed();
     void preview_in_both_looks_data();
     void preview_in_both_looks();
 };
@@ -657,6 +658,30 @@ void TestWeekReport::pdf_tables_of_the_week_opened()
     QVERIFY(html.contains(QStringLiteral("<h2>7. Проекты</h2><table border='1' cellpadding='8' bordercolor='#cbd5e1' width='100%'>"
                                          "<tr><th width='70%'>Проект</th><th width='30%' align='right'>Время</th>"
                                          "</tr><tr><td colspan='2' align='center'>Нет данных</td></tr></table>")));
+}
+
+void TestWeekReport::pdf_redraws_the_days_that_changed()
+{
+    ReportFixture f;
+    seed_week(f);
+    const WeekReport report(*f.context);
+    const WeekReport::Content c = report.build();
+    // Saved later the same day, after another session on Wednesday.
+    store_sessions(f.db(), {unproductive_session("2025-03-12T12:00:00", 1800, "игры")});
+    const WeekReport::Period &p = c.data.period;
+    const WeekReport::Figures &fig = c.figures;
+    const QString html = report._weekly_pdf_html(p.start_date, p.end_date, p.start_str, p.end_str, c.data.stats,
+                                                 c.data.adv, c.data.task_stats, fig.prod_h, fig.unprod_h,
+                                                 fig.total_h, fig.eff, fig.dw_h, fig.switches, fig.avg_focus_m);
+    const std::vector<DayBlock> shown = day_blocks(c.html);
+    const std::vector<DayBlock> printed = day_blocks(html);
+    QCOMPARE(printed.size(), std::size_t(7));
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(printed[std::size_t(i)].content, shown[std::size_t(i)].content);
+    const WeekReport::WeekDays now = WeekReport::read_days(&f.storage->stats(), p.start_date);
+    QCOMPARE(now[6].size(), std::size_t(2));
+    QCOMPARE(pictures(printed[6].content).at(0), ReportImages(*f.context)._generate_timeline_base64(now[6]));
+    QVERIFY(pictures(printed[6].content).at(0) != pictures(shown[6].content).at(0));
 }
 
 void TestWeekReport::preview_in_both_looks_data()
