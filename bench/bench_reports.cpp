@@ -460,7 +460,6 @@ void BM_WeekFocusMetrics(benchmark::State &state)
 void BM_WeekPictures(benchmark::State &state)
 {
     Year &y = year(false);
-    const WeekReport report(*y.context);
     const WeekReport::Data &d = y.week.data;
     int count = 0;
     for (const auto &day : d.days) {
@@ -470,8 +469,10 @@ void BM_WeekPictures(benchmark::State &state)
         count += !images._generate_task_timeline_base64(day).isEmpty();
     }
     state.counters["pictures"] = count;
-    timed(state, "week's timeline pictures",
-          [&] { benchmark::DoNotOptimize(report.weekly_timelines_html(d.days, d.period.start_date)); });
+    // A report of its own each time: nothing drawn before.
+    timed(state, "week's timeline pictures", [&] {
+        benchmark::DoNotOptimize(WeekReport(*y.context).weekly_timelines_html(d.days, d.period.start_date));
+    });
 }
 
 void BM_WeekProjectTimeline(benchmark::State &state)
@@ -524,16 +525,14 @@ void BM_PrintWeekPages(benchmark::State &state)
 void BM_BuildWeekReport(benchmark::State &state)
 {
     Year &y = year(state.range(0) != 0);
-    const WeekReport report(*y.context);
     timed(state, key("week report built (no dialog)", state.range(0) != 0),
-          [&] { benchmark::DoNotOptimize(report.build()); });
+          [&] { benchmark::DoNotOptimize(WeekReport(*y.context).build()); });
 }
 
 // The week report's parts one by one: its queries, then its pictures.
 void BM_BuildWeekReportParts(benchmark::State &state)
 {
     Year &y = year(state.range(0) != 0);
-    const WeekReport report(*y.context);
     const WeekReport::Period &p = week_period(y);
     const QStringList deep = deep_categories(y);
     const std::optional<QStringList> limited =
@@ -544,7 +543,7 @@ void BM_BuildWeekReportParts(benchmark::State &state)
         const auto t0 = std::chrono::steady_clock::now();
         const WeekReport::Data data = WeekReport::read(&y.dm->stats(), p, deep, {}, limited);
         const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(report.weekly_timelines_html(data.days, p.start_date));
+        benchmark::DoNotOptimize(WeekReport(*y.context).weekly_timelines_html(data.days, p.start_date));
         const auto t2 = std::chrono::steady_clock::now();
         const double q = std::chrono::duration<double, std::milli>(t1 - t0).count();
         const double pics = std::chrono::duration<double, std::milli>(t2 - t1).count();
@@ -562,14 +561,13 @@ void BM_BuildWeekReportParts(benchmark::State &state)
 void BM_WeekPdf(benchmark::State &state)
 {
     Year &y = year(state.range(0) != 0);
-    const WeekReport report(*y.context);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Executive_Weekly.pdf"));
     const WeekReport::Content &c = y.week;
     const WeekReport::Period &p = c.data.period;
     const WeekReport::Figures &f = c.figures;
     timed(state, key("week PDF written", state.range(0) != 0), [&] {
-        report._save_weekly_pdf(path, p.start_date, p.end_date, p.start_str, p.end_str, c.data.stats, c.data.adv,
+        WeekReport(*y.context)._save_weekly_pdf(path, p.start_date, p.end_date, p.start_str, p.end_str, c.data.stats, c.data.adv,
                                 c.data.task_stats, f.prod_h, f.unprod_h, f.total_h, f.eff, f.dw_h, f.switches,
                                 f.avg_focus_m);
     });
@@ -597,7 +595,6 @@ void BM_WeekPdfFromPreview(benchmark::State &state)
 void BM_WeekPdfParts(benchmark::State &state)
 {
     Year &y = year(state.range(0) != 0);
-    const WeekReport report(*y.context);
     const ReportImages images(*y.context);
     const WeekReport::Content &c = y.week;
     const WeekReport::Period &p = c.data.period;
@@ -629,7 +626,9 @@ void BM_WeekPdfParts(benchmark::State &state)
             benchmark::DoNotOptimize(images._generate_chart_base64(&c.data.stats, QStringLiteral("pie")));
             benchmark::DoNotOptimize(images._generate_chart_base64(&c.data.stats, QStringLiteral("bar"), &trend));
         });
-        parts += part("timelines", [&] { benchmark::DoNotOptimize(report.weekly_timelines_html(days, p.start_date)); });
+        parts += part("timelines", [&] {
+            benchmark::DoNotOptimize(WeekReport(*y.context).weekly_timelines_html(days, p.start_date));
+        });
         parts += part("print", [&] { benchmark::DoNotOptimize(report_files::write_pdf(path, html)); });
         state.SetIterationTime(parts / 1000);
         sums.push_back(parts);
@@ -644,13 +643,12 @@ void BM_HeavyWeek(benchmark::State &state)
 {
     const int sessions = static_cast<int>(state.range(0));
     Year &y = week_of(sessions);
-    const WeekReport report(*y.context);
     std::size_t entries = 0;
     for (const auto &day : y.week.data.days)
         entries += day.size();
     state.counters["drawn"] = static_cast<double>(entries);
     timed(state, "week of " + std::to_string(sessions) + " sessions built",
-          [&] { benchmark::DoNotOptimize(report.build()); });
+          [&] { benchmark::DoNotOptimize(WeekReport(*y.context).build()); });
 }
 
 BENCHMARK(BM_ThreeConnections)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kQueryIterations)

@@ -8,6 +8,7 @@
 #include "core/data_manager.h"
 #include "support/analytics_fixture.h"
 #include "support/program_screen.h"
+#include "support/report_fixture.h"
 #include "support/running_program.h"
 #include "support/temp_appdata.h"
 #include "support/test_files.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +27,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 using Node = AccessibleTree::Node;
+using report_probe::run_tool;
 
 // A month of work up to today, in the look `dark`.
 void seed(const TempAppData &env, bool dark)
@@ -41,15 +42,6 @@ void seed(const TempAppData &env, bool dark)
     write_bytes(QDir(env.data_dir()).filePath("config.json"), QByteArray::fromStdString(config.dump(2)));
     DataManager dm(QStringLiteral("activity_data.db"), 10, std::nullopt);
     seed_month(dm, QDate::currentDate());
-}
-
-QString run_tool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("(%1 failed)").arg(program);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace

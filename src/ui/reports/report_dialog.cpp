@@ -3,11 +3,13 @@
 #include "ui/app_context.h"
 #include "ui/prompter.h"
 #include "ui/reports/report_files.h"
+#include "ui/reports/report_rows.h"
 #include "ui/shell_actions.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -24,8 +26,14 @@ QDialog *_report_dialog(QWidget *parent, const QString &title, const QString &ht
     // The page wraps to the window's width; the report's -10px card margin
     // would otherwise add a scroll bar for a few pixels.
     preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    preview->setHtml(html);
-    report_files::separate_pictures(*preview->document());
+    // The page takes the report's pictures as resources of its own; set on
+    // the document itself, which keeps them (the text view's own setter
+    // would clear them).
+    QTextDocument *page = preview->document();
+    const QString page_html = report_files::take_pictures(*page, report_text::page_for_text_layout(html));
+    page->setHtml(page_html);
+    report_files::separate_pictures(*page);
+    preview->moveCursor(QTextCursor::Start); // the page opens at its top
     layout->addWidget(preview);
 
     auto *buttons = new QHBoxLayout();

@@ -13,7 +13,10 @@ class QWidget;
 // buttons "Сохранить HTML" (`btn_html`), "Сохранить PDF" (`btn_pdf`) and
 // "Закрыть" (`btn_close`), found by their object names. It takes the
 // application's style sheet; the page itself stays white, as the report is
-// drawn for paper. Answered hidden, no button connected; GUI thread.
+// drawn for paper. The page is laid out as Qt can draw the report: its
+// pictures as resources of the page, standing under their captions, and its
+// share bars as tables (report_files, report_text). Answered hidden, no
+// button connected; GUI thread.
 QDialog *_report_dialog(QWidget *parent, const QString &title, const QString &html);
 
 // Shows a report's preview: the dialog of `_report_dialog` over the window,

@@ -20,6 +20,7 @@
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextTable>
+#include <QHash>
 #include <QImage>
 #include <QUrl>
 
@@ -50,6 +51,39 @@ bool write_html(const QString &path, const QString &html, QString *error)
     if (!file.commit())
         return fail(error, file, path);
     return true;
+}
+
+QString take_pictures(QTextDocument &document, const QString &html)
+{
+    static const QString kPrefix = QStringLiteral("data:image/png;base64,");
+    QString out;
+    out.reserve(html.size() / 8);
+    QHash<QString, QString> names; // by the picture's Base64 text
+    qsizetype copied = 0;
+    for (qsizetype at = html.indexOf(kPrefix); at >= 0; at = html.indexOf(kPrefix, copied)) {
+        const qsizetype data = at + kPrefix.size();
+        qsizetype end = data;
+        while (end < html.size() && html[end] != QLatin1Char('\'') && html[end] != QLatin1Char('"'))
+            ++end;
+        const QString base64 = html.mid(data, end - data);
+        QString name = names.value(base64);
+        if (name.isNull()) {
+            const QImage image = QImage::fromData(QByteArray::fromBase64(base64.toLatin1()), "PNG");
+            if (image.isNull()) { // left to Qt, as written
+                out += QStringView(html).mid(copied, end - copied);
+                copied = end;
+                continue;
+            }
+            name = QStringLiteral("report-picture-%1.png").arg(names.size());
+            names.insert(base64, name);
+            document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        }
+        out += QStringView(html).mid(copied, at - copied);
+        out += name;
+        copied = end;
+    }
+    out += QStringView(html).mid(copied);
+    return out;
 }
 
 void separate_pictures(QTextDocument &document)
@@ -161,24 +195,6 @@ void prepare_for_print(QTextDocument &document, const QPageLayout &layout)
     }
 }
 
-// The pictures the HTML carries as data URLs, decoded once and handed to the
-// document under their own URLs: printing lays the document out afresh and
-// would otherwise decode every picture again for each pass.
-void add_pictures(QTextDocument &document, const QString &html)
-{
-    static const QString kPrefix = QStringLiteral("data:image/png;base64,");
-    for (qsizetype at = html.indexOf(kPrefix); at >= 0; at = html.indexOf(kPrefix, at + 1)) {
-        const qsizetype data = at + kPrefix.size();
-        qsizetype end = data;
-        while (end < html.size() && html[end] != QLatin1Char('\'') && html[end] != QLatin1Char('"'))
-            ++end;
-        const QImage image = QImage::fromData(QByteArray::fromBase64(html.mid(data, end - data).toLatin1()), "PNG");
-        if (!image.isNull())
-            document.addResource(QTextDocument::ImageResource, QUrl(html.mid(at, end - at)), image);
-        at = end;
-    }
-}
-
 } // namespace
 
 bool write_pdf(const QString &path, const QString &html, QString *error)
@@ -194,8 +210,7 @@ bool write_pdf(const QString &path, const QString &html, QString *error)
         layout.setMargins(QMarginsF(15, 15, 15, 15));
         writer.setPageLayout(layout);
         QTextDocument document;
-        add_pictures(document, html);
-        document.setHtml(html);
+        document.setHtml(take_pictures(document, html));
         separate_pictures(document);
         document.setTextWidth(writer.width());
         prepare_for_print(document, writer.pageLayout());

@@ -19,6 +19,13 @@ bool write_html(const QString &path, const QString &html, QString *error = nullp
 // numbers at the foot, into a PDF file. False with the reason as above.
 bool write_pdf(const QString &path, const QString &html, QString *error = nullptr);
 
+// The HTML for a QTextDocument: each picture it carries as a data URL
+// decoded once and handed to `document` under a short name of its own, which
+// the answered HTML uses instead. Qt looks a picture up by its whole URL
+// each time it lays out or paints it, and a report's URLs run to hundreds
+// of kilobytes. Pictures that do not decode are left as written.
+QString take_pictures(QTextDocument &document, const QString &html);
+
 // Qt's HTML reader keeps a picture that follows a block element (a caption
 // div, a heading) in that element's block, and sizes the caption's line by
 // the picture too: the picture then stands below an empty gap of its own

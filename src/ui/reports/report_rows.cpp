@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
@@ -53,6 +54,38 @@ QString duration_text(std::int64_t seconds)
 QString escaped(const QString &text)
 {
     return text.toHtmlEscaped();
+}
+
+QString page_for_text_layout(const QString &html)
+{
+    // The bar as _cat_rows_html writes it.
+    static const QRegularExpression bar(QStringLiteral(
+        "<div style='background:#e2e8f0;border-radius:3px;height:10px;width:100%'>"
+        "<div style='background:(#[0-9a-f]{6});border-radius:3px;height:10px;width:(\\d+)%'></div></div>"));
+    // Cells without the table's padding, as high as a 7 px line.
+    const QString cell = QStringLiteral("<td width='%1%' bgcolor='%2' style='padding:0;font-size:7px;border:none'>"
+                                        "&nbsp;</td>");
+    QString out;
+    qsizetype copied = 0;
+    for (auto it = bar.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int share = std::clamp(m.captured(2).toInt(), 0, 100);
+        out += QStringView(html).mid(copied, m.capturedStart() - copied);
+        out += QStringLiteral("<table width='100%' cellspacing='0' cellpadding='0' border='0'><tr>");
+        if (share > 0)
+            out += cell.arg(share).arg(m.captured(1));
+        if (share < 100)
+            out += cell.arg(100 - share).arg(QStringLiteral("#e2e8f0"));
+        out += QStringLiteral("</tr></table>");
+        copied = m.capturedEnd();
+    }
+    out += QStringView(html).mid(copied);
+    // The rows' own cells (their style comes first); the bars' cells, whose
+    // style does not, keep none.
+    out.replace(QStringLiteral("<td style='"), QStringLiteral("<td style='border-bottom:1px solid #e2e8f0;"));
+    // The header cells the reports write with a style of their own.
+    out.replace(QStringLiteral("<th style=\""), QStringLiteral("<th style=\"border-bottom:2px solid #cbd5e1;"));
+    return out;
 }
 
 } // namespace report_text

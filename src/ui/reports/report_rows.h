@@ -23,6 +23,14 @@ QString no_decimals(double value);
 QString duration_text(std::int64_t seconds);
 // A text from the data (titles, names) made safe inside HTML.
 QString escaped(const QString &text);
+// A report's preview page as Qt's text layout can draw it. It lays a div
+// out as a block as wide as its cell and ignores its height and width, so
+// each category's share bar would fill its cell whatever the share: each
+// bar becomes a one-row table of the share and the rest. And a cell with a
+// style of its own loses the style sheet's line under it: the data tables'
+// header and row cells get their line in their own style. For the preview's
+// page only: the saved HTML keeps what a browser draws.
+QString page_for_text_layout(const QString &html);
 
 } // namespace report_text
 

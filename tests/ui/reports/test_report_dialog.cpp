@@ -6,10 +6,13 @@
 #include "ui/app_context.h"
 #include "ui/reports/report_dialog.h"
 
+#include <QBuffer>
 #include <QDialog>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -21,6 +24,7 @@ class TestReportDialog : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void preview_window();
+    void long_page_with_pictures_opens_at_its_top();
     void saves_keep_it_open_until_closed_data();
     void saves_keep_it_open_until_closed();
 };
@@ -68,6 +72,33 @@ void TestReportDialog::preview_window()
     // An empty report gives an empty page.
     const std::unique_ptr<QDialog> empty(_report_dialog(nullptr, QStringLiteral("Отчёт"), QString()));
     QCOMPARE(empty->findChild<QTextEdit *>()->toPlainText(), QString());
+}
+
+void TestReportDialog::long_page_with_pictures_opens_at_its_top()
+{
+    QImage strip(1000, 80, QImage::Format_RGB32);
+    strip.fill(QColor("#10b981"));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    strip.save(&buffer, "PNG");
+    QString html = QStringLiteral("<html><body>");
+    for (int day = 0; day < 7; ++day)
+        html += QStringLiteral("<h2>День %1</h2><img src='data:image/png;base64,").arg(day)
+                + QString::fromLatin1(png.toBase64()) + QStringLiteral("' width='650'>");
+    html += QStringLiteral("</body></html>");
+    const std::unique_ptr<QDialog> dialog(_report_dialog(nullptr, QStringLiteral("Отчёт за неделю"), html));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *preview = dialog->findChild<QTextEdit *>();
+    QVERIFY(preview->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(preview->verticalScrollBar()->value(), 0);
+    // The pictures are drawn: the page shows the strip's green.
+    const QImage page = preview->viewport()->grab().toImage();
+    bool green = false;
+    for (int y = 0; y < page.height() && !green; ++y)
+        green = page.pixelColor(page.width() / 2, y) == QColor("#10b981");
+    QVERIFY(green);
 }
 
 void TestReportDialog::saves_keep_it_open_until_closed_data()

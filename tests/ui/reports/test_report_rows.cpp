@@ -58,6 +58,8 @@ private Q_SLOTS:
     void task_rows();
     void empty_tables();
     void projects_and_categories_by_time();
+    void rows_for_the_preview_data();
+    void rows_for_the_preview();
     void application_rows();
     void violations_of_a_day_data();
     void violations_of_a_day();
@@ -200,6 +202,44 @@ void TestReportRows::projects_and_categories_by_time()
     QCOMPARE(rows._cat_rows_html(stats, 2.0),
              category_row("разработка", "1ч 0м", "#10b981", 50) + category_row("игры", "0ч 30м", "#f59e0b", 25)
                  + category_row("R&lt;&amp;&gt;D", "0ч 30м", "#f59e0b", 25));
+}
+
+void TestReportRows::rows_for_the_preview_data()
+{
+    QTest::addColumn<QString>("category"); // "name=seconds"
+    QTest::addColumn<QString>("cells");    // the bar's cells: "width colour", "|" between
+    QTest::newRow("a share") << "разработка=2700" << "75% #10b981|25% #e2e8f0";
+    QTest::newRow("all of it") << "разработка=3600" << "100% #10b981";
+    QTest::newRow("none of it") << "игры=10" << "100% #e2e8f0";
+}
+
+void TestReportRows::rows_for_the_preview()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, cells);
+    ReportFixture f;
+    PeriodStats stats;
+    stats.category_stats = totals(category);
+    const QString rows = ReportRows(*f.context)._cat_rows_html(stats, 1.0);
+    const QString page = report_text::page_for_text_layout(QStringLiteral("<p>до</p>") + rows + "<p>после</p>");
+    QVERIFY(!page.contains(QStringLiteral("<div")));
+    QStringList expected;
+    for (const QString &c : cells.split('|'))
+        expected << QStringLiteral("<td width='%1' bgcolor='%2' style='padding:0;font-size:7px;border:none'>&nbsp;</td>")
+                        .arg(c.section(' ', 0, 0), c.section(' ', 1));
+    QVERIFY2(page.contains(QStringLiteral("<td style='border-bottom:1px solid #e2e8f0;width:40%'><table width='100%' "
+                                          "cellspacing='0' cellpadding='0' border='0'><tr>")
+                           + expected.join(QString()) + QStringLiteral("</tr></table></td>")),
+             qPrintable(page));
+    QVERIFY(page.startsWith(QStringLiteral("<p>до</p><tr><td>")) && page.endsWith(QStringLiteral("<p>после</p>")));
+    // Every cell with a style of its own keeps the table's line under it.
+    QCOMPARE(page.count(QStringLiteral("<td style='")), 3);
+    QCOMPARE(page.count(QStringLiteral("<td style='border-bottom:1px solid #e2e8f0;")), 3);
+    QCOMPARE(report_text::page_for_text_layout(QStringLiteral("<th>Категория</th><th style=\"text-align:right\">")),
+             QStringLiteral("<th>Категория</th><th style=\"border-bottom:2px solid #cbd5e1;text-align:right\">"));
+    // A page without bars is left as it is.
+    QCOMPARE(report_text::page_for_text_layout(QStringLiteral("<div style='width:40%'>x</div>")),
+             QStringLiteral("<div style='width:40%'>x</div>"));
 }
 
 void TestReportRows::application_rows()

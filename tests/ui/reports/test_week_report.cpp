@@ -702,6 +702,7 @@ void TestWeekReport::preview_in_both_looks()
     w->window->show();
     QImage shot;
     QImage scrolled;
+    QImage tables;
     QColor page;
     QVERIFY(open_week_report(*w, [&](QDialog &dialog) {
         dialog.show();
@@ -709,10 +710,17 @@ void TestWeekReport::preview_in_both_looks()
         shot = dialog.grab().toImage();
         auto *preview = dialog.findChild<QTextEdit *>();
         page = preview->viewport()->grab().toImage().pixelColor(preview->viewport()->width() - 5, 5);
-        // Further down: the day blocks with their pictures.
+        // Further down: the day blocks with their pictures, and the tables.
         preview->verticalScrollBar()->setValue(preview->verticalScrollBar()->maximum() / 5);
         QCoreApplication::processEvents();
         scrolled = dialog.grab().toImage();
+        QVERIFY(preview->find(QStringLiteral("Топ категорий")));
+        preview->ensureCursorVisible();
+        QTextCursor cursor = preview->textCursor();
+        cursor.clearSelection();
+        preview->setTextCursor(cursor);
+        QCoreApplication::processEvents();
+        tables = dialog.grab().toImage();
     }));
     QCOMPARE(shot.size(), QSize(800, 700));
     QCOMPARE(page, QColor(Qt::white));
@@ -721,6 +729,7 @@ void TestWeekReport::preview_in_both_looks()
         const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
         QVERIFY(shot.save(folder + "/week_report_" + look + ".png"));
         QVERIFY(scrolled.save(folder + "/week_report_days_" + look + ".png"));
+        QVERIFY(tables.save(folder + "/week_report_tables_" + look + ".png"));
     }
 }
 
