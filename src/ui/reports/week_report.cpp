@@ -14,6 +14,8 @@
 #include "utils/config_manager.h"
 #include "utils/config_values.h"
 
+#include <spdlog/spdlog.h>
+
 #include <QDate>
 
 #include <algorithm>
@@ -114,15 +116,20 @@ WeekReport::Data WeekReport::read(StatsStore *stats, const Period &period, const
     return d;
 }
 
-WeekReport::Content WeekReport::build() const
+WeekReport::Query WeekReport::query_now() const
 {
     // Sessions finished so far are counted; the running one is not.
     if (SessionStore *sessions = context_.sessions())
         sessions->flush();
     const ConfigManager &config = context_.config();
-    return build_from(read(context_.stats(), period_ending(context_.clock().now()),
-                           text_list(config.deep_work_categories()), text_list(config.deep_work_projects()),
-                           ReportRows(context_).limited_categories()));
+    return {context_.stats(), period_ending(context_.clock().now()), text_list(config.deep_work_categories()),
+            text_list(config.deep_work_projects()), ReportRows(context_).limited_categories()};
+}
+
+WeekReport::Content WeekReport::build() const
+{
+    const Query q = query_now();
+    return build_from(read(q.stats, q.period, q.deep_categories, q.deep_projects, q.limited));
 }
 
 void WeekReport::show_weekly_report()
@@ -131,26 +138,19 @@ void WeekReport::show_weekly_report()
         return;
     auto *building = new QObject(&context_);
     building->setObjectName(QLatin1String(kBuildingMarker));
-
-    if (SessionStore *sessions = context_.sessions())
-        sessions->flush();
-    const ConfigManager &config = context_.config();
-    const Period period = period_ending(context_.clock().now());
-    const QStringList deep_categories = text_list(config.deep_work_categories());
-    const QStringList deep_projects = text_list(config.deep_work_projects());
-    const std::optional<QStringList> limited = ReportRows(context_).limited_categories();
-    StatsStore *stats = context_.stats();
     AppContext *context = &context_;
     auto wait = std::make_shared<WaitCursor>();
     context_.jobs().run(
-        [stats, period, deep_categories, deep_projects, limited](const JobControl &) {
-            // Storage answers its failures with neutral records; anything
-            // else still opens the report, with what was read.
+        [q = query_now()](const JobControl &) {
+            // Storage answers its own failures with neutral records. Any
+            // other failure still delivers (an empty week), so the marker
+            // goes and the button keeps working.
             try {
-                return read(stats, period, deep_categories, deep_projects, limited);
-            } catch (const std::exception &) {
+                return read(q.stats, q.period, q.deep_categories, q.deep_projects, q.limited);
+            } catch (const std::exception &e) {
+                spdlog::error("Отчёт недели: {}", e.what());
                 Data d;
-                d.period = period;
+                d.period = q.period;
                 return d;
             }
         },

@@ -117,6 +117,16 @@ public:
                              std::int64_t avg_focus_m) const;
 
 private:
+    // What the week's queries are asked, as things stand now (the buffered
+    // sessions written out first).
+    struct Query
+    {
+        StatsStore *stats = nullptr;
+        Period period;
+        QStringList deep_categories, deep_projects;
+        std::optional<QStringList> limited;
+    };
+    Query query_now() const;
     void run_preview(const Content &content) const;
 
     // A day's three pictures (empty texts for none), with what they show.
