@@ -6,7 +6,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/install_deps.sh"
-jobs="$(nproc)"
+# TEMPOVIA_JOBS caps the build and test jobs on a machine shared with other work.
+jobs="${TEMPOVIA_JOBS:-$(nproc)}"
 
 # Main build: SQLCipher, Debug, ASan + UBSan. The test builds link the core
 # as a shared library, which keeps them small on disk.
