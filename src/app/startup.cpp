@@ -17,6 +17,7 @@
 #include "ui/main_window.h"
 #include "utils/config_manager.h"
 #include "utils/config_values.h"
+#include "utils/log_sink.h"
 #include "utils/logging.h"
 #include "utils/paths.h"
 #include "utils/private_files.h"

@@ -1,7 +1,5 @@
 #include "core/classifier_regex.h"
 
-#include "core/rule_table.h"
-
 #include <spdlog/spdlog.h>
 
 std::shared_ptr<const PcreRegex> compile_rule_pattern(const QString &pattern, QString *error)
@@ -199,8 +197,8 @@ std::shared_ptr<const PcreRegex> RegexCache::get(const QString &pattern_str, QSt
 {
     {
         std::lock_guard lock(mutex_);
-        const auto it = _cache.constFind(pattern_str);
-        if (it != _cache.constEnd())
+        const auto it = cache_.constFind(pattern_str);
+        if (it != cache_.constEnd())
             return it.value();
     }
     QString description;
@@ -213,79 +211,29 @@ std::shared_ptr<const PcreRegex> RegexCache::get(const QString &pattern_str, QSt
     }
     std::lock_guard lock(mutex_);
     // Another thread may have compiled the same text meanwhile: keep the first.
-    const auto it = _cache.constFind(pattern_str);
-    if (it != _cache.constEnd())
+    const auto it = cache_.constFind(pattern_str);
+    if (it != cache_.constEnd())
         return it.value();
-    _cache.insert(pattern_str, compiled);
+    cache_.insert(pattern_str, compiled);
     return compiled;
 }
 
 void RegexCache::invalidate(const QString &pattern_str)
 {
     std::lock_guard lock(mutex_);
-    _cache.remove(pattern_str);
+    cache_.remove(pattern_str);
 }
 
 qsizetype RegexCache::size() const
 {
     std::lock_guard lock(mutex_);
-    return _cache.size();
+    return cache_.size();
 }
 
 RegexCache &regex_cache()
 {
     static RegexCache cache;
     return cache;
-}
-
-namespace {
-
-QString group_text(const QString &title, const PcreRegex::Span &span)
-{
-    return title.mid(span.start, span.length).trimmed();
-}
-
-} // namespace
-
-RegexScores apply_regex_rules(const QString &window_title, const RuleTable &category_patterns)
-{
-    RegexScores out;
-    const RuleScoringIndex &index = category_patterns.scoring_index();
-    std::vector<std::uint8_t> has_literal;
-    if (index.literals.size())
-        index.literals.find_all(window_title.toCaseFolded(), has_literal);
-    const auto &entries = category_patterns.entries();
-    for (std::size_t r = 0; r < entries.size(); ++r) {
-        const auto &[name, rule] = entries[r];
-        if (rule.patterns.empty())
-            continue;
-        double score = 0.0;
-        RegexGroups groups;
-        for (std::size_t k = 0; k < rule.patterns.size(); ++k) {
-            const RuleRecord::Pattern &p = rule.patterns[k];
-            const std::int32_t literal = index.rule_literals[r][k];
-            if (literal >= 0 && !has_literal[static_cast<std::size_t>(literal)])
-                continue; // cannot match: the title lacks text every match has
-            const PcreRegex::Match m = p.re->search(window_title, 0, p.project_group, p.task_group);
-            if (m.aborted)
-                spdlog::warn("Паттерн '{}' прерван: слишком долгий перебор", p.re->pattern().toStdString());
-            if (!m.matched)
-                continue;
-            score += 0.5 * rule.weight;
-            if (m.group_a.valid() && m.group_a.length > 0)
-                groups.project = group_text(window_title, m.group_a);
-            if (m.group_b.valid() && m.group_b.length > 0)
-                groups.task = group_text(window_title, m.group_b);
-            if (p.long_text)
-                score += 0.1 * rule.weight;
-        }
-        if (score > 0) {
-            out.scores.insert(name, score);
-            if (!groups.empty())
-                out.groups.insert(name, groups);
-        }
-    }
-    return out;
 }
 
 QString regex_error_message(const QString &pattern, const QString &description)

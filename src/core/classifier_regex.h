@@ -9,10 +9,7 @@
 
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <utility>
-
-class RuleTable;
 
 // Rule patterns are searched case-insensitively and Unicode-aware, with a
 // bounded amount of backtracking per search (see PcreRegex).
@@ -36,35 +33,11 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    QHash<QString, std::shared_ptr<const PcreRegex>> _cache;
+    QHash<QString, std::shared_ptr<const PcreRegex>> cache_;
 };
 
 // The one cache of the process.
 RegexCache &regex_cache();
-
-// The named groups `project` and `task` of the patterns of one rule that
-// matched a title; a field is set only when a match supplied it.
-struct RegexGroups
-{
-    std::optional<QString> project;
-    std::optional<QString> task;
-    bool empty() const { return !project && !task; }
-    bool operator==(const RegexGroups &) const = default;
-};
-
-// Category → groups, only for categories that scored above 0 and found a group.
-using RegexGroupsMap = QHash<QString, RegexGroups>;
-
-struct RegexScores
-{
-    QHash<QString, double> scores; // category → score, only above 0
-    RegexGroupsMap groups;
-};
-
-// Searches every rule's patterns in the (unchanged) title: each matching
-// pattern adds 0.5 × weight, and 0.1 × weight more when its text is longer
-// than 10 characters.
-RegexScores apply_regex_rules(const QString &window_title, const RuleTable &category_patterns);
 
 // Checks the editor's pattern lines: (true, "") or (false, message naming the
 // first rejected pattern). Blank entries are skipped.

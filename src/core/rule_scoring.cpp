@@ -3,7 +3,11 @@
 #include "core/rule_table.h"
 #include "utils/app_names.h"
 
+#include <spdlog/spdlog.h>
+
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -146,4 +150,54 @@ bool is_productive_category(const QString &category, const RuleTable &rules)
         if (c == category)
             return true;
     return false;
+}
+
+namespace {
+
+QString group_text(const QString &title, const PcreRegex::Span &span)
+{
+    return title.mid(span.start, span.length).trimmed();
+}
+
+} // namespace
+
+RegexScores apply_regex_rules(const QString &window_title, const RuleTable &category_patterns)
+{
+    RegexScores out;
+    const RuleScoringIndex &index = category_patterns.scoring_index();
+    std::vector<std::uint8_t> has_literal;
+    if (index.literals.size())
+        index.literals.find_all(window_title.toCaseFolded(), has_literal);
+    const auto &entries = category_patterns.entries();
+    for (std::size_t r = 0; r < entries.size(); ++r) {
+        const auto &[name, rule] = entries[r];
+        if (rule.patterns.empty())
+            continue;
+        double score = 0.0;
+        RegexGroups groups;
+        for (std::size_t k = 0; k < rule.patterns.size(); ++k) {
+            const RuleRecord::Pattern &p = rule.patterns[k];
+            const std::int32_t literal = index.rule_literals[r][k];
+            if (literal >= 0 && !has_literal[static_cast<std::size_t>(literal)])
+                continue; // cannot match: the title lacks text every match has
+            const PcreRegex::Match m = p.re->search(window_title, 0, p.project_group, p.task_group);
+            if (m.aborted)
+                spdlog::warn("Паттерн '{}' прерван: слишком долгий перебор", p.re->pattern().toStdString());
+            if (!m.matched)
+                continue;
+            score += 0.5 * rule.weight;
+            if (m.group_a.valid() && m.group_a.length > 0)
+                groups.project = group_text(window_title, m.group_a);
+            if (m.group_b.valid() && m.group_b.length > 0)
+                groups.task = group_text(window_title, m.group_b);
+            if (p.long_text)
+                score += 0.1 * rule.weight;
+        }
+        if (score > 0) {
+            out.scores.insert(name, score);
+            if (!groups.empty())
+                out.groups.insert(name, groups);
+        }
+    }
+    return out;
 }

@@ -1,11 +1,37 @@
 #pragma once
 
-#include "core/classifier_regex.h"
 #include "core/classifier_input.h"
 
+#include <QHash>
 #include <QString>
 
+#include <optional>
+
 class RuleTable;
+
+// The named groups `project` and `task` of the patterns of one rule that
+// matched a title; a field is set only when a match supplied it.
+struct RegexGroups
+{
+    std::optional<QString> project;
+    std::optional<QString> task;
+    bool empty() const { return !project && !task; }
+    bool operator==(const RegexGroups &) const = default;
+};
+
+// Category → groups, only for categories that scored above 0 and found a group.
+using RegexGroupsMap = QHash<QString, RegexGroups>;
+
+struct RegexScores
+{
+    QHash<QString, double> scores; // category → score, only above 0
+    RegexGroupsMap groups;
+};
+
+// Searches every rule's patterns in the (unchanged) title: each matching
+// pattern adds 0.5 × weight, and 0.1 × weight more when its text is longer
+// than 10 characters.
+RegexScores apply_regex_rules(const QString &window_title, const RuleTable &category_patterns);
 
 // The outcome of classifying one window. The pattern groups travel with the
 // result, so concurrent classifications never see each other's groups.

@@ -126,3 +126,14 @@ void RotatingLogSink::prune_rotated() const
     for (std::size_t i = keep_; i < rotated.size(); ++i)
         fs::remove(rotated[i].second, ec);
 }
+
+std::shared_ptr<RotatingLogSink> init_file_logging(const std::string &path, std::size_t max_bytes,
+                                                   std::size_t keep)
+{
+    auto sink = std::make_shared<RotatingLogSink>(path, max_bytes, keep);
+    auto logger = std::make_shared<spdlog::logger>("tempovia", sink);
+    logger->set_level(spdlog::level::info);
+    logger->flush_on(spdlog::level::trace);
+    spdlog::set_default_logger(logger);
+    return sink;
+}

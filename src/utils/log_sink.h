@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -38,3 +39,9 @@ private:
 
 // Formats one entry exactly as the sink writes it (no trailing newline).
 std::string format_log_line(const spdlog::details::log_msg &msg);
+
+// Attaches the app.log sink at `path` to the default logger (level INFO and up)
+// and returns the sink. Throws spdlog::spdlog_ex when the file cannot be opened.
+std::shared_ptr<RotatingLogSink> init_file_logging(const std::string &path,
+                                                   std::size_t max_bytes = 5'000'000,
+                                                   std::size_t keep = 3);

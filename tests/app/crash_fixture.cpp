@@ -1,6 +1,7 @@
 // Installs the crash handler over the log file given as the first argument,
 // then dies the way the second argument names.
 #include "app/crash_handler.h"
+#include "utils/log_sink.h"
 #include "utils/logging.h"
 
 #include <QString>

@@ -2,6 +2,7 @@
 #include "app/tempovia_application.h"
 #include "support/temp_appdata.h"
 #include "support/test_files.h"
+#include "utils/log_sink.h"
 #include "utils/logging.h"
 #include "utils/paths.h"
 

@@ -8,6 +8,7 @@
 #include "support/test_files.h"
 #include "ui/exit_sequence.h"
 #include "ui/main_window.h"
+#include "utils/log_sink.h"
 #include "utils/logging.h"
 #include "utils/paths.h"
 

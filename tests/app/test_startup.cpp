@@ -12,6 +12,7 @@
 #include "support/temp_appdata.h"
 #include "utils/config_manager.h"
 #include "utils/local_time.h"
+#include "utils/log_sink.h"
 #include "utils/logging.h"
 #include "utils/paths.h"
 #include "support/storage_test_access.h"
