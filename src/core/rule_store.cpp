@@ -143,6 +143,18 @@ bool RuleStore::save_rules_to_disk(const RuleTable &table, QString *error) const
     return true;
 }
 
+bool RuleStore::publish_table(std::unique_lock<std::mutex> &lock, std::vector<RuleTable::Entry> entries,
+                              QString *error)
+{
+    auto next = std::make_shared<const RuleTable>(std::move(entries));
+    if (!save_rules_to_disk(*next, error))
+        return false;
+    table_.store(std::move(next));
+    lock.unlock();
+    listeners_.notify();
+    return true;
+}
+
 bool RuleStore::add_custom_rule(const QString &category, const QString &keywords_str, const QString &apps_str,
                                 bool is_productive, const QString &old_category_name, const QString &regex_str,
                                 QString *error)
@@ -194,13 +206,7 @@ bool RuleStore::add_custom_rule(const QString &category, const QString &keywords
             return false;
         }
         put(entries, name, std::move(*parsed));
-        auto next = std::make_shared<const RuleTable>(std::move(entries));
-        if (!save_rules_to_disk(*next, error))
-            return false;
-        table_.store(std::move(next));
-        lock.unlock();
-        listeners_.notify();
-        return true;
+        return publish_table(lock, std::move(entries), error);
     } catch (const std::exception &e) {
         spdlog::error("Ошибка добавления/изменения правила: {}", e.what());
         if (error)
@@ -217,13 +223,7 @@ bool RuleStore::delete_rule(const QString &category_name, QString *error)
         return false;
     std::vector<RuleTable::Entry> entries = current->entries();
     std::erase_if(entries, [&](const RuleTable::Entry &e) { return e.first == category_name; });
-    auto next = std::make_shared<const RuleTable>(std::move(entries));
-    if (!save_rules_to_disk(*next, error))
-        return false;
-    table_.store(std::move(next));
-    lock.unlock();
-    listeners_.notify();
-    return true;
+    return publish_table(lock, std::move(entries), error);
 }
 
 std::pair<bool, QString> RuleStore::export_rules(const QString &filepath) const
@@ -277,12 +277,8 @@ std::pair<bool, QString> RuleStore::import_rules(const QString &filepath, bool m
         entries = std::move(imported);
         message = QStringLiteral("Загружено %1 правил (полная замена)").arg(count);
     }
-    auto next = std::make_shared<const RuleTable>(std::move(entries));
     QString error;
-    if (!save_rules_to_disk(*next, &error))
+    if (!publish_table(lock, std::move(entries), &error))
         return {false, error};
-    table_.store(std::move(next));
-    lock.unlock();
-    listeners_.notify();
     return {true, message};
 }

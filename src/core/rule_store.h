@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 // The rules file and the rule table in force. Readers on any thread take the
 // current table with table(); every change builds a new table, writes the
@@ -44,6 +45,11 @@ private:
     std::shared_ptr<const RuleTable> load_or_create_rules();
     // Writes `table` to the rules file; false (logged) on failure.
     bool save_rules_to_disk(const RuleTable &table, QString *error = nullptr) const;
+    // The one way a change takes effect: builds the table of `entries`, writes
+    // it, puts it in force, releases `lock` (the writer's) and announces the
+    // change. False (nothing changed, `lock` still held) when the write failed.
+    bool publish_table(std::unique_lock<std::mutex> &lock, std::vector<RuleTable::Entry> entries,
+                       QString *error = nullptr);
 
     QString rules_file_;
     std::mutex write_mutex_; // one writer at a time; readers never wait

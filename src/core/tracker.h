@@ -180,6 +180,15 @@ private:
 
     // All of these run with `lock_` held and never take it.
     void _start_new_session_internal(const WindowInfo &window_info);
+    // The steps of a session start, in this order: the classifier's label,
+    // a project by the settings' keywords, the coach's hint, a project named
+    // by a rule pattern, a task by its keywords, the manual task.
+    QString _classifier_type_of(const WindowInfo &window_info, const WindowClassification &result) const;
+    std::optional<QString> _project_by_keyword_locked(const QString &title_lower, TrackerSettings *config) const;
+    std::optional<QString> _coach_message_locked(TrackerSettings *config, const RunningSession &session) const;
+    static void _project_by_pattern(const WindowClassification &result, RunningSession &session);
+    void _match_task_locked(const QString &title_lower, RunningSession &session) const;
+    void _apply_manual_task_locked(RunningSession &session) const;
     void _start_idle_session(std::optional<LocalDateTime> custom_start_time = std::nullopt);
     std::optional<SessionRecord> _prepare_session_data(std::optional<LocalDateTime> custom_end_time = std::nullopt);
     void _reset_today_locked();
@@ -189,6 +198,16 @@ private:
     // `is_browser`: the window belongs to one of browser_apps().
     void _apply_browser_title_locked(WindowInfo &window, bool is_browser);
     void _refresh_duration_locked();
+    // The steps of check_window_change after the probe. `pending` holds a
+    // closed session until it is stored, so a failure still stores it.
+    bool _follow_window(std::optional<SessionRecord> &pending);
+    // Starts or ends an idle period; the record of the session it closed.
+    std::optional<SessionRecord> _follow_activity_locked(bool is_user_active);
+    // A page title that arrived just after the browser session began
+    // relabels that session; true when it did.
+    bool _relabel_by_page_title_locked(const WindowInfo &window);
+    bool _follow_window_change_locked(const WindowInfo &window, std::optional<SessionRecord> &pending);
+    void _save_after_failure(std::optional<SessionRecord> &pending, const char *what);
     void _restore_locked();
     void _start_listener();
 

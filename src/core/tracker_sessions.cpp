@@ -80,110 +80,109 @@ void Tempovia::TodayFigures::count_stored(const QString &category, bool producti
     extend_focus(idle, productive, seconds);
 }
 
+QString Tempovia::_classifier_type_of(const WindowInfo &window_info, const WindowClassification &result) const
+{
+    if (window_info.classifier_override && !window_info.classifier_override->empty())
+        return QString::fromStdString(*window_info.classifier_override);
+    // "ML" only when the learnt model itself decided: a confident rule match
+    // while the model is unsure stays "Правила" and keeps serving as training data.
+    if (classifier_->uses_ml() && result.learnt && result.confidence > 0.6)
+        return stored_text::kByModel;
+    return stored_text::kByRules;
+}
+
+std::optional<QString> Tempovia::_project_by_keyword_locked(const QString &title_lower, TrackerSettings *config) const
+{
+    if (!config)
+        return std::nullopt;
+    for (const auto &[name, keywords] : config->project_keywords()) {
+        for (const QString &keyword : keywords) {
+            if (title_lower.contains(keyword.toLower()))
+                return name;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Tempovia::_coach_message_locked(TrackerSettings *config, const RunningSession &session) const
+{
+    if (!config || !config->ai_coach_enabled())
+        return std::nullopt;
+    const int current_hour = clock_->now().time().hour();
+    const auto it = habit_profile_.find(current_hour);
+    const QString typical_cat = it != habit_profile_.end() ? it->second : QString();
+    if (session.productive || session.category == kIdleCategory || typical_cat.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Обычно с %1:00 до %2:00 вы заняты: %3. Вернемся к работе?")
+        .arg(current_hour)
+        .arg(current_hour + 1)
+        .arg(typical_cat);
+}
+
+void Tempovia::_project_by_pattern(const WindowClassification &result, RunningSession &session)
+{
+    // A project of the settings wins over a name found by a rule pattern.
+    if (!result.regex_project.isEmpty() && !session.project) {
+        session.project = result.regex_project;
+        session.productive = true;
+    }
+}
+
+void Tempovia::_match_task_locked(const QString &title_lower, RunningSession &session) const
+{
+    for (const TrackerTask &task : active_tasks_cache_) {
+        if (task.status == QLatin1String("done") || task.keyword.isEmpty())
+            continue;
+        for (const QString &piece : task.keyword.toLower().split(QLatin1Char(','))) {
+            const QString word = piece.trimmed();
+            if (word.isEmpty() || !title_lower.contains(word))
+                continue;
+            session.task_hint = word;
+            session.task_id = task.id;
+            if (!task.project.isEmpty())
+                session.project = task.project;
+            session.productive = true;
+            return;
+        }
+    }
+}
+
+void Tempovia::_apply_manual_task_locked(RunningSession &session) const
+{
+    // An unproductive session never takes the manual task.
+    if (!manual_task_id_ || !session.productive)
+        return;
+    session.task_id = manual_task_id_;
+    session.task_hint = !manual_task_keyword_.isEmpty() ? manual_task_keyword_
+                                                        : QStringLiteral("[") + manual_task_title_ + QStringLiteral("]");
+    if (!manual_task_project_.isEmpty())
+        session.project = manual_task_project_;
+}
+
 void Tempovia::_start_new_session_internal(const WindowInfo &window_info)
 {
     const WindowClassification result = classifier_->classify(window_info);
-    const QString category = result.category;
-    bool productive = result.productive;
-
-    QString classifier_type;
-    if (window_info.classifier_override && !window_info.classifier_override->empty())
-        classifier_type = QString::fromStdString(*window_info.classifier_override);
-    // "ML" only when the learnt model itself decided: a confident rule match
-    // while the model is unsure stays "Правила" and keeps serving as training data.
-    else if (classifier_->uses_ml() && result.learnt && result.confidence > 0.6)
-        classifier_type = stored_text::kByModel;
-    else
-        classifier_type = stored_text::kByRules;
-
-    std::optional<QString> project_name;
-    const QString title_lower = QString::fromStdString(window_info.window_title).toLower();
-
-    TrackerSettings *config = config_.load();
-    if (config) {
-        for (const auto &[name, keywords] : config->project_keywords()) {
-            bool hit = false;
-            for (const QString &keyword : keywords) {
-                if (title_lower.contains(keyword.toLower())) {
-                    hit = true;
-                    break;
-                }
-            }
-            if (hit) {
-                project_name = name;
-                break;
-            }
-        }
-    }
-    if (project_name)
-        productive = true;
-
-    std::optional<QString> ai_coach_msg;
-    if (config && config->ai_coach_enabled()) {
-        const int current_hour = clock_->now().time().hour();
-        const auto it = habit_profile_.find(current_hour);
-        const QString typical_cat = it != habit_profile_.end() ? it->second : QString();
-        if (!productive && category != kIdleCategory && !typical_cat.isEmpty()) {
-            ai_coach_msg = QStringLiteral("Обычно с %1:00 до %2:00 вы заняты: %3. Вернемся к работе?")
-                               .arg(current_hour)
-                               .arg(current_hour + 1)
-                               .arg(typical_cat);
-        }
-    }
-
-    // A project of the settings wins over a name found by a rule pattern.
-    if (!result.regex_project.isEmpty() && !project_name) {
-        project_name = result.regex_project;
-        productive = true;
-    }
-
-    QString task_hint = result.regex_task;
-    std::optional<std::int64_t> task_id;
-    if (task_hint.isEmpty()) {
-        for (const TrackerTask &task : active_tasks_cache_) {
-            if (task.status == QLatin1String("done") || task.keyword.isEmpty())
-                continue;
-            QString match;
-            for (const QString &piece : task.keyword.toLower().split(QLatin1Char(','))) {
-                const QString word = piece.trimmed();
-                if (!word.isEmpty() && title_lower.contains(word)) {
-                    match = word;
-                    break;
-                }
-            }
-            if (!match.isEmpty()) {
-                task_hint = match;
-                task_id = task.id;
-                if (!task.project.isEmpty())
-                    project_name = task.project;
-                productive = true;
-                break;
-            }
-        }
-    }
-
-    // An unproductive session never takes the manual task.
-    if (manual_task_id_ && productive) {
-        task_id = manual_task_id_;
-        task_hint = !manual_task_keyword_.isEmpty() ? manual_task_keyword_
-                                                    : QStringLiteral("[") + manual_task_title_ + QStringLiteral("]");
-        if (!manual_task_project_.isEmpty())
-            project_name = manual_task_project_;
-    }
-
-    const LocalDateTime now = clock_->now();
     RunningSession session;
-    session.session_id = epoch_id("sess_", clock_->epoch_seconds());
-    session.start_time = now;
-    session.window_info = window_info;
-    session.category = category;
-    session.productive = productive;
+    session.category = result.category;
+    session.productive = result.productive;
     session.confidence = result.confidence;
-    session.classifier = classifier_type;
-    session.project = project_name;
-    session.task_hint = task_hint;
-    session.task_id = task_id;
-    session.ai_coach_msg = ai_coach_msg;
+    session.classifier = _classifier_type_of(window_info, result);
+
+    const QString title_lower = QString::fromStdString(window_info.window_title).toLower();
+    TrackerSettings *config = config_.load();
+    session.project = _project_by_keyword_locked(title_lower, config);
+    if (session.project)
+        session.productive = true;
+    session.ai_coach_msg = _coach_message_locked(config, session);
+    _project_by_pattern(result, session);
+    session.task_hint = result.regex_task;
+    if (session.task_hint.isEmpty())
+        _match_task_locked(title_lower, session);
+    _apply_manual_task_locked(session);
+
+    session.start_time = clock_->now();
+    session.session_id = epoch_id("sess_", clock_->epoch_seconds());
+    session.window_info = window_info;
     session.duration = 0;
     current_session_ = std::move(session);
 }

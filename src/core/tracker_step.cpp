@@ -100,6 +100,109 @@ void Tempovia::_refresh_duration_locked()
         current_session_->duration = static_cast<std::int64_t>(current_session_->start_time.secs_to(clock_->now()));
 }
 
+std::optional<SessionRecord> Tempovia::_follow_activity_locked(bool is_user_active)
+{
+    std::optional<SessionRecord> closed;
+    if (!is_user_active && current_session_ && !current_session_->is_idle_period) {
+        const LocalDateTime real_end = clock_->now().add_secs(-idle_threshold_.load());
+        closed = _prepare_session_data(real_end);
+        _start_idle_session(real_end);
+    } else if (is_user_active && current_session_ && current_session_->is_idle_period) {
+        closed = _prepare_session_data();
+        last_finished_idle_ = closed;
+    }
+    return closed;
+}
+
+bool Tempovia::_relabel_by_page_title_locked(const WindowInfo &window)
+{
+    if (!current_session_ || window.classifier_override != std::optional<std::string>(TEMPOVIA_TEXT_LOCAL_API)
+        || current_session_->window_info.app_name != window.app_name
+        || current_session_->start_time.secs_to(clock_->now()) >= 3.0)
+        return false;
+    const WindowClassification result = classifier_->classify(window);
+    current_session_->window_info = window;
+    current_session_->classifier = stored_text::kLocalApi;
+    current_session_->category = result.category;
+    current_session_->productive = result.productive;
+    last_window_id_ = window.window_id;
+    return true;
+}
+
+bool Tempovia::_follow_window_change_locked(const WindowInfo &window, std::optional<SessionRecord> &pending)
+{
+    if (last_window_id_ && window.window_id == *last_window_id_) {
+        if (current_session_)
+            _refresh_duration_locked();
+        else
+            _start_new_session_internal(window);
+        return false;
+    }
+    if (_relabel_by_page_title_locked(window))
+        return false;
+    if (last_window_id_ && current_session_)
+        pending = _prepare_session_data();
+    _start_new_session_internal(window);
+    last_window_id_ = window.window_id;
+    return true;
+}
+
+bool Tempovia::_follow_window(std::optional<SessionRecord> &pending)
+{
+    std::optional<WindowInfo> probed = probe_->get_active_window_info();
+    if (!probed)
+        return false;
+    WindowInfo current_window = std::move(*probed);
+    const QString app_name = QString::fromStdString(current_window.app_name);
+    const bool is_browser = is_browser_app(app_name);
+
+    {
+        std::lock_guard guard(lock_);
+        _apply_browser_title_locked(current_window, is_browser);
+    }
+
+    // The program's own windows neither cut a session nor count as idle:
+    // their time goes to the session that ran before.
+    if (probe_->is_own_window(current_window)) {
+        std::lock_guard guard(lock_);
+        _refresh_duration_locked();
+        return false;
+    }
+
+    const bool in_meeting = is_meeting_app(app_name);
+    is_in_meeting_.store(in_meeting);
+    const bool is_user_active = _is_user_active() || in_meeting;
+
+    {
+        std::lock_guard guard(lock_);
+        pending = _follow_activity_locked(is_user_active);
+    }
+    _save(pending);
+
+    // While idle, window changes are not followed.
+    if (!is_user_active)
+        return false;
+
+    bool changed = false;
+    {
+        std::lock_guard guard(lock_);
+        changed = _follow_window_change_locked(current_window, pending);
+    }
+    _save(pending);
+    return changed;
+}
+
+void Tempovia::_save_after_failure(std::optional<SessionRecord> &pending, const char *what)
+{
+    // A failure while the next window was classified must not lose the
+    // session that had just been closed.
+    try {
+        _save(pending);
+    } catch (...) {
+    }
+    spdlog::error("⚠️ Критическая ошибка в check_window_change: {}", what);
+}
+
 bool Tempovia::check_window_change()
 {
     check_day_rollover();
@@ -108,92 +211,12 @@ bool Tempovia::check_window_change()
 
     std::optional<SessionRecord> session_to_save;
     try {
-        std::optional<WindowInfo> probed = probe_->get_active_window_info();
-        if (!probed)
-            return false;
-        WindowInfo current_window = std::move(*probed);
-        const QString app_name = QString::fromStdString(current_window.app_name);
-        const bool is_browser = is_browser_app(app_name);
-
-        {
-            std::lock_guard guard(lock_);
-            _apply_browser_title_locked(current_window, is_browser);
-        }
-
-        // The program's own windows neither cut a session nor count as idle:
-        // their time goes to the session that ran before.
-        if (probe_->is_own_window(current_window)) {
-            std::lock_guard guard(lock_);
-            _refresh_duration_locked();
-            return false;
-        }
-
-        const bool in_meeting = is_meeting_app(app_name);
-        is_in_meeting_.store(in_meeting);
-        const bool is_user_active = _is_user_active() || in_meeting;
-
-        {
-            std::lock_guard guard(lock_);
-            if (!is_user_active && current_session_ && !current_session_->is_idle_period) {
-                const LocalDateTime real_end = clock_->now().add_secs(-idle_threshold_.load());
-                session_to_save = _prepare_session_data(real_end);
-                _start_idle_session(real_end);
-            } else if (is_user_active && current_session_ && current_session_->is_idle_period) {
-                session_to_save = _prepare_session_data();
-                last_finished_idle_ = session_to_save;
-            }
-        }
-        _save(session_to_save);
-
-        // While idle, window changes are not followed.
-        if (!is_user_active)
-            return false;
-
-        const std::string current_id = current_window.window_id;
-        {
-            std::lock_guard guard(lock_);
-            if (last_window_id_ && current_id == *last_window_id_) {
-                if (current_session_)
-                    _refresh_duration_locked();
-                else
-                    _start_new_session_internal(current_window);
-                return false;
-            }
-            // A page title that arrives just after the browser session began
-            // relabels that session instead of leaving a fragment.
-            if (current_session_ && current_window.classifier_override == std::optional<std::string>(TEMPOVIA_TEXT_LOCAL_API)
-                && current_session_->window_info.app_name == current_window.app_name
-                && current_session_->start_time.secs_to(clock_->now()) < 3.0) {
-                const WindowClassification result = classifier_->classify(current_window);
-                current_session_->window_info = current_window;
-                current_session_->classifier = stored_text::kLocalApi;
-                current_session_->category = result.category;
-                current_session_->productive = result.productive;
-                last_window_id_ = current_id;
-                return false;
-            }
-            if (last_window_id_ && current_session_)
-                session_to_save = _prepare_session_data();
-            _start_new_session_internal(current_window);
-            last_window_id_ = current_id;
-        }
-        _save(session_to_save);
-        return true;
+        return _follow_window(session_to_save);
     } catch (const std::exception &e) {
-        // A failure while the next window was classified must not lose the
-        // session that had just been closed.
-        try {
-            _save(session_to_save);
-        } catch (...) {
-        }
-        spdlog::error("⚠️ Критическая ошибка в check_window_change: {}", e.what());
+        _save_after_failure(session_to_save, e.what());
         return false;
     } catch (...) {
-        try {
-            _save(session_to_save);
-        } catch (...) {
-        }
-        spdlog::error("⚠️ Критическая ошибка в check_window_change: {}", "unknown error");
+        _save_after_failure(session_to_save, "unknown error");
         return false;
     }
 }
