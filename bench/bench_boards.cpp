@@ -36,7 +36,7 @@
 #include "ui/theme.h"
 #include "utils/config_manager.h"
 #include "utils/paths.h"
-#include "utils/security.h"
+#include "utils/data_protector.h"
 #include "storage_test_access.h"
 
 #include <benchmark/benchmark.h>

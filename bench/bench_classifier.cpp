@@ -1,6 +1,6 @@
 // Classifying one window: the default rules plus 200 user rules with patterns.
 #include "core/classifier.h"
-#include "utils/security.h"
+#include "utils/data_protector.h"
 
 #include <benchmark/benchmark.h>
 

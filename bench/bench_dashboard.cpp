@@ -22,7 +22,7 @@
 #include "ui/widgets/task_timeline_widget.h"
 #include "utils/config_manager.h"
 #include "utils/paths.h"
-#include "utils/security.h"
+#include "utils/data_protector.h"
 
 #include <benchmark/benchmark.h>
 

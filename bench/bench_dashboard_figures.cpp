@@ -21,7 +21,7 @@
 #include "ui/pages/dashboard_page.h"
 #include "utils/config_manager.h"
 #include "utils/paths.h"
-#include "utils/security.h"
+#include "utils/data_protector.h"
 
 #include <benchmark/benchmark.h>
 

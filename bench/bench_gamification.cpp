@@ -22,7 +22,7 @@
 #include "ui/prompter.h"
 #include "utils/config_manager.h"
 #include "utils/paths.h"
-#include "utils/security.h"
+#include "utils/data_protector.h"
 #include "storage_test_access.h"
 
 #include <benchmark/benchmark.h>

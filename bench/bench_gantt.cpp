@@ -32,8 +32,8 @@
 #include "ui/gantt/gantt_task_bar.h"
 #include "ui/gantt/gantt_widget.h"
 #include "utils/config_manager.h"
+#include "utils/data_protector.h"
 #include "utils/paths.h"
-#include "utils/security.h"
 
 #include <benchmark/benchmark.h>
 

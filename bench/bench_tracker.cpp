@@ -5,7 +5,7 @@
 #include "core/tracker.h"
 #include "core/tracker_wiring.h"
 #include "platform/fake/fake_platform.h"
-#include "utils/security.h"
+#include "utils/data_protector.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,11 +18,11 @@
 #include "core/tracker_wiring.h"
 #include "platform/fake/fake_platform.h"
 #include "storage_test_access.h"
-#include "ui/worker.h"
+#include "ui/tracker_worker.h"
 #include "utils/config_manager.h"
 #include "utils/local_time.h"
 #include "utils/paths.h"
-#include "utils/security.h"
+#include "utils/data_protector.h"
 
 #include <nlohmann/json.hpp>
 #include <spdlog/sinks/base_sink.h>

@@ -498,7 +498,7 @@ bool LocalAPIServer::start()
     }
     _server = std::move(server);
     auto alive = std::make_shared<std::atomic<bool>>(true);
-    thread_alive_ = alive;
+    _thread_alive = alive;
     _thread = std::make_unique<std::thread>([raw, alive] {
         raw->run(raw->ioc);
         alive->store(false);
@@ -531,7 +531,7 @@ void LocalAPIServer::stop()
 
 bool LocalAPIServer::is_running() const
 {
-    return _server && _thread && thread_alive_ && thread_alive_->load();
+    return _server && _thread && _thread_alive && _thread_alive->load();
 }
 
 QString LocalAPIServer::base_url() const

@@ -68,6 +68,6 @@ private:
     struct Server;
     std::unique_ptr<Server> _server;
     std::unique_ptr<std::thread> _thread;
-    std::shared_ptr<std::atomic<bool>> thread_alive_;
+    std::shared_ptr<std::atomic<bool>> _thread_alive;
     QString _token;
 };

@@ -4,7 +4,7 @@
 
 #include "core/tracker.h"
 #include "utils/pymath.h"
-#include "utils/security.h"
+#include "utils/data_protector.h"
 
 #include <exception>
 #include <optional>

@@ -196,9 +196,9 @@ QString required_literal(const QString &p)
 std::shared_ptr<const PcreRegex> RegexCache::get(const QString &pattern_str, QString *error)
 {
     {
-        std::lock_guard lock(mutex_);
-        const auto it = cache_.constFind(pattern_str);
-        if (it != cache_.constEnd())
+        std::lock_guard lock(_mutex);
+        const auto it = _cache.constFind(pattern_str);
+        if (it != _cache.constEnd())
             return it.value();
     }
     QString description;
@@ -209,25 +209,25 @@ std::shared_ptr<const PcreRegex> RegexCache::get(const QString &pattern_str, QSt
             *error = description;
         return nullptr;
     }
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(_mutex);
     // Another thread may have compiled the same text meanwhile: keep the first.
-    const auto it = cache_.constFind(pattern_str);
-    if (it != cache_.constEnd())
+    const auto it = _cache.constFind(pattern_str);
+    if (it != _cache.constEnd())
         return it.value();
-    cache_.insert(pattern_str, compiled);
+    _cache.insert(pattern_str, compiled);
     return compiled;
 }
 
 void RegexCache::invalidate(const QString &pattern_str)
 {
-    std::lock_guard lock(mutex_);
-    cache_.remove(pattern_str);
+    std::lock_guard lock(_mutex);
+    _cache.remove(pattern_str);
 }
 
 qsizetype RegexCache::size() const
 {
-    std::lock_guard lock(mutex_);
-    return cache_.size();
+    std::lock_guard lock(_mutex);
+    return _cache.size();
 }
 
 RegexCache &regex_cache()

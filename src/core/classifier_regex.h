@@ -32,8 +32,8 @@ public:
     qsizetype size() const;
 
 private:
-    mutable std::mutex mutex_;
-    QHash<QString, std::shared_ptr<const PcreRegex>> cache_;
+    mutable std::mutex _mutex;
+    QHash<QString, std::shared_ptr<const PcreRegex>> _cache;
 };
 
 // The one cache of the process.

@@ -6,7 +6,7 @@
 #include "platform/screen_lock_listener.h"
 #include "platform/window_probe.h"
 #include "utils/app_names.h"
-#include "utils/security.h"
+#include "utils/data_protector.h"
 
 #include <QCryptographicHash>
 

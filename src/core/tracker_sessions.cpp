@@ -4,7 +4,7 @@
 #include "core/tracker.h"
 
 #include "utils/code_points.h"
-#include "utils/security.h"
+#include "utils/data_protector.h"
 #include "core/stored_texts.h"
 
 #include <charconv>

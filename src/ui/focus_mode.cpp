@@ -7,7 +7,7 @@
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
 #include "utils/config_manager.h"
-#include "utils/os_integration.h"
+#include "utils/windows_focus_manager.h"
 
 #include <QGuiApplication>
 #include <QScreen>

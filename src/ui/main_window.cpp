@@ -20,10 +20,10 @@
 #include "ui/theme.h"
 #include "ui/widgets/floating_overlay.h"
 #include "ui/widgets/focus_warning_window.h"
-#include "ui/worker.h"
+#include "ui/tracker_worker.h"
 #include "utils/assets_b64.h"
 #include "utils/config_manager.h"
-#include "utils/hotkeys.h"
+#include "utils/global_hotkey_manager.h"
 #include "api/local_api_server.h"
 
 #include <QAbstractButton>

@@ -16,9 +16,9 @@
 #include "ui/pages/tasks_page.h"
 #include "ui/prompter.h"
 #include "ui/tray_manager.h"
-#include "ui/worker.h"
+#include "ui/tracker_worker.h"
 #include "utils/config_manager.h"
-#include "utils/hotkeys.h"
+#include "utils/global_hotkey_manager.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>

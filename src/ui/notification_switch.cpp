@@ -1,7 +1,7 @@
 #include "ui/notification_switch.h"
 
 #include "ui/background_jobs.h"
-#include "utils/os_integration.h"
+#include "utils/windows_focus_manager.h"
 
 #include <QMetaObject>
 

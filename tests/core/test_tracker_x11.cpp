@@ -9,7 +9,7 @@
 #include "support/temp_appdata.h"
 #include "support/fixture_windows.h"
 #include "support/xvfb_session.h"
-#include "ui/worker.h"
+#include "ui/tracker_worker.h"
 #include "utils/config_manager.h"
 
 #include <QFileInfo>

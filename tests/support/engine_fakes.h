@@ -9,7 +9,7 @@
 #include "core/tracker_services.h"
 #include "core/tracker_wiring.h"
 #include "platform/fake/fake_platform.h"
-#include "utils/security.h"
+#include "utils/data_protector.h"
 
 #include <QHash>
 #include <QSet>

@@ -12,7 +12,7 @@
 #include "ui/widgets/floating_overlay.h"
 #include "ui/widgets/focus_warning_window.h"
 #include "utils/config_manager.h"
-#include "utils/hotkeys.h"
+#include "utils/global_hotkey_manager.h"
 
 #include <QCheckBox>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 #include "core/tracker.h"
 #include "support/engine_fakes.h"
 #include "support/engine_script.h"
-#include "ui/worker.h"
+#include "ui/tracker_worker.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -8,7 +8,7 @@
 #include "ui/notification_switch.h"
 #include "ui/pages/analytics_page.h"
 #include "ui/tray_manager.h"
-#include "ui/worker.h"
+#include "ui/tracker_worker.h"
 #include "utils/config_manager.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #include "core/audit_user.h"
-#include "utils/security.h"
+#include "utils/data_protector.h"
 
 #include <QtTest>
 
@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 // Masking of personal data in stored titles and paths.
-class TestSecurity : public QObject
+class TestDataProtector : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -20,7 +20,7 @@ private Q_SLOTS:
     void user_name_is_the_account_name();
 };
 
-void TestSecurity::protect_text_data()
+void TestDataProtector::protect_text_data()
 {
     QTest::addColumn<QString>("user"); // empty: no user name known
     QTest::addColumn<QString>("text");
@@ -60,7 +60,7 @@ void TestSecurity::protect_text_data()
     QTest::newRow("nothing to mask") << "ivan" << "Visual Studio Code" << "Visual Studio Code";
 }
 
-void TestSecurity::protect_text()
+void TestDataProtector::protect_text()
 {
     QFETCH(QString, user);
     QFETCH(QString, text);
@@ -69,7 +69,7 @@ void TestSecurity::protect_text()
     QCOMPARE(p.protect_text(text), expected);
 }
 
-void TestSecurity::protect_path_data()
+void TestDataProtector::protect_path_data()
 {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("path");
@@ -86,7 +86,7 @@ void TestSecurity::protect_path_data()
                                              << R"J(C:\Program Files\App\app.exe)J";
 }
 
-void TestSecurity::protect_path()
+void TestDataProtector::protect_path()
 {
     QFETCH(QString, user);
     QFETCH(QString, path);
@@ -95,7 +95,7 @@ void TestSecurity::protect_path()
     QCOMPARE(p.protect_path(path), expected);
 }
 
-void TestSecurity::empty_input_is_returned_unchanged()
+void TestDataProtector::empty_input_is_returned_unchanged()
 {
     const DataProtector p(QStringLiteral("ivan"));
     QCOMPARE(p.protect_text(QString()), QString());
@@ -104,7 +104,7 @@ void TestSecurity::empty_input_is_returned_unchanged()
     QCOMPARE(nobody.protect_text("a b"), QString("a b")); // an empty name masks nothing
 }
 
-void TestSecurity::user_name_is_the_account_name_data()
+void TestDataProtector::user_name_is_the_account_name_data()
 {
     // Without a terminal (a desktop launcher, a service, CI) getlogin fails;
     // the account of the effective user is known all the same, and comes
@@ -116,7 +116,7 @@ void TestSecurity::user_name_is_the_account_name_data()
     QTest::newRow("USER only") << QByteArray() << QByteArray("another_one");
 }
 
-void TestSecurity::user_name_is_the_account_name()
+void TestDataProtector::user_name_is_the_account_name()
 {
     QFETCH(QByteArray, username_env);
     QFETCH(QByteArray, user_env);
@@ -136,5 +136,5 @@ void TestSecurity::user_name_is_the_account_name()
     QCOMPARE(audit_user, expected); // one name for masking and the audit log
 }
 
-QTEST_GUILESS_MAIN(TestSecurity)
-#include "test_security.moc"
+QTEST_GUILESS_MAIN(TestDataProtector)
+#include "test_data_protector.moc"

@@ -35,9 +35,9 @@ public:
     // Ends the loop and wakes its sleep; returns at once. Safe from any thread,
     // also before run() has begun.
     void stop();
-    bool is_running() const { return running_.load(); }
+    bool is_running() const { return running.load(); }
     // The pause between passes (1000 ms; tests shorten it).
-    void set_interval(std::chrono::milliseconds interval) { interval_ms_.store(interval.count()); }
+    void set_interval(std::chrono::milliseconds interval) { _interval_ms.store(interval.count()); }
 
 public Q_SLOTS:
     void run();
@@ -50,10 +50,10 @@ Q_SIGNALS:
 private:
     void pass();
 
-    ThreadScopeFactory thread_scope_;
-    std::atomic<bool> running_{false};
-    std::atomic<bool> stop_requested_{false};
-    std::atomic<long long> interval_ms_{1000};
-    std::mutex wait_mutex_;
-    std::condition_variable wake_;
+    ThreadScopeFactory _thread_scope;
+    std::atomic<bool> running{false};
+    std::atomic<bool> _stop_requested{false};
+    std::atomic<long long> _interval_ms{1000};
+    std::mutex _wait_mutex;
+    std::condition_variable _wake;
 };

@@ -1,7 +1,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/platform.h"
 #include "support/log_capture.h"
-#include "utils/hotkeys.h"
+#include "utils/global_hotkey_manager.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -34,7 +34,7 @@ void register_all(GlobalHotkeyManager &m)
 
 } // namespace
 
-class TestHotkeys : public QObject
+class TestGlobalHotkeyManager : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -46,7 +46,7 @@ private Q_SLOTS:
     void press_queued_when_the_manager_goes();
 };
 
-void TestHotkeys::the_four_combinations()
+void TestGlobalHotkeyManager::the_four_combinations()
 {
     auto fake = std::make_shared<platform::FakePlatform>();
     GlobalHotkeyManager manager(*fake);
@@ -68,7 +68,7 @@ void TestHotkeys::the_four_combinations()
     QCOMPARE(manager.registered_ids().size(), std::size_t(4));
 }
 
-void TestHotkeys::each_press_emits_its_signal_once_on_the_gui_thread()
+void TestGlobalHotkeyManager::each_press_emits_its_signal_once_on_the_gui_thread()
 {
     auto fake = std::make_shared<platform::FakePlatform>();
     GlobalHotkeyManager manager(*fake);
@@ -98,7 +98,7 @@ void TestHotkeys::each_press_emits_its_signal_once_on_the_gui_thread()
     QCOMPARE(presses.counts(), (QList<int>{1, 1, 1, 2}));
 }
 
-void TestHotkeys::refused_combination_is_logged_with_its_id()
+void TestGlobalHotkeyManager::refused_combination_is_logged_with_its_id()
 {
     auto fake = std::make_shared<platform::FakePlatform>();
     fake->hold_hotkey_elsewhere(MASK, 'O');
@@ -116,7 +116,7 @@ void TestHotkeys::refused_combination_is_logged_with_its_id()
     QTRY_COMPARE(presses.counts(), (QList<int>{1, 0, 0, 1}));
 }
 
-void TestHotkeys::unregister_all_releases_everything()
+void TestGlobalHotkeyManager::unregister_all_releases_everything()
 {
     auto fake = std::make_shared<platform::FakePlatform>();
     GlobalHotkeyManager manager(*fake);
@@ -141,7 +141,7 @@ void TestHotkeys::unregister_all_releases_everything()
     QCOMPARE(presses.counts(), (QList<int>{1, 0, 0, 0}));
 }
 
-void TestHotkeys::no_display_refuses_each_id_once()
+void TestGlobalHotkeyManager::no_display_refuses_each_id_once()
 {
     const QByteArray old = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
@@ -166,7 +166,7 @@ void TestHotkeys::no_display_refuses_each_id_once()
         qputenv("DISPLAY", old);
 }
 
-void TestHotkeys::press_queued_when_the_manager_goes()
+void TestGlobalHotkeyManager::press_queued_when_the_manager_goes()
 {
     auto fake = std::make_shared<platform::FakePlatform>();
     int seen = 0;
@@ -183,5 +183,5 @@ void TestHotkeys::press_queued_when_the_manager_goes()
     QVERIFY(fake->registered_hotkeys().empty());
 }
 
-QTEST_GUILESS_MAIN(TestHotkeys)
-#include "test_hotkeys.moc"
+QTEST_GUILESS_MAIN(TestGlobalHotkeyManager)
+#include "test_global_hotkey_manager.moc"

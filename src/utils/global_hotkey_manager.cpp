@@ -1,4 +1,4 @@
-#include "utils/hotkeys.h"
+#include "utils/global_hotkey_manager.h"
 
 #include "platform/platform.h"
 

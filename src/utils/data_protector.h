@@ -30,6 +30,6 @@ public:
 
 private:
     std::optional<QString> _username;
-    std::shared_ptr<const PcreRegex> username_re_; // the name as a whole word, any case
+    std::shared_ptr<const PcreRegex> _username_re; // the name as a whole word, any case
     std::vector<std::pair<std::shared_ptr<const PcreRegex>, QString>> sensitive_patterns;
 };

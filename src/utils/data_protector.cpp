@@ -1,4 +1,4 @@
-#include "utils/security.h"
+#include "utils/data_protector.h"
 
 #include "utils/login_name.h"
 
@@ -45,10 +45,10 @@ DataProtector::DataProtector(const std::optional<QString> &username) : _username
         // Only the name as a whole word: a short login such as "a" must not
         // eat the letters of every word that contains it.
         QString error;
-        username_re_ = PcreRegex::compile(QStringLiteral("(?<!\\w)") + quote_literal(*_username)
+        _username_re = PcreRegex::compile(QStringLiteral("(?<!\\w)") + quote_literal(*_username)
                                               + QStringLiteral("(?!\\w)"),
                                           PcreRegex::CaseInsensitive, &error);
-        if (!username_re_)
+        if (!_username_re)
             spdlog::error("DataProtector: имя пользователя не удалось подготовить: {}", error.toStdString());
     }
     const std::pair<const char16_t *, const char *> patterns[] = {
@@ -67,8 +67,8 @@ QString DataProtector::protect_text(const QString &text) const
         return text;
     QString out = text;
     bool aborted = false;
-    if (username_re_)
-        out = username_re_->replace_all(out, QStringLiteral("[USER]"), &aborted);
+    if (_username_re)
+        out = _username_re->replace_all(out, QStringLiteral("[USER]"), &aborted);
     for (const auto &[re, replacement] : sensitive_patterns) {
         bool cut = false;
         out = re->replace_all(out, replacement, &cut);

@@ -1,12 +1,12 @@
-#include "ui/worker.h"
+#include "ui/tracker_worker.h"
 
 #include "core/tracker.h"
 #include "platform/platform.h"
 
 #include <exception>
 
-TrackerWorker::TrackerWorker(Tempovia *tracker_, ThreadScopeFactory thread_scope)
-    : QObject(nullptr), tracker(tracker_), thread_scope_(std::move(thread_scope))
+TrackerWorker::TrackerWorker(Tempovia *engine, ThreadScopeFactory thread_scope)
+    : QObject(nullptr), tracker(engine), _thread_scope(std::move(thread_scope))
 {
     qRegisterMetaType<CurrentStats>("CurrentStats");
     qRegisterMetaType<SessionRecord>("SessionRecord");
@@ -15,11 +15,11 @@ TrackerWorker::TrackerWorker(Tempovia *tracker_, ThreadScopeFactory thread_scope
 void TrackerWorker::stop()
 {
     {
-        std::lock_guard guard(wait_mutex_);
-        stop_requested_.store(true);
-        running_.store(false);
+        std::lock_guard guard(_wait_mutex);
+        _stop_requested.store(true);
+        running.store(false);
     }
-    wake_.notify_all();
+    _wake.notify_all();
 }
 
 void TrackerWorker::pass()
@@ -47,23 +47,23 @@ void TrackerWorker::pass()
 void TrackerWorker::run()
 {
     {
-        std::lock_guard guard(wait_mutex_);
-        if (stop_requested_.load())
+        std::lock_guard guard(_wait_mutex);
+        if (_stop_requested.load())
             return;
-        running_.store(true);
+        running.store(true);
     }
     {
         std::shared_ptr<void> scope;
-        if (thread_scope_)
-            scope = thread_scope_();
+        if (_thread_scope)
+            scope = _thread_scope();
         else if (const auto &services = tracker->platform_services())
             scope = std::shared_ptr<platform::ThreadServices>(services->init_worker_thread());
         Q_EMIT log_message(QStringLiteral("🚀 Фоновый поток трекера запущен"));
-        while (running_.load()) {
+        while (running.load()) {
             pass();
-            std::unique_lock guard(wait_mutex_);
-            wake_.wait_for(guard, std::chrono::milliseconds(interval_ms_.load()),
-                           [this] { return stop_requested_.load(); });
+            std::unique_lock guard(_wait_mutex);
+            _wake.wait_for(guard, std::chrono::milliseconds(_interval_ms.load()),
+                           [this] { return _stop_requested.load(); });
         }
     }
     Q_EMIT log_message(QStringLiteral("🛑 Фоновый поток остановлен"));

@@ -1,4 +1,4 @@
-#include "utils/os_integration.h"
+#include "utils/windows_focus_manager.h"
 
 #include "platform/platform.h"
 #include "utils/config_manager.h"
