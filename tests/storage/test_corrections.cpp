@@ -20,10 +20,9 @@ private Q_SLOTS:
     void missing_record_answers_false_data();
     void missing_record_answers_false();
     void task_binding();
-    void split_into_work_and_break();
-    void split_across_midnight();
-    void split_with_no_break_resolves_whole_row();
-    void split_with_no_work_makes_a_break();
+    void split_cases_data();
+    void split_cases();
+    void split_break_row_in_full();
     void split_touches_only_the_idle_row();
     void split_of_unknown_session_writes_nothing_data();
     void split_of_unknown_session_writes_nothing();
@@ -195,27 +194,98 @@ void TestCorrections::task_binding()
     QCOMPARE(audit(dm), QStringList());
 }
 
-void TestCorrections::split_into_work_and_break()
+QString row_text(const Row &r)
+{
+    return QStringList{r.category,   r.productive, r.classifier_type, r.project,  r.app_name,
+                       r.window_title, QString::number(r.duration), r.start_time, r.end_time, r.date_str,
+                       r.time_str,   r.session_id}
+        .join(QLatin1Char('|'));
+}
+
+void TestCorrections::split_cases_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("productive");
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("work");
+    QTest::addColumn<int>("brk");
+    // "category|productive|classifier|project|app|title|duration|start|end|date|time|session" per row, in id order.
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("audit_lines");
+
+    QTest::newRow("work and break")
+        << "2024-03-01T10:00:00" << "2024-03-01T11:00:00" << "встреча" << true << "Tempovia" << "Созвон" << 1200
+        << 2400
+        << QStringList{"встреча|Да|Ручная коррекция|Tempovia|Офлайн активность|Созвон|1200|2024-03-01T10:00:00|"
+                       "2024-03-01T10:20:00|2024-03-01|10:20:00|sess_100",
+                       "бездействие|Нет|Система||System Idle|Перерыв / Обед|2400|2024-03-01T10:20:00|"
+                       "2024-03-01T11:00:00|2024-03-01|11:00:00|sess_100_split"}
+        << QStringList{"IDLE_SPLIT | Session sess_100 split: 1200s work, 2400s break"};
+    QTest::newRow("across midnight: each part on its own day")
+        << "2024-03-01T23:40:00" << "2024-03-02T00:20:00" << "чтение" << true << "" << "Книга" << 600 << 1800
+        << QStringList{"чтение|Да|Ручная коррекция||Офлайн активность|Книга|600|2024-03-01T23:40:00|"
+                       "2024-03-01T23:50:00|2024-03-01|23:50:00|sess_100",
+                       "бездействие|Нет|Система||System Idle|Перерыв / Обед|1800|2024-03-01T23:50:00|"
+                       "2024-03-02T00:20:00|2024-03-02|00:20:00|sess_100_split"}
+        << QStringList{"IDLE_SPLIT | Session sess_100 split: 600s work, 1800s break"};
+    QTest::newRow("no break: the whole row is resolved")
+        << "2024-03-01T10:00:00" << "2024-03-01T11:00:00" << "встреча" << true << "P" << "Планёрка" << 3600 << 0
+        << QStringList{"встреча|Да|Ручная коррекция|P|Офлайн активность|Планёрка|3600|2024-03-01T10:00:00|"
+                       "2024-03-01T11:00:00|2024-03-01|11:00:00|sess_100"}
+        << QStringList{"IDLE_RESOLVED | Session sess_100 resolved as 'встреча' (Project: P)"};
+    // Without a title, the window stays as it was.
+    QTest::newRow("negative break, no title")
+        << "2024-03-01T12:00:00" << "2024-03-01T12:30:00" << "чтение" << false << "" << "" << 1800 << -5
+        << QStringList{"чтение|Нет|Ручная коррекция||System Idle|Бездействие|1800|2024-03-01T12:00:00|"
+                       "2024-03-01T12:30:00|2024-03-01|12:30:00|sess_100"}
+        << QStringList{"IDLE_RESOLVED | Session sess_100 resolved as 'чтение' (Project: )"};
+    QTest::newRow("no work: the whole row is a break")
+        << "2024-03-01T10:00:00" << "2024-03-01T11:00:00" << "встреча" << true << "P" << "Планёрка" << 0 << 3600
+        << QStringList{"бездействие|Нет|Ручная коррекция||Офлайн активность|Перерыв / Обед|3600|"
+                       "2024-03-01T10:00:00|2024-03-01T11:00:00|2024-03-01|11:00:00|sess_100"}
+        << QStringList{"IDLE_RESOLVED | Session sess_100 resolved as 'бездействие' (Project: )"};
+}
+
+void TestCorrections::split_cases()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, category);
+    QFETCH(bool, productive);
+    QFETCH(QString, project);
+    QFETCH(QString, title);
+    QFETCH(int, work);
+    QFETCH(int, brk);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, audit_lines);
+    TempAppData env;
+    DataManager dm;
+    const auto id = store(dm, idle_record(start, end, "sess_100"));
+    QVERIFY(dm.split_and_update_idle_session("sess_100", category, productive, project, title, work, brk));
+    QStringList got;
+    for (int k = 0; k < expected.size(); ++k)
+        got << row_text(read_row(dm, id + k));
+    QCOMPARE(got, expected);
+    QCOMPARE(rows_of(dm, "activities"), std::int64_t(expected.size()));
+    QCOMPARE(audit(dm), audit_lines);
+    // Each part is listed on the day it ends.
+    QMap<QString, std::size_t> per_day;
+    for (const QString &row : expected)
+        ++per_day[row.section(QLatin1Char('|'), 9, 9)];
+    for (auto it = per_day.cbegin(); it != per_day.cend(); ++it)
+        QCOMPARE(dm._sessions_for_date(it.key()).size(), it.value());
+}
+
+void TestCorrections::split_break_row_in_full()
 {
     TempAppData env;
     DataManager dm;
     const auto id = store(dm, idle_record("2024-03-01T10:00:00", "2024-03-01T11:00:00", "sess_100"));
     const LocalDateTime before = LocalDateTime::now();
     QVERIFY(dm.split_and_update_idle_session("sess_100", "встреча", true, "Tempovia", "Созвон", 1200, 2400));
-
-    const Row work = read_row(dm, id);
-    QCOMPARE(work.category, QStringLiteral("встреча"));
-    QCOMPARE(work.productive, QStringLiteral("Да"));
-    QCOMPARE(work.classifier_type, QStringLiteral("Ручная коррекция"));
-    QCOMPARE(work.project, QStringLiteral("Tempovia"));
-    QCOMPARE(work.window_title, QStringLiteral("Созвон"));
-    QCOMPARE(work.app_name, QStringLiteral("Офлайн активность"));
-    QCOMPARE(work.duration, 1200);
-    QCOMPARE(work.start_time, QStringLiteral("2024-03-01T10:00:00"));
-    QCOMPARE(work.end_time, QStringLiteral("2024-03-01T10:20:00"));
-    QCOMPARE(work.date_str, QStringLiteral("2024-03-01"));
-    QCOMPARE(work.time_str, QStringLiteral("10:20:00"));
-    QCOMPARE(work.session_id, QStringLiteral("sess_100"));
 
     db::Connection conn = raw_connection(dm);
     db::Statement st = conn.prepare(
@@ -232,70 +302,6 @@ void TestCorrections::split_into_work_and_break()
     for (int c = 0; c < expected.size(); ++c)
         QCOMPARE(st.text(c + 1), expected[c]);
     QVERIFY(!st.step());
-    QCOMPARE(audit(dm), QStringList{QStringLiteral("IDLE_SPLIT | Session sess_100 split: 1200s work, 2400s break")});
-}
-
-void TestCorrections::split_across_midnight()
-{
-    TempAppData env;
-    DataManager dm;
-    const auto id = store(dm, idle_record("2024-03-01T23:40:00", "2024-03-02T00:20:00", "sess_200"));
-    QVERIFY(dm.split_and_update_idle_session("sess_200", "чтение", true, "", "Книга", 600, 1800));
-    const Row work = read_row(dm, id);
-    QCOMPARE(work.end_time, QStringLiteral("2024-03-01T23:50:00"));
-    QCOMPARE(work.date_str, QStringLiteral("2024-03-01"));
-    const Row brk = read_row(dm, id + 1);
-    QCOMPARE(brk.start_time, QStringLiteral("2024-03-01T23:50:00"));
-    QCOMPARE(brk.date_str, QStringLiteral("2024-03-02"));
-    QCOMPARE(brk.time_str, QStringLiteral("00:20:00"));
-    QCOMPARE(dm._sessions_for_date("2024-03-01").size(), std::size_t(1));
-    QCOMPARE(dm._sessions_for_date("2024-03-02").size(), std::size_t(1));
-}
-
-void TestCorrections::split_with_no_break_resolves_whole_row()
-{
-    TempAppData env;
-    DataManager dm;
-    const auto id = store(dm, idle_record("2024-03-01T10:00:00", "2024-03-01T11:00:00", "sess_300"));
-    const auto id2 = store(dm, idle_record("2024-03-01T12:00:00", "2024-03-01T12:30:00", "sess_301"));
-    QVERIFY(dm.split_and_update_idle_session("sess_300", "встреча", true, "P", "Планёрка", 3600, 0));
-    QVERIFY(dm.split_and_update_idle_session("sess_301", "чтение", false, "", "", 1800, -5));
-    Row row = read_row(dm, id);
-    QCOMPARE(row.category, QStringLiteral("встреча"));
-    QCOMPARE(row.productive, QStringLiteral("Да"));
-    QCOMPARE(row.classifier_type, QStringLiteral("Ручная коррекция"));
-    QCOMPARE(row.project, QStringLiteral("P"));
-    QCOMPARE(row.window_title, QStringLiteral("Планёрка"));
-    QCOMPARE(row.app_name, QStringLiteral("Офлайн активность"));
-    QCOMPARE(row.duration, 3600);
-    QCOMPARE(row.end_time, QStringLiteral("2024-03-01T11:00:00"));
-    // Without a title, the window stays as it was.
-    row = read_row(dm, id2);
-    QCOMPARE(row.category, QStringLiteral("чтение"));
-    QCOMPARE(row.productive, QStringLiteral("Нет"));
-    QCOMPARE(row.app_name, QStringLiteral("System Idle"));
-    QCOMPARE(row.window_title, QStringLiteral("Бездействие"));
-    QCOMPARE(rows_of(dm, "activities"), 2);
-    QCOMPARE(audit(dm), (QStringList{"IDLE_RESOLVED | Session sess_300 resolved as 'встреча' (Project: P)",
-                                     "IDLE_RESOLVED | Session sess_301 resolved as 'чтение' (Project: )"}));
-}
-
-void TestCorrections::split_with_no_work_makes_a_break()
-{
-    TempAppData env;
-    DataManager dm;
-    const auto id = store(dm, idle_record("2024-03-01T10:00:00", "2024-03-01T11:00:00", "sess_400"));
-    QVERIFY(dm.split_and_update_idle_session("sess_400", "встреча", true, "P", "Планёрка", 0, 3600));
-    const Row row = read_row(dm, id);
-    QCOMPARE(row.category, QStringLiteral("бездействие"));
-    QCOMPARE(row.productive, QStringLiteral("Нет"));
-    QCOMPARE(row.project, QStringLiteral(""));
-    QCOMPARE(row.window_title, QStringLiteral("Перерыв / Обед"));
-    QCOMPARE(row.app_name, QStringLiteral("Офлайн активность"));
-    QCOMPARE(row.classifier_type, QStringLiteral("Ручная коррекция"));
-    QCOMPARE(row.duration, 3600);
-    QCOMPARE(rows_of(dm, "activities"), 1);
-    QCOMPARE(audit(dm), QStringList{"IDLE_RESOLVED | Session sess_400 resolved as 'бездействие' (Project: )"});
 }
 
 void TestCorrections::split_touches_only_the_idle_row()

@@ -12,7 +12,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-// The CSV and calendar exports against golden files, with their messages.
+// The CSV and calendar exports against golden files, with their messages;
+// the failures of every export format.
 namespace {
 
 // The same files whatever locale the C library runs under (QApplication sets
@@ -35,8 +36,9 @@ private Q_SLOTS:
     void csv_of_empty_range_data();
     void csv_of_empty_range();
     void csv_includes_buffered_sessions();
-    void csv_failures_data();
-    void csv_failures();
+    // Every format × every way of failing: a clear message, the earlier file kept.
+    void failures_data();
+    void failures();
     void ics_matches_golden_file_data() { locale_rows(); }
     void ics_matches_golden_file();
     void ics_is_valid_calendar();
@@ -45,8 +47,6 @@ private Q_SLOTS:
     void ics_with_only_unreadable_times();
     void ics_minute_boundary();
     void ics_includes_buffered_sessions();
-    void ics_failures_data();
-    void ics_failures();
 };
 
 namespace {
@@ -159,41 +159,6 @@ void TestExports::csv_includes_buffered_sessions()
     QCOMPARE(message, QStringLiteral("Экспортировано 1 строк"));
     QCOMPARE(dm.buffered_count(), std::size_t(0));
     QVERIFY(read_bytes(path).contains(";VS Code;main.cpp — Tempovia;"));
-}
-
-void TestExports::csv_failures_data()
-{
-    QTest::addColumn<ExportFailure>("failure");
-    QTest::addColumn<QString>("text"); // the message contains it
-    QTest::newRow("missing folder") << ExportFailure::MissingFolder << "No such file or directory";
-    QTest::newRow("path is a folder") << ExportFailure::PathIsFolder << "/target.csv'";
-    QTest::newRow("database fails") << ExportFailure::BrokenDatabase << "no such table: activities";
-}
-
-void TestExports::csv_failures()
-{
-    QFETCH(ExportFailure, failure);
-    QFETCH(QString, text);
-    TempAppData env;
-    DataManager dm;
-    seed_export_sessions(dm);
-    const QString path =
-        prepare_export_failure(dm, env.root(), QStringLiteral("target.csv"), failure, "earlier export");
-    QVERIFY(!path.isEmpty());
-    LogCapture log;
-    const auto [ok, message] = dm.export_to_csv_range(QStringLiteral("2025-03-10"), QStringLiteral("2025-03-11"), path);
-    QVERIFY(!ok);
-    QVERIFY2(message.contains(text), qPrintable(message));
-    QVERIFY(!message.startsWith(QStringLiteral("Ошибка")));
-    QVERIFY(log.lines().isEmpty());
-    if (failure == ExportFailure::MissingFolder)
-        QVERIFY(!QFile::exists(path));
-    if (failure == ExportFailure::BrokenDatabase)
-        QCOMPARE(read_bytes(path), QByteArray("earlier export"));
-    // No temporary file is left beside the target.
-    const QDir folder(env.root());
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
-        QVERIFY2(!name.contains(QStringLiteral("target.csv.")), qPrintable(name));
 }
 
 void TestExports::ics_matches_golden_file()
@@ -339,35 +304,107 @@ void TestExports::ics_includes_buffered_sessions()
     QVERIFY(read_bytes(path).contains("SUMMARY:разработка (VS Code)\r\n"));
 }
 
-void TestExports::ics_failures_data()
+namespace {
+
+enum class ExportFormat { Csv, Ics, Timesheet };
+
+// What each format's export is given and answers when it fails.
+struct FormatCase
 {
-    QTest::addColumn<ExportFailure>("failure");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("missing folder") << ExportFailure::MissingFolder << "No such file or directory";
-    QTest::newRow("path is a folder") << ExportFailure::PathIsFolder << "/target.ics'";
-    QTest::newRow("database fails") << ExportFailure::BrokenDatabase << "no such table: activities";
+    QString file_name;
+    QByteArray earlier;                 // the target's text before the export
+    QString message_prefix;             // every failure message starts with it
+    bool logs_error;                    // the failure is logged as "ERROR | <log_prefix><message>"
+    QString log_prefix;
+    QString leftover;                   // no file named with it is left beside the target
+    void (*seed)(DataManager &);
+    std::pair<bool, QString> (*run)(DataManager &, const QString &path);
+};
+
+FormatCase format_case(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Csv:
+        return {QStringLiteral("target.csv"), "earlier export", {}, false, {}, QStringLiteral("target.csv."),
+                [](DataManager &dm) { seed_export_sessions(dm); },
+                [](DataManager &dm, const QString &path) {
+                    return dm.export_to_csv_range(QStringLiteral("2025-03-10"), QStringLiteral("2025-03-11"), path);
+                }};
+    case ExportFormat::Ics:
+        return {QStringLiteral("target.ics"), "earlier export", QStringLiteral("Ошибка генерации ICS: "), false, {},
+                {}, [](DataManager &dm) { seed_export_sessions(dm); },
+                [](DataManager &dm, const QString &path) {
+                    return dm.export_to_ics_range(QStringLiteral("2025-03-10"), QStringLiteral("2025-03-11"), path);
+                }};
+    case ExportFormat::Timesheet:
+        break;
+    }
+    return {QStringLiteral("target.xlsx"), "earlier timesheet", {}, true,
+            QStringLiteral("Ошибка экспорта Excel: "), QStringLiteral(".part"), seed_timesheet_sessions,
+            [](DataManager &dm, const QString &path) {
+                return dm.export_timesheet_excel(QStringLiteral("2025-05-05"), QStringLiteral("2025-05-11"), path,
+                                                 kTimesheetSelection);
+            }};
 }
 
-void TestExports::ics_failures()
+} // namespace
+
+Q_DECLARE_METATYPE(ExportFormat)
+
+void TestExports::failures_data()
 {
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<ExportFailure>("failure");
+    QTest::addColumn<QString>("text"); // the message contains it
+    const QString no_table = QStringLiteral("no such table: activities");
+    QTest::newRow("csv, missing folder") << ExportFormat::Csv << ExportFailure::MissingFolder
+                                         << "No such file or directory";
+    QTest::newRow("csv, path is a folder") << ExportFormat::Csv << ExportFailure::PathIsFolder << "/target.csv'";
+    QTest::newRow("csv, database fails") << ExportFormat::Csv << ExportFailure::BrokenDatabase << no_table;
+    QTest::newRow("ics, missing folder") << ExportFormat::Ics << ExportFailure::MissingFolder
+                                         << "No such file or directory";
+    QTest::newRow("ics, path is a folder") << ExportFormat::Ics << ExportFailure::PathIsFolder << "/target.ics'";
+    QTest::newRow("ics, database fails") << ExportFormat::Ics << ExportFailure::BrokenDatabase << no_table;
+    QTest::newRow("timesheet, missing folder") << ExportFormat::Timesheet << ExportFailure::MissingFolder
+                                               << "out.xlsx'";
+    QTest::newRow("timesheet, path is a folder") << ExportFormat::Timesheet << ExportFailure::PathIsFolder
+                                                 << "target.xlsx'";
+    QTest::newRow("timesheet, database fails") << ExportFormat::Timesheet << ExportFailure::BrokenDatabase
+                                               << no_table;
+}
+
+void TestExports::failures()
+{
+    QFETCH(ExportFormat, format);
     QFETCH(ExportFailure, failure);
     QFETCH(QString, text);
+    const FormatCase f = format_case(format);
     TempAppData env;
     DataManager dm;
-    seed_export_sessions(dm);
-    const QString path =
-        prepare_export_failure(dm, env.root(), QStringLiteral("target.ics"), failure, "earlier export");
+    f.seed(dm);
+    const QString path = prepare_export_failure(dm, env.root(), f.file_name, failure, f.earlier);
     QVERIFY(!path.isEmpty());
     LogCapture log;
-    const auto [ok, message] = dm.export_to_ics_range(QStringLiteral("2025-03-10"), QStringLiteral("2025-03-11"), path);
+    const auto [ok, message] = f.run(dm, path);
     QVERIFY(!ok);
-    QVERIFY2(message.startsWith(QStringLiteral("Ошибка генерации ICS: ")), qPrintable(message));
     QVERIFY2(message.contains(text), qPrintable(message));
-    QVERIFY(log.lines().isEmpty());
+    if (f.message_prefix.isEmpty())
+        QVERIFY(!message.startsWith(QStringLiteral("Ошибка")));
+    else
+        QVERIFY2(message.startsWith(f.message_prefix), qPrintable(message));
+    if (f.logs_error)
+        QCOMPARE(log.lines(), QStringList{"ERROR | " + f.log_prefix + message});
+    else
+        QVERIFY(log.lines().isEmpty());
     if (failure == ExportFailure::MissingFolder)
         QVERIFY(!QFile::exists(path));
     if (failure == ExportFailure::BrokenDatabase)
-        QCOMPARE(read_bytes(path), QByteArray("earlier export"));
+        QCOMPARE(read_bytes(path), f.earlier);
+    // No temporary file is left beside the target.
+    if (!f.leftover.isEmpty()) {
+        for (const QString &name : QDir(env.root()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(!name.contains(f.leftover), qPrintable(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExports)

@@ -11,7 +11,8 @@
 #include <QFile>
 #include <QtTest>
 
-// The timesheet workbook, read back from the .xlsx file.
+// The timesheet workbook, read back from the .xlsx file (its failures are
+// in test_exports, beside the other formats').
 class TestTimesheetExport : public QObject
 {
     Q_OBJECT
@@ -24,8 +25,6 @@ private Q_SLOTS:
     void empty_results_data();
     void empty_results();
     void buffered_sessions_are_included();
-    void failures_data();
-    void failures();
 };
 
 namespace {
@@ -34,47 +33,7 @@ const QStringList kSummaryHeaders{"Дата", "Проект", "Начало", "�
                                   "К оплате (Часы)"};
 const QStringList kDetailHeaders{"Дата", "Время", "Проект", "Приложение", "Заголовок окна (Задача)", "Длительность",
                                  "Продуктивно"};
-const QStringList kSelected{"Бета", "Альфа", ""};
-
-void add(DataManager &dm, const QString &date, const QString &time, const QString &project, std::int64_t duration,
-         bool productive, const QString &category = QStringLiteral("работа"),
-         const QString &app = QStringLiteral("code.exe"), const QString &title = QStringLiteral("main.cpp"))
-{
-    ActivityRow r;
-    r.timestamp = date + "T" + time;
-    r.date_str = date;
-    r.time_str = time;
-    r.duration = duration;
-    r.project = project;
-    r.productive = productive ? QStringLiteral("Да") : QStringLiteral("Нет");
-    r.category = category;
-    r.app_name = app;
-    r.window_title = title;
-    insert_activity(dm, r);
-}
-
-void seed(DataManager &dm)
-{
-    // Two projects on one day, one of them with an idle and an unproductive session.
-    add(dm, "2025-05-05", "09:00:00", "Альфа", 450, true);
-    add(dm, "2025-05-05", "10:00:00", "Альфа", 600, false, "бездействие", "System Idle", "Перерыв");
-    add(dm, "2025-05-05", "11:00:00", "Альфа", 59, false, "Разное", "myapp.exe", "=x; \"y\"");
-    add(dm, "2025-05-05", "08:00:00", "Бета", 1350, true);
-    add(dm, "2025-05-05", "12:00:00", "Бета", 60, false, "Разное", "chrome.exe", "Новости");
-    // Never in a timesheet: no project, an empty project, a project not ticked, outside the range.
-    add(dm, "2025-05-05", "13:00:00", QString(), 500, true);
-    add(dm, "2025-05-05", "13:30:00", "", 500, true);
-    add(dm, "2025-05-05", "14:00:00", "Гамма", 500, true);
-    add(dm, "2025-05-04", "23:59:59", "Альфа", 500, true);
-    add(dm, "2025-05-12", "00:00:01", "Альфа", 500, true);
-    // Totals and hours to bill at their edges.
-    add(dm, "2025-05-06", "10:00:00", "Альфа", 3599, true);
-    add(dm, "2025-05-07", "10:00:00", "Альфа", 3600, true);
-    add(dm, "2025-05-08", "10:00:00", "Альфа", 360000, true);
-    add(dm, "2025-05-09", "10:00:00", "Альфа", 5400, true);
-    add(dm, "2025-05-10", "10:00:00", "Альфа", 54, true);
-    add(dm, "2025-05-11", "10:00:00", "Альфа", 90, true);
-}
+const QStringList &kSelected = kTimesheetSelection;
 
 QStringList row_texts(const XlsxSheet &sheet, int row)
 {
@@ -99,7 +58,7 @@ void TestTimesheetExport::workbook_layout_and_header_style()
 {
     TempAppData env;
     DataManager dm;
-    seed(dm);
+    seed_timesheet_sessions(dm);
     const QString path = QDir(env.root()).filePath(QStringLiteral("timesheet.xlsx"));
     LogCapture log;
     const auto [ok, message] =
@@ -164,7 +123,7 @@ void TestTimesheetExport::summary_rows()
     QVERIFY2(in_locale.ok(), kNoLocaleMessage);
     TempAppData env;
     DataManager dm;
-    seed(dm);
+    seed_timesheet_sessions(dm);
     const XlsxBook book = export_book(dm, QDir(env.root()).filePath(QStringLiteral("t.xlsx")));
     QCOMPARE(book.sheets.size(), 2);
     const XlsxSheet &sheet = book.sheets[0];
@@ -205,7 +164,7 @@ void TestTimesheetExport::detail_rows()
 {
     TempAppData env;
     DataManager dm;
-    seed(dm);
+    seed_timesheet_sessions(dm);
     const XlsxBook book = export_book(dm, QDir(env.root()).filePath(QStringLiteral("t.xlsx")));
     QCOMPARE(book.sheets.size(), 2);
     const XlsxSheet &sheet = book.sheets[1];
@@ -230,7 +189,7 @@ void TestTimesheetExport::empty_selection_is_refused()
 {
     TempAppData env;
     DataManager dm;
-    seed(dm);
+    seed_timesheet_sessions(dm);
     const QString path = QDir(env.root()).filePath(QStringLiteral("none.xlsx"));
     const auto [ok, message] =
         dm.export_timesheet_excel(QStringLiteral("2025-05-05"), QStringLiteral("2025-05-11"), path, {});
@@ -256,7 +215,7 @@ void TestTimesheetExport::empty_results()
     QFETCH(QStringList, projects);
     TempAppData env;
     DataManager dm;
-    seed(dm);
+    seed_timesheet_sessions(dm);
     const QString path = QDir(env.root()).filePath(QStringLiteral("empty.xlsx"));
     const auto [ok, message] = dm.export_timesheet_excel(start, end, path, projects);
     QVERIFY(ok);
@@ -283,40 +242,6 @@ void TestTimesheetExport::buffered_sessions_are_included()
     const XlsxBook book = read_xlsx(path);
     QCOMPARE(row_texts(book.sheets[0], 2),
              (QStringList{"2025-05-20", "Альфа", "17:45:00", "17:45:00", "00:30", "00:30", "0.5"}));
-}
-
-void TestTimesheetExport::failures_data()
-{
-    QTest::addColumn<ExportFailure>("failure");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("missing folder") << ExportFailure::MissingFolder << "out.xlsx'";
-    QTest::newRow("path is a folder") << ExportFailure::PathIsFolder << "target.xlsx'";
-    QTest::newRow("database fails") << ExportFailure::BrokenDatabase << "no such table: activities";
-}
-
-void TestTimesheetExport::failures()
-{
-    QFETCH(ExportFailure, failure);
-    QFETCH(QString, text);
-    TempAppData env;
-    DataManager dm;
-    seed(dm);
-    const QString path =
-        prepare_export_failure(dm, env.root(), QStringLiteral("target.xlsx"), failure, "earlier timesheet");
-    QVERIFY(!path.isEmpty());
-    LogCapture log;
-    const auto [ok, message] =
-        dm.export_timesheet_excel(QStringLiteral("2025-05-05"), QStringLiteral("2025-05-11"), path, kSelected);
-    QVERIFY(!ok);
-    QVERIFY2(message.contains(text), qPrintable(message));
-    QVERIFY(!message.startsWith(QStringLiteral("Ошибка")));
-    QCOMPARE(log.lines(), QStringList{"ERROR | Ошибка экспорта Excel: " + message});
-    if (failure == ExportFailure::MissingFolder)
-        QVERIFY(!QFile::exists(path));
-    if (failure == ExportFailure::BrokenDatabase)
-        QCOMPARE(read_bytes(path), QByteArray("earlier timesheet"));
-    for (const QString &name : QDir(env.root()).entryList(QDir::Files | QDir::Hidden))
-        QVERIFY2(!name.endsWith(QStringLiteral(".part")), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestTimesheetExport)

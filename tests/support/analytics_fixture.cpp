@@ -27,6 +27,7 @@ AnalyticsFixture::AnalyticsFixture(const QDate &day, bool dark)
     auto prompter = std::make_unique<ScriptedPrompter>();
     script = prompter.get();
     context->set_prompter(std::move(prompter));
+    shell.window = &window;
     context->set_shell(&shell);
 }
 

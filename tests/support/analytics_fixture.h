@@ -4,7 +4,6 @@
 #include "support/export_fixture.h"
 #include "support/recording_shell.h"
 #include "support/temp_appdata.h"
-#include "ui/shell_actions.h"
 
 #include <QDate>
 #include <QStringList>
@@ -18,32 +17,6 @@ class ConfigManager;
 class DataManager;
 class DataManagerTrackerStorage;
 class ScriptedPrompter;
-
-// The window of a page tested without the main window: a plain widget that
-// the dialogs belong to; everything else it is asked does nothing.
-class DialogWindowFrame final : public ShellActions
-{
-public:
-    void log_msg(const QString &) override {}
-    void show_tray_message(const QString &, const QString &, QSystemTrayIcon::MessageIcon, int) override {}
-    void start_tracking() override {}
-    void stop_tracking() override {}
-    void show_page(int) override {}
-    void open_page(int) override {}
-    QWidget *window_widget() override { return &window; }
-    void reload_page(int) override {}
-    void set_overlay_visible(bool) override {}
-    void setup_hotkeys() override {}
-    FloatingOverlay *overlay() override { return nullptr; }
-    FocusWarningWindow *focus_warning() override { return nullptr; }
-    void refresh_history_views() override {}
-    void exit_application() override {}
-    void start_local_api() override {}
-    void stop_local_api() override {}
-    bool local_api_running() const override { return false; }
-
-    QWidget window;
-};
 
 // The analytics page over real settings and real storage in a temporary data
 // folder, with a scripted prompter and a recording frame; the engine's clock
@@ -66,8 +39,8 @@ struct AnalyticsFixture
     std::unique_ptr<DataManagerTrackerStorage> adapter;
     std::unique_ptr<Tempovia> engine;
     std::unique_ptr<AppContext> context;
-    DialogWindowFrame frame;
-    RecordingShell shell{&frame}; // the log lines and pages asked of the frame
+    QWidget window;        // the parent of the page's dialogs
+    RecordingShell shell;  // the log lines and pages asked of the frame
     ScriptedPrompter *script = nullptr; // owned by the context
     std::unique_ptr<AnalyticsPage> page;
 };

@@ -156,3 +156,47 @@ QString prepare_export_failure(DataManager &dm, const QString &folder, const QSt
     }
     return QString();
 }
+
+namespace {
+
+void add_timesheet_row(DataManager &dm, const QString &date, const QString &time, const QString &project, std::int64_t duration,
+         bool productive, const QString &category = QStringLiteral("работа"),
+         const QString &app = QStringLiteral("code.exe"), const QString &title = QStringLiteral("main.cpp"))
+{
+    ActivityRow r;
+    r.timestamp = date + "T" + time;
+    r.date_str = date;
+    r.time_str = time;
+    r.duration = duration;
+    r.project = project;
+    r.productive = productive ? QStringLiteral("Да") : QStringLiteral("Нет");
+    r.category = category;
+    r.app_name = app;
+    r.window_title = title;
+    insert_activity(dm, r);
+}
+
+} // namespace
+
+void seed_timesheet_sessions(DataManager &dm)
+{
+    // Two projects on one day, one of them with an idle and an unproductive session.
+    add_timesheet_row(dm, "2025-05-05", "09:00:00", "Альфа", 450, true);
+    add_timesheet_row(dm, "2025-05-05", "10:00:00", "Альфа", 600, false, "бездействие", "System Idle", "Перерыв");
+    add_timesheet_row(dm, "2025-05-05", "11:00:00", "Альфа", 59, false, "Разное", "myapp.exe", "=x; \"y\"");
+    add_timesheet_row(dm, "2025-05-05", "08:00:00", "Бета", 1350, true);
+    add_timesheet_row(dm, "2025-05-05", "12:00:00", "Бета", 60, false, "Разное", "chrome.exe", "Новости");
+    // Never in a timesheet: no project, an empty project, a project not ticked, outside the range.
+    add_timesheet_row(dm, "2025-05-05", "13:00:00", QString(), 500, true);
+    add_timesheet_row(dm, "2025-05-05", "13:30:00", "", 500, true);
+    add_timesheet_row(dm, "2025-05-05", "14:00:00", "Гамма", 500, true);
+    add_timesheet_row(dm, "2025-05-04", "23:59:59", "Альфа", 500, true);
+    add_timesheet_row(dm, "2025-05-12", "00:00:01", "Альфа", 500, true);
+    // Totals and hours to bill at their edges.
+    add_timesheet_row(dm, "2025-05-06", "10:00:00", "Альфа", 3599, true);
+    add_timesheet_row(dm, "2025-05-07", "10:00:00", "Альфа", 3600, true);
+    add_timesheet_row(dm, "2025-05-08", "10:00:00", "Альфа", 360000, true);
+    add_timesheet_row(dm, "2025-05-09", "10:00:00", "Альфа", 5400, true);
+    add_timesheet_row(dm, "2025-05-10", "10:00:00", "Альфа", 54, true);
+    add_timesheet_row(dm, "2025-05-11", "10:00:00", "Альфа", 90, true);
+}

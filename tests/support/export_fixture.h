@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,13 @@ std::int64_t insert_activity(DataManager &dm, const ActivityRow &row);
 std::int64_t seed_export_sessions(DataManager &dm);
 
 QString golden_path(const QString &name);
+
+// The sessions of the timesheet tests: 2025-05-04 to 2025-05-12, projects
+// "Альфа", "Бета", "Гамма" and none, idle and unproductive rows, totals at the
+// edges of the hours to bill.
+void seed_timesheet_sessions(DataManager &dm);
+// The projects a timesheet test ticks: two of the seeded ones and the empty name.
+inline const QStringList kTimesheetSelection{"Бета", "Альфа", ""};
 
 // The ways an export can fail: the target's folder is missing, the target is
 // a folder, or the database cannot be read (the target then already holds

@@ -49,7 +49,7 @@ void RecordingShell::reload_page(int index)
 
 QWidget *RecordingShell::window_widget()
 {
-    return inner_ ? inner_->window_widget() : nullptr;
+    return inner_ ? inner_->window_widget() : window;
 }
 
 void RecordingShell::set_overlay_visible(bool visible)

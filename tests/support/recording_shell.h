@@ -8,7 +8,9 @@
 #include <vector>
 
 // A ShellActions that records what is asked of the window frame and hands
-// every call on to `inner` (the window) when there is one. Install it with
+// every call on to `inner` (the window) when there is one; without one, every
+// call does nothing but record, and window_widget() is `window` (the parent
+// of the dialogs of a page tested without the main window). Install it with
 // AppContext::set_shell.
 class RecordingShell final : public ShellActions
 {
@@ -23,6 +25,7 @@ public:
     std::vector<int> pages_shown;      // show_page arguments
     std::vector<int> pages_opened;     // open_page arguments
     std::vector<int> pages_reloaded;   // reload_page arguments
+    QWidget *window = nullptr;         // window_widget() without an inner frame
 
     void log_msg(const QString &text) override;
     void show_tray_message(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,

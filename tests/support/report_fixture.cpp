@@ -31,6 +31,7 @@ ReportFixture::ReportFixture(const QDate &day, bool dark) : today(day), fakes(Lo
     auto prompter = std::make_unique<ScriptedPrompter>();
     script = prompter.get();
     context->set_prompter(std::move(prompter));
+    shell.window = &window;
     context->set_shell(&shell);
 }
 

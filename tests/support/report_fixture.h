@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -42,8 +43,8 @@ struct ReportFixture
     std::unique_ptr<MLCategoryClassifier> classifier;
     std::unique_ptr<Tempovia> engine;
     std::unique_ptr<AppContext> context;
-    DialogWindowFrame frame;
-    RecordingShell shell{&frame};
+    QWidget window;        // the parent of the reports' dialogs
+    RecordingShell shell;  // the log lines and pages asked of the frame
     ScriptedPrompter *script = nullptr; // owned by the context
 };
 

@@ -125,7 +125,7 @@ void TestAnalyticsExports::proposed_names_and_cancel()
     QCOMPARE(saves[0].title, caption);
     QCOMPARE(saves[0].text, name); // a bare name, no folder
     QCOMPARE(saves[0].choices, QStringList{filter});
-    QCOMPARE(saves[0].parent, &f.frame.window);
+    QCOMPARE(saves[0].parent, &f.window);
     // Nothing after the cancel: no box, no log line, no file.
     QCOMPARE(f.script->asked.back().kind, QStringLiteral("save"));
     QVERIFY(f.shell.log_lines.isEmpty());
@@ -144,7 +144,7 @@ void TestAnalyticsExports::csv_writes_the_period()
 
     QCOMPARE(kinds_asked(*f.script), (QStringList{"save: Сохранить", "information: Экспорт"}));
     QCOMPARE(f.script->asked[1].text, QStringLiteral("Экспортировано 6 строк"));
-    QCOMPARE(f.script->asked[1].parent, &f.frame.window);
+    QCOMPARE(f.script->asked[1].parent, &f.window);
     QVERIFY(f.shell.log_lines.isEmpty());
     // The file holds the period's rows as storage writes them.
     QCOMPARE(read_bytes(path), read_bytes(golden_path(QStringLiteral("sessions.csv"))));
@@ -209,7 +209,7 @@ void TestAnalyticsExports::outcomes()
 
     const ScriptedPrompter::Question &result = f.script->asked.back();
     QCOMPARE(result.kind + QStringLiteral(": ") + result.title, box);
-    QCOMPARE(result.parent, &f.frame.window);
+    QCOMPARE(result.parent, &f.window);
     QString message = result.text;
     if (text.startsWith(QStringLiteral("Ошибка: ")))
         message = message.mid(8);
@@ -266,7 +266,7 @@ void TestAnalyticsExports::timesheet_of_the_chosen_projects()
     QCOMPARE(offered, (QStringList{"Бета ✓", "Альфа ✓", "Гамма ✓"})); // the settings' order, all ticked
     QCOMPARE(kinds_asked(*f.script),
              (QStringList{"dialog: Экспорт Таймшита", "save: Сохранить Таймшит", "information: Таймшит"}));
-    QCOMPARE(f.script->asked[0].parent, &f.frame.window);
+    QCOMPARE(f.script->asked[0].parent, &f.window);
     QCOMPARE(f.shell.log_lines, QStringList{QStringLiteral("Таймшит сохранен: ") + path});
 
     const XlsxBook book = read_xlsx(path);

@@ -209,7 +209,7 @@ void TestAnalyticsPage::buttons_reach_their_handlers()
     } else {
         QCOMPARE(f.script->asked.size(), std::size_t(1));
         QCOMPARE(f.script->asked[0].kind + QStringLiteral(": ") + f.script->asked[0].title, asked);
-        QCOMPARE(f.script->asked[0].parent, &f.frame.window);
+        QCOMPARE(f.script->asked[0].parent, &f.window);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/tracker.h"
 #include "support/engine_fakes.h"
 #include "support/query_fixture.h"
+#include "support/recording_shell.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_appdata.h"
 #include "support/test_files.h"
@@ -50,33 +51,6 @@ using json = ConfigManager::json;
 
 const QString kDoubt = QStringLiteral("❓ ");
 enum { C_DATE, C_TIME, C_APP, C_TITLE, C_DUR, C_CAT, C_PROJ, C_TASK, C_PROD, C_COUNT };
-
-// What the frame was asked.
-class Shell final : public ShellActions
-{
-public:
-    void log_msg(const QString &text) override { lines << text; }
-    void show_tray_message(const QString &, const QString &, QSystemTrayIcon::MessageIcon, int) override {}
-    void start_tracking() override {}
-    void stop_tracking() override {}
-    void show_page(int) override {}
-    void open_page(int) override {}
-    QWidget *window_widget() override { return window; }
-    void reload_page(int index) override { reloaded << index; }
-    void set_overlay_visible(bool) override {}
-    void setup_hotkeys() override {}
-    FloatingOverlay *overlay() override { return nullptr; }
-    FocusWarningWindow *focus_warning() override { return nullptr; }
-    void refresh_history_views() override {}
-    void exit_application() override {}
-    void start_local_api() override {}
-    void stop_local_api() override {}
-    bool local_api_running() const override { return false; }
-
-    QStringList lines;
-    QList<int> reloaded;
-    QWidget *window = nullptr;
-};
 
 struct Row
 {
@@ -223,7 +197,7 @@ struct Journal
     std::unique_ptr<Tempovia> engine;
     std::unique_ptr<AppContext> context;
     ScriptedPrompter *script = nullptr;
-    Shell shell;
+    RecordingShell shell;
     QWidget window;
     QTableWidget *table = nullptr;
     std::unique_ptr<JournalCorrections> corrections;
@@ -290,7 +264,7 @@ void TestJournalCorrections::menu_targets()
     QCOMPARE(menus[0].parent, &j.window);
     for (int i = 0; i < int(ids.size()); ++i)
         QCOMPARE(j.stored(ids[std::size_t(i)]).category == "игры", changed.contains(i));
-    QCOMPARE(j.shell.lines, QStringList{QStringLiteral("Категория обновлена для %1 записей.").arg(changed.size())});
+    QCOMPARE(j.shell.log_lines, QStringList{QStringLiteral("Категория обновлена для %1 записей.").arg(changed.size())});
     // The visible selection stays as it was.
     QCOMPARE(j.table->selectionModel()->selectedRows().size(), selected.size());
 
@@ -350,7 +324,7 @@ void TestJournalCorrections::category()
     j.right_click(ids[4]);
     QCOMPARE(j.script->asked_of("item").at(1).current, 0);
     QCOMPARE(j.stored(ids[4]).category, QStringLiteral("чтение"));
-    QCOMPARE(j.shell.lines.size(), 1);
+    QCOMPARE(j.shell.log_lines.size(), 1);
 }
 
 void TestJournalCorrections::real_project_is_a_correction_by_hand()
@@ -388,7 +362,7 @@ void TestJournalCorrections::real_project_is_a_correction_by_hand()
     QCOMPARE(j.cell(ids[1], C_PROD), QStringLiteral("Да"));
     QCOMPARE(j.color(ids[1], C_PROD), QColor(j.context->colors().success));
     QCOMPARE(j.cell(ids[1], C_CAT), kDoubt + "соцсети");
-    QCOMPARE(j.shell.lines, QStringList{"Проект обновлен для 3 записей."});
+    QCOMPARE(j.shell.log_lines, QStringList{"Проект обновлен для 3 записей."});
     // Two titles among the rows: no keyword offered.
     QCOMPARE(j.script->asked_of("text").size(), std::size_t(0));
     // The clicked row's own project is preselected.
@@ -443,7 +417,7 @@ void TestJournalCorrections::keyword_offer()
                                 + "'?\nОтредактируйте ключевое слово (оставьте самое важное):");
     QCOMPARE(texts[0].choices, QStringList{"Лента — VK"});
     QCOMPARE(QString::fromStdString(j.stored_projects().at(project.toStdString()).at("keywords").dump()), keywords);
-    QCOMPARE(j.shell.lines, log);
+    QCOMPARE(j.shell.log_lines, log);
     // The projects page shows what is stored.
     const int row = project == "Сайт" ? 1 : 2;
     QStringList expected;
@@ -466,7 +440,7 @@ void TestJournalCorrections::no_project()
     QCOMPARE(j.cell(ids[2], C_PROD), QStringLiteral("Нет"));
     QCOMPARE(j.script->asked_of("text").size(), std::size_t(0));
     QCOMPARE(j.audit().size(), 2);
-    QCOMPARE(j.shell.lines, QStringList{"Проект обновлен для 2 записей."});
+    QCOMPARE(j.shell.log_lines, QStringList{"Проект обновлен для 2 записей."});
 }
 
 void TestJournalCorrections::task_by_id_with_repeated_titles()
@@ -495,8 +469,8 @@ void TestJournalCorrections::task_by_id_with_repeated_titles()
     QCOMPARE(j.cell(ids[1], C_PROD), QStringLiteral("Да"));
     QCOMPARE(j.color(ids[2], C_PROD), QColor(j.context->colors().success));
     QCOMPARE(j.audit(), QStringList());
-    QCOMPARE(j.shell.lines, QStringList{"Задача обновлена для 2 записей."});
-    QCOMPARE(j.shell.reloaded, QList<int>{MainWindow::PAGE_TASKS});
+    QCOMPARE(j.shell.log_lines, QStringList{"Задача обновлена для 2 записей."});
+    QCOMPARE(j.shell.pages_reloaded, std::vector<int>{MainWindow::PAGE_TASKS});
     Q_UNUSED(other);
 
     // The current task of the clicked row is preselected.
@@ -524,7 +498,7 @@ void TestJournalCorrections::unlink_task()
     QCOMPARE(j.stored(ids[2]), (Row{"видео_развлечения", "Нет", "Правила", "", std::nullopt}));
     QCOMPARE(j.cell(ids[2], C_TASK), QString());
     QCOMPARE(j.cell(ids[2], C_PROD), QStringLiteral("Нет"));
-    QCOMPARE(j.shell.lines, QStringList{"Задача обновлена для 1 записей."});
+    QCOMPARE(j.shell.log_lines, QStringList{"Задача обновлена для 1 записей."});
 
     // Without tasks (or when listing them fails) only "[Без задачи]" is offered.
     exec_sql(j.dm->db_name(), QStringLiteral("DELETE FROM tasks"));
@@ -547,7 +521,7 @@ void TestJournalCorrections::failing_row_left_out()
     j.script->answer_item(QStringLiteral("чтение"));
     j.right_click(ids[2]);
     QCOMPARE(j.script->asked_of("menu").at(0).choices.at(0), QStringLiteral("Изменить категорию (5 зап.)..."));
-    QCOMPARE(j.shell.lines, QStringList{"Категория обновлена для 3 записей."});
+    QCOMPARE(j.shell.log_lines, QStringList{"Категория обновлена для 3 записей."});
     QCOMPARE(j.cell(ids[0], C_CAT), before);
     QCOMPARE(j.audit().size(), 3);
     QCOMPARE(j.stored(ids[4]).classifier_type, QStringLiteral("Правила"));
@@ -557,7 +531,7 @@ void TestJournalCorrections::failing_row_left_out()
     j.script->answer_menu(1);
     j.script->answer_item(QStringLiteral("Сайт"));
     j.right_click(ids[0]);
-    QCOMPARE(j.shell.lines.size(), 1);
+    QCOMPARE(j.shell.log_lines.size(), 1);
     QCOMPARE(j.script->asked_of("text").size(), std::size_t(0));
 }
 

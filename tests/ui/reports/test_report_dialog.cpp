@@ -147,7 +147,7 @@ void TestReportDialog::saves_keep_it_open_until_closed()
     QVERIFY(!shown->isVisible());
     answered = shown->result();
     QCOMPARE(answered, result);
-    QCOMPARE(shown->parentWidget(), &f.frame.window);
+    QCOMPARE(shown->parentWidget(), &f.window);
     QCOMPARE(f.script->asked_of("dialog").size(), std::size_t(1));
     QCOMPARE(f.script->asked_of("dialog")[0].title, QStringLiteral("Отчёт дня"));
     // Deleted once control is back in the event loop.
