@@ -49,6 +49,111 @@ std::vector<MLFeatureRecord> EnhancedMLClassifier::prepare_features(const std::v
     return out;
 }
 
+namespace {
+
+// The rows' categories and the classes a model learns: the categories with
+// at least `min_rows` rows, in code-point order, with their indices.
+struct TrainingClasses
+{
+    std::vector<QString> category; // each row's
+    std::vector<QString> classes;
+    std::map<QString, std::uint32_t> index;
+};
+
+TrainingClasses training_classes(const std::vector<MLTrainingRow> &training_data, std::size_t min_rows)
+{
+    TrainingClasses out;
+    out.category.resize(training_data.size());
+    std::map<QString, std::size_t> per_category;
+    for (std::size_t i = 0; i < training_data.size(); ++i) {
+        out.category[i] = training_data[i].category.value_or(QStringLiteral("unknown"));
+        ++per_category[out.category[i]];
+    }
+    for (const auto &[name, count] : per_category) {
+        if (count >= min_rows)
+            out.classes.push_back(name);
+    }
+    std::sort(out.classes.begin(), out.classes.end(), code_point_less);
+    for (std::size_t c = 0; c < out.classes.size(); ++c)
+        out.index.emplace(out.classes[c], static_cast<std::uint32_t>(c));
+    return out;
+}
+
+// The rows of the learnt classes, each with its text vector and label.
+struct TrainingRows
+{
+    std::vector<std::size_t> kept; // indices into the training data
+    std::vector<SparseRow> term_rows;
+    std::vector<std::uint32_t> labels;
+    std::size_t n_terms = 0;
+    std::size_t n_features = 0;
+
+    // Row `k` of the kept rows as the forest reads it.
+    void fill(std::size_t k, const std::vector<MLFeatureRecord> &features, std::vector<float> &row) const
+    {
+        std::fill(row.begin(), row.end(), 0.0f);
+        fill_feature_row(term_rows[k], n_terms, features[kept[k]], row.data());
+    }
+};
+
+// Fits the model's vectorizer on the kept rows' texts and names its features.
+TrainingRows vectorize_rows(const TrainingClasses &classes, const std::vector<MLFeatureRecord> &features,
+                            ForestModel &model)
+{
+    TrainingRows out;
+    for (std::size_t i = 0; i < classes.category.size(); ++i) {
+        if (classes.index.count(classes.category[i]))
+            out.kept.push_back(i);
+    }
+    std::vector<QString> texts;
+    texts.reserve(out.kept.size());
+    for (std::size_t i : out.kept)
+        texts.push_back(features[i].text);
+    model.vectorizer.fit(texts);
+    out.term_rows = model.vectorizer.transform(texts);
+    out.n_terms = model.vectorizer.terms().size();
+    for (const QString &t : model.vectorizer.terms())
+        model.feature_names.push_back(t);
+    model.feature_names += numeric_feature_names();
+    out.n_features = out.n_terms + numeric_feature_names().size();
+
+    out.labels.resize(out.kept.size());
+    for (std::size_t k = 0; k < out.kept.size(); ++k)
+        out.labels[k] = classes.index.at(classes.category[out.kept[k]]);
+    return out;
+}
+
+void fit_forest(ForestModel &model, const TrainingRows &rows, const std::vector<std::size_t> &train,
+                const std::vector<MLFeatureRecord> &features, std::size_t n_classes, RandomForestParams params)
+{
+    FeatureMatrix x(train.size(), rows.n_features);
+    std::vector<std::uint32_t> y(train.size());
+    std::vector<float> row(rows.n_features);
+    for (std::size_t r = 0; r < train.size(); ++r) {
+        const std::size_t k = train[r];
+        rows.fill(k, features, row);
+        for (std::size_t c = 0; c < rows.n_features; ++c)
+            x.at(r, c) = row[c];
+        y[r] = rows.labels[k];
+    }
+    model.forest.fit(x, y, n_classes, params);
+}
+
+double test_accuracy(const ForestModel &model, const TrainingRows &rows, const std::vector<std::size_t> &test,
+                     const std::vector<MLFeatureRecord> &features)
+{
+    std::vector<float> row(rows.n_features);
+    std::size_t correct = 0;
+    for (const std::size_t k : test) {
+        rows.fill(k, features, row);
+        if (model.forest.predict(row.data()) == rows.labels[k])
+            ++correct;
+    }
+    return static_cast<double>(correct) / static_cast<double>(test.size());
+}
+
+} // namespace
+
 std::pair<bool, QString> EnhancedMLClassifier::train_model(const std::vector<MLTrainingRow> &training_data)
 {
     if (training_data.size() < kMinRows) {
@@ -62,83 +167,30 @@ std::pair<bool, QString> EnhancedMLClassifier::train_model(const std::vector<MLT
             return {false, QStringLiteral("Не удалось подготовить признаки")};
 
         // Categories with at least three rows take part; the others' rows are dropped.
-        std::vector<QString> category(training_data.size());
-        std::map<QString, std::size_t> per_category;
-        for (std::size_t i = 0; i < training_data.size(); ++i) {
-            category[i] = training_data[i].category.value_or(QStringLiteral("unknown"));
-            ++per_category[category[i]];
-        }
-        std::vector<QString> classes;
-        for (const auto &[name, count] : per_category) {
-            if (count >= kMinRowsPerCategory)
-                classes.push_back(name);
-        }
-        if (classes.size() < kMinCategories) {
+        TrainingClasses classes = training_classes(training_data, kMinRowsPerCategory);
+        if (classes.classes.size() < kMinCategories) {
             return {false,
                     QStringLiteral("ИИ нужно минимум 2 разные категории (по 3+ записи в каждой) для сравнения.")};
         }
-        std::sort(classes.begin(), classes.end(), code_point_less);
-        std::map<QString, std::uint32_t> class_index;
-        for (std::size_t c = 0; c < classes.size(); ++c)
-            class_index.emplace(classes[c], static_cast<std::uint32_t>(c));
-
-        std::vector<std::size_t> kept;
-        for (std::size_t i = 0; i < training_data.size(); ++i) {
-            if (class_index.count(category[i]))
-                kept.push_back(i);
-        }
 
         auto model = std::make_shared<ForestModel>();
-        std::vector<QString> texts;
-        texts.reserve(kept.size());
-        for (std::size_t i : kept)
-            texts.push_back(features[i].text);
-        model->vectorizer.fit(texts);
-        const std::vector<SparseRow> term_rows = model->vectorizer.transform(texts);
-        const std::size_t n_terms = model->vectorizer.terms().size();
-        for (const QString &t : model->vectorizer.terms())
-            model->feature_names.push_back(t);
-        model->feature_names += numeric_feature_names();
-
-        std::vector<std::uint32_t> labels(kept.size());
-        for (std::size_t k = 0; k < kept.size(); ++k)
-            labels[k] = class_index.at(category[kept[k]]);
-
-        const auto split = stratified_train_test_split(labels, classes.size(), kTestShare, kSeed);
+        const TrainingRows rows = vectorize_rows(classes, features, *model);
+        const std::size_t n_classes = classes.classes.size();
+        const auto split = stratified_train_test_split(rows.labels, n_classes, kTestShare, kSeed);
         if (!split) {
             return {false,
                     QStringLiteral("База данных слишком однообразна. Разметьте больше разных программ в Журнале.")};
         }
 
-        const std::size_t n_features = n_terms + numeric_feature_names().size();
-        FeatureMatrix x(split->train.size(), n_features);
-        std::vector<std::uint32_t> y(split->train.size());
-        std::vector<float> row(n_features);
-        for (std::size_t r = 0; r < split->train.size(); ++r) {
-            const std::size_t k = split->train[r];
-            std::fill(row.begin(), row.end(), 0.0f);
-            fill_feature_row(term_rows[k], n_terms, features[kept[k]], row.data());
-            for (std::size_t c = 0; c < n_features; ++c)
-                x.at(r, c) = row[c];
-            y[r] = labels[k];
-        }
         RandomForestParams params;
         params.n_trees = kTrees;
         params.seed = kSeed;
         params.balanced_class_weights = true;
         params.n_threads = training_threads_;
-        model->forest.fit(x, y, classes.size(), params);
+        fit_forest(*model, rows, split->train, features, n_classes, params);
+        const double accuracy = test_accuracy(*model, rows, split->test, features);
 
-        std::size_t correct = 0;
-        for (const std::size_t k : split->test) {
-            std::fill(row.begin(), row.end(), 0.0f);
-            fill_feature_row(term_rows[k], n_terms, features[kept[k]], row.data());
-            if (model->forest.predict(row.data()) == labels[k])
-                ++correct;
-        }
-        const double accuracy = static_cast<double>(correct) / static_cast<double>(split->test.size());
-
-        model->classes = std::move(classes);
+        model->classes = std::move(classes.classes);
         model->trained = true;
         const std::size_t n_categories = model->classes.size();
         put_in_force(model);

@@ -113,6 +113,14 @@ private:
     // feature is constant there.
     bool evaluate(std::size_t start, std::size_t end, std::int32_t feature, const std::vector<double> &totals,
                   double total_weight, Split &best);
+    // The steps of build: the bootstrap sample and its weights; a node's
+    // class totals and its Gini impurity; the best split of a node (feature
+    // below 0: none); a leaf of the node's class shares.
+    void draw_bootstrap(Rng &rng);
+    double node_totals(const Task &task, std::vector<double> &totals, double &total_weight) const;
+    Split best_split(const Task &task, Rng &rng, const std::vector<double> &totals, double total_weight,
+                     double impurity);
+    void add_leaf(DecisionTree &tree, const std::vector<double> &totals, double total_weight) const;
 
     const FeatureMatrix &x_;
     const std::vector<std::uint32_t> &labels_;
@@ -210,13 +218,10 @@ bool TreeBuilder::evaluate(std::size_t start, std::size_t end, std::int32_t feat
     return true;
 }
 
-DecisionTree TreeBuilder::build(std::uint64_t seed)
+void TreeBuilder::draw_bootstrap(Rng &rng)
 {
-    Rng rng(seed);
-    const std::size_t n = x_.rows();
-    const std::size_t n_features = x_.cols();
-
     // Bootstrap: n draws with replacement; a row drawn k times weighs k times its class weight.
+    const std::size_t n = x_.rows();
     std::vector<std::uint32_t> counts(n, 0);
     for (std::size_t i = 0; i < n; ++i)
         ++counts[rng.below(n)];
@@ -228,7 +233,60 @@ DecisionTree TreeBuilder::build(std::uint64_t seed)
             weight_[i] = static_cast<double>(counts[i]) * class_weight_[labels_[i]];
         }
     }
-    features_.resize(n_features);
+}
+
+double TreeBuilder::node_totals(const Task &task, std::vector<double> &totals, double &total_weight) const
+{
+    std::fill(totals.begin(), totals.end(), 0.0);
+    total_weight = 0.0;
+    for (std::size_t i = task.start; i < task.end; ++i) {
+        const std::uint32_t s = samples_[i];
+        totals[labels_[s]] += weight_[s];
+        total_weight += weight_[s];
+    }
+    double sq = 0.0;
+    for (double t : totals)
+        sq += t * t;
+    return total_weight > 0.0 ? 1.0 - sq / (total_weight * total_weight) : 0.0;
+}
+
+TreeBuilder::Split TreeBuilder::best_split(const Task &task, Rng &rng, const std::vector<double> &totals,
+                                           double total_weight, double impurity)
+{
+    Split best;
+    if (!(task.end - task.start >= 2 && impurity > DBL_EPSILON))
+        return best;
+    // Random features without replacement: max_features of them, and
+    // on until one that is not constant here was seen.
+    const std::size_t n_features = x_.cols();
+    std::size_t visited = 0, non_constant = 0;
+    for (std::size_t k = 0; k < n_features && (visited < max_features_ || non_constant == 0); ++k) {
+        const std::size_t j = k + static_cast<std::size_t>(rng.below(n_features - k));
+        std::swap(features_[k], features_[j]);
+        ++visited;
+        if (evaluate(task.start, task.end, features_[k], totals, total_weight, best))
+            ++non_constant;
+    }
+    return best;
+}
+
+void TreeBuilder::add_leaf(DecisionTree &tree, const std::vector<double> &totals, double total_weight) const
+{
+    DecisionTree::Node &leaf = tree.nodes_.back();
+    leaf.feature = -1;
+    leaf.leaf = static_cast<std::uint32_t>(tree.leaf_offsets_.size() - 1);
+    for (std::size_t c = 0; c < n_classes_; ++c) {
+        if (totals[c] > 0.0)
+            tree.leaf_entries_.emplace_back(static_cast<std::uint32_t>(c), totals[c] / total_weight);
+    }
+    tree.leaf_offsets_.push_back(static_cast<std::uint32_t>(tree.leaf_entries_.size()));
+}
+
+DecisionTree TreeBuilder::build(std::uint64_t seed)
+{
+    Rng rng(seed);
+    draw_bootstrap(rng);
+    features_.resize(x_.cols());
     std::iota(features_.begin(), features_.end(), 0);
     left_.assign(n_classes_, 0.0);
 
@@ -250,41 +308,11 @@ DecisionTree TreeBuilder::build(std::uint64_t seed)
         }
         tree.nodes_.emplace_back();
 
-        std::fill(totals.begin(), totals.end(), 0.0);
         double total_weight = 0.0;
-        for (std::size_t i = task.start; i < task.end; ++i) {
-            const std::uint32_t s = samples_[i];
-            totals[labels_[s]] += weight_[s];
-            total_weight += weight_[s];
-        }
-        double sq = 0.0;
-        for (double t : totals)
-            sq += t * t;
-        const double impurity = total_weight > 0.0 ? 1.0 - sq / (total_weight * total_weight) : 0.0;
-
-        Split best;
-        if (task.end - task.start >= 2 && impurity > DBL_EPSILON) {
-            // Random features without replacement: max_features of them, and
-            // on until one that is not constant here was seen.
-            std::size_t visited = 0, non_constant = 0;
-            for (std::size_t k = 0; k < n_features && (visited < max_features_ || non_constant == 0); ++k) {
-                const std::size_t j = k + static_cast<std::size_t>(rng.below(n_features - k));
-                std::swap(features_[k], features_[j]);
-                ++visited;
-                if (evaluate(task.start, task.end, features_[k], totals, total_weight, best))
-                    ++non_constant;
-            }
-        }
-
+        const double impurity = node_totals(task, totals, total_weight);
+        const Split best = best_split(task, rng, totals, total_weight, impurity);
         if (best.feature < 0) {
-            DecisionTree::Node &leaf = tree.nodes_.back();
-            leaf.feature = -1;
-            leaf.leaf = static_cast<std::uint32_t>(tree.leaf_offsets_.size() - 1);
-            for (std::size_t c = 0; c < n_classes_; ++c) {
-                if (totals[c] > 0.0)
-                    tree.leaf_entries_.emplace_back(static_cast<std::uint32_t>(c), totals[c] / total_weight);
-            }
-            tree.leaf_offsets_.push_back(static_cast<std::uint32_t>(tree.leaf_entries_.size()));
+            add_leaf(tree, totals, total_weight);
             continue;
         }
 

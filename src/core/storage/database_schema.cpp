@@ -132,13 +132,11 @@ void Database::_ensure_directories()
     }
 }
 
-void Database::_init_db()
-{
-    // One transaction: a migration that fails (disk full, locked past the
-    // timeout) leaves the file as it was and fails the start.
-    db::Connection conn = _connect();
-    db::Transaction tx(conn);
+namespace {
 
+// The sessions' table, its later columns and its indexes.
+void create_activities(db::Connection &conn)
+{
     conn.exec("CREATE TABLE IF NOT EXISTS activities ("
               "id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp TEXT, date_str TEXT, time_str TEXT, "
               "app_name TEXT, window_title TEXT, app_path TEXT, duration INTEGER, category TEXT, "
@@ -165,14 +163,18 @@ void Database::_init_db()
     // A project's details read only its own sessions of the last days, and
     // from the index alone (application and duration included).
     conn.exec("CREATE INDEX IF NOT EXISTS idx_project_date ON activities(project, date_str, app_name, duration)");
+}
 
+// The tasks' table and its later columns.
+void create_tasks(db::Connection &conn)
+{
     conn.exec("CREATE TABLE IF NOT EXISTS tasks ("
               "id INTEGER PRIMARY KEY AUTOINCREMENT, title TEXT NOT NULL, project TEXT, keyword TEXT, "
               "status TEXT DEFAULT 'todo', estimate_sec INTEGER DEFAULT 0, created_at TEXT, completed_at TEXT)");
     conn.exec("CREATE INDEX IF NOT EXISTS idx_task_status ON tasks(status)");
     conn.exec("CREATE INDEX IF NOT EXISTS idx_task_keyword ON tasks(keyword) "
               "WHERE keyword IS NOT NULL AND keyword != ''");
-    columns = table_columns(conn, "tasks");
+    QSet<QString> columns = table_columns(conn, "tasks");
     add_column_if_missing(conn, columns, "tasks", "description", "TEXT DEFAULT ''");
     add_column_if_missing(conn, columns, "tasks", "checklist", "TEXT DEFAULT '[]'");
     add_column_if_missing(conn, columns, "tasks", "tags", "TEXT DEFAULT '[]'");
@@ -181,13 +183,10 @@ void Database::_init_db()
     add_column_if_missing(conn, columns, "tasks", "depends_on", "INTEGER");
     add_column_if_missing(conn, columns, "tasks", "sort_order", "INTEGER DEFAULT 0");
     add_column_if_missing(conn, columns, "tasks", "priority", "TEXT DEFAULT 'medium'");
+}
 
-    // The rename of a category reads only that category's sessions.
-    conn.exec("CREATE INDEX IF NOT EXISTS idx_category ON activities(category)");
-
-    conn.exec("CREATE TABLE IF NOT EXISTS audit_log ("
-              "id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp TEXT, username TEXT, action_type TEXT, details TEXT)");
-
+void add_corrected_at(db::Connection &conn)
+{
     // When a stored session was last corrected by hand (the journal, the
     // return from idle): the corrections since the last training are counted
     // at each opening of the rules page, by who classified a session and when
@@ -218,6 +217,27 @@ void Database::_init_db()
     conn.exec("CREATE INDEX IF NOT EXISTS idx_classifier_time ON activities(classifier_type, timestamp)");
     conn.exec("CREATE INDEX IF NOT EXISTS idx_classifier_corrected ON activities(classifier_type, corrected_at, "
               "timestamp) WHERE corrected_at IS NOT NULL");
+}
+
+} // namespace
+
+void Database::_init_db()
+{
+    // One transaction: a migration that fails (disk full, locked past the
+    // timeout) leaves the file as it was and fails the start.
+    db::Connection conn = _connect();
+    db::Transaction tx(conn);
+
+    create_activities(conn);
+    create_tasks(conn);
+
+    // The rename of a category reads only that category's sessions.
+    conn.exec("CREATE INDEX IF NOT EXISTS idx_category ON activities(category)");
+
+    conn.exec("CREATE TABLE IF NOT EXISTS audit_log ("
+              "id INTEGER PRIMARY KEY AUTOINCREMENT, timestamp TEXT, username TEXT, action_type TEXT, details TEXT)");
+
+    add_corrected_at(conn);
     conn.exec("CREATE TABLE IF NOT EXISTS archived_stats ("
               "id INTEGER PRIMARY KEY CHECK (id = 1), total_deep_work_sec INTEGER DEFAULT 0)");
     conn.exec("INSERT OR IGNORE INTO archived_stats (id, total_deep_work_sec) VALUES (1, 0)");

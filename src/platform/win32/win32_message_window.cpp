@@ -137,55 +137,52 @@ std::optional<std::intptr_t> Win32MessageWindow::dispatch(unsigned msg, std::uin
     }
 }
 
-void Win32MessageWindow::loop()
+void Win32MessageWindow::settle(bool accepting)
 {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    auto settle = [this](bool accepting) {
-        {
-            std::lock_guard lock(mutex_);
-            settled_ = true;
-            accepting_ = accepting;
-        }
-        ready_cv_.notify_all();
-    };
-    auto run_task = [](LPARAM lparam, bool run) {
-        auto* task = reinterpret_cast<Task*>(lparam);
-        if (run) {
-            try {
-                task->fn();
-            } catch (...) {
-            }
-        }
-        task->done.set_value(run);
-        delete task;
-    };
-
-    auto closing = [this](HWND h) {
-        if (on_closing_) {
-            try {
-                on_closing_(h);
-            } catch (...) {
-            }
-        }
-    };
-
-    // Creating the window failed: nothing will be served.
-    auto give_up = [&](const char* step) {
-        const DWORD code = GetLastError();
-        set_error(std::string(step) + ": " + error_text(code));
-        settle(false);
-        closing(nullptr);
-        finished_.store(true);
-    };
-
-    MSG msg;
-    // Make sure the thread has a message queue before anyone posts to it.
-    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     {
         std::lock_guard lock(mutex_);
-        thread_id_ = GetCurrentThreadId();
+        settled_ = true;
+        accepting_ = accepting;
     }
+    ready_cv_.notify_all();
+}
 
+void Win32MessageWindow::run_task(std::intptr_t lparam, bool run)
+{
+    auto* task = reinterpret_cast<Task*>(lparam);
+    if (run) {
+        try {
+            task->fn();
+        } catch (...) {
+        }
+    }
+    task->done.set_value(run);
+    delete task;
+}
+
+void Win32MessageWindow::notify_closing(void* hwnd)
+{
+    if (on_closing_) {
+        try {
+            on_closing_(hwnd);
+        } catch (...) {
+        }
+    }
+}
+
+void Win32MessageWindow::give_up(const char* step)
+{
+    // Creating the window failed: nothing will be served.
+    const DWORD code = GetLastError();
+    set_error(std::string(step) + ": " + error_text(code));
+    settle(false);
+    notify_closing(nullptr);
+    finished_.store(true);
+}
+
+void* Win32MessageWindow::create_window()
+{
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW wc{};
     wc.lpfnWndProc = message_window_proc;
     wc.hInstance = instance;
@@ -194,23 +191,17 @@ void Win32MessageWindow::loop()
     // too (same window procedure), so it is reused.
     if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         give_up("RegisterClass");
-        return;
+        return nullptr;
     }
-
     HWND hwnd = CreateWindowExW(0, class_name_.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
-    if (!hwnd) {
+    if (!hwnd)
         give_up("CreateWindowEx");
-        return;
-    }
-    hwnd_.store(hwnd);
-    if (on_created_) {
-        try {
-            on_created_(hwnd);
-        } catch (...) {
-        }
-    }
-    settle(true);
+    return hwnd;
+}
 
+void Win32MessageWindow::pump_messages()
+{
+    MSG msg;
     while (running_.load()) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0)
@@ -226,20 +217,49 @@ void Win32MessageWindow::loop()
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
 
-    closing(hwnd);
+void Win32MessageWindow::shut_down(void* hwnd)
+{
+    notify_closing(hwnd);
     {
         std::lock_guard lock(mutex_);
         accepting_ = false;
     }
     hwnd_.store(nullptr);
-    DestroyWindow(hwnd);
+    DestroyWindow(static_cast<HWND>(hwnd));
     // Refuse the tasks that were posted before the loop stopped accepting.
+    MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.hwnd == nullptr && msg.message == kCallMessage)
             run_task(msg.lParam, false);
     }
     finished_.store(true);
+}
+
+void Win32MessageWindow::loop()
+{
+    MSG msg;
+    // Make sure the thread has a message queue before anyone posts to it.
+    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    {
+        std::lock_guard lock(mutex_);
+        thread_id_ = GetCurrentThreadId();
+    }
+
+    void* hwnd = create_window();
+    if (!hwnd)
+        return;
+    hwnd_.store(hwnd);
+    if (on_created_) {
+        try {
+            on_created_(hwnd);
+        } catch (...) {
+        }
+    }
+    settle(true);
+    pump_messages();
+    shut_down(hwnd);
 }
 
 } // namespace win32

@@ -63,6 +63,18 @@ private:
     struct Task;
     void loop();
     void set_error(std::string text);
+    // The steps of loop(): tell start() whether calls are taken; the closing
+    // hook (a null window when it was never made); the failure of a step of
+    // the window's creation; the window made (null after give_up); the
+    // message pump; the end (window gone, calls still queued refused).
+    void settle(bool accepting);
+    void notify_closing(void* hwnd);
+    void give_up(const char* step);
+    void* create_window();
+    void pump_messages();
+    void shut_down(void* hwnd);
+    // Runs (or refuses) the queued call behind `lparam` and frees it.
+    static void run_task(std::intptr_t lparam, bool run);
 
     std::wstring class_name_;
     Handler handler_;
