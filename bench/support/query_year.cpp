@@ -4,6 +4,7 @@
 #include "core/db/connection.h"
 #include "utils/local_time.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -299,8 +300,18 @@ private:
     QByteArray previous_;
 };
 
-QString cache_name(const SyntheticYear &year, bool encrypted)
+// An encrypted file opens with its own password only: the name tells the
+// password's digest apart, so two benchmarks with other passwords never
+// share (and refuse) one file.
+QString cache_name(const SyntheticYear &year, const std::optional<QString> &password)
 {
+    const bool encrypted = password && !password->isEmpty();
+    const QString form = encrypted ? QStringLiteral("enc-")
+                                         + QString::fromLatin1(QCryptographicHash::hash(password->toUtf8(),
+                                                                                        QCryptographicHash::Sha256)
+                                                                   .toHex()
+                                                                   .left(12))
+                                   : QStringLiteral("plain");
     // "v2": the layout of the tasks; a change of the generator bumps it.
     return QStringLiteral("history_v2_s%1_d%2_c%3_p%4_t%5-%6_%7_seed%8_%9.db")
         .arg(year.sessions)
@@ -311,7 +322,7 @@ QString cache_name(const SyntheticYear &year, bool encrypted)
         .arg(year.finished_tasks)
         .arg(last_day_of(year).toString(QStringLiteral("yyyyMMdd")))
         .arg(year.seed)
-        .arg(encrypted ? QStringLiteral("enc") : QStringLiteral("plain"));
+        .arg(form);
 }
 
 } // namespace
@@ -322,7 +333,7 @@ QString cached_synthetic_database(const SyntheticYear &year, const std::optional
     const QDir cache(QStringLiteral(TEMPOVIA_BENCH_CACHE_DIR));
     if (!cache.mkpath(QStringLiteral(".")))
         throw std::runtime_error("cannot create the benchmark cache folder");
-    const QString target = cache.filePath(cache_name(year, encrypted));
+    const QString target = cache.filePath(cache_name(year, password));
     if (QFileInfo::exists(target))
         return target;
 
