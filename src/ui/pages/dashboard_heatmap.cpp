@@ -23,16 +23,32 @@
 
 void DashboardPage::update_heatmap()
 {
-    std::vector<DailyStatsEntry> days;
-    if (StatsStore *storage = context().stats()) {
-        try {
-            days = storage->get_daily_stats(14);
-        } catch (const std::exception &) {
-            days.clear();
-        }
-    }
     const ColorTable &colors = context().colors();
-    const QString today = context().clock().now().date_str();
+    const QDate today = context().clock().now().date();
+    // The 14 days are read once and again only after storage announced a
+    // change or on a new day; the cells are drawn again only when the days
+    // or the look changed.
+    if (!heat_days_ || heat_day_ != today) {
+        std::vector<DailyStatsEntry> days;
+        if (StatsStore *storage = context().stats()) {
+            try {
+                days = storage->get_daily_stats(14);
+            } catch (const std::exception &) {
+                days.clear();
+            }
+        }
+        heat_days_ = std::move(days);
+        heat_day_ = today;
+        heat_drawn_ = false;
+    }
+    const QString look = colors.bg_app + colors.border;
+    if (heat_drawn_ && look == heat_drawn_look_)
+        return;
+    heat_drawn_ = true;
+    heat_drawn_look_ = look;
+
+    const std::vector<DailyStatsEntry> &days = *heat_days_;
+    const QString today_str = today.toString(kDateFormat);
     const auto count = std::min<qsizetype>(day_widgets.size(), static_cast<qsizetype>(days.size()));
     for (qsizetype i = 0; i < count; ++i) {
         const DailyStatsEntry &day = days[static_cast<std::size_t>(i)];
@@ -41,12 +57,11 @@ void DashboardPage::update_heatmap()
                               + dashboard_texts::heat_colour(day.productive_sec, colors.bg_app)
                               + QStringLiteral(";border-radius:4px;border:1px solid ") + colors.border
                               + QStringLiteral(";");
-        // Putting a style sheet on costs a re-polish of the cell, which a
-        // pass a second cannot afford 14 times; the same sheet again would
-        // change nothing.
+        // Putting a style sheet on costs a re-polish of the cell; the same
+        // sheet again would change nothing.
         if (cell->styleSheet() != style)
             cell->setStyleSheet(style);
-        const QString date_line = day.date == today ? QStringLiteral("Сегодня") : day.date;
+        const QString date_line = day.date == today_str ? QStringLiteral("Сегодня") : day.date;
         cell->setToolTip(dashboard_texts::heat_tooltip(date_line, day.productive_sec, day.total_sec));
         if (cell->cursor().shape() != Qt::PointingHandCursor)
             cell->setCursor(Qt::PointingHandCursor);

@@ -19,6 +19,7 @@
 #include "utils/config_manager.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLabel>
@@ -32,6 +33,13 @@ using dashboard_texts::timer_text;
 
 void DashboardPage::update_dashboard_start(const CurrentStats &stats)
 {
+    // A pause that begins while the page is off screen: the catch-up shows
+    // the last running record's card under the pause texts, as the passes
+    // would have left it.
+    if (stats.is_paused && last_stats && !last_stats->is_paused && page_stale_)
+        pending_live_ = std::move(*last_stats);
+    else if (!stats.is_paused)
+        pending_live_.reset();
     last_stats = stats;
     const std::optional<RunningSession> &session = stats.current_session;
 
@@ -48,28 +56,21 @@ void DashboardPage::update_dashboard_start(const CurrentStats &stats)
 
 void DashboardPage::update_dashboard_rest(const CurrentStats &stats)
 {
+    const bool on_screen = is_on_screen();
+    if (!on_screen)
+        page_stale_ = true;
+
     // A paused record shows the pause and nothing else.
     if (stats.is_paused) {
-        if (stats.pause_reason == QLatin1String("screen_lock")) {
-            lbl_category->setText(QStringLiteral("🔒 ЗАБЛОКИРОВАНО"));
-            lbl_window_title->setText(QStringLiteral("Трекинг приостановлен (ПК заблокирован)"));
-        } else {
-            lbl_category->setText(QStringLiteral("⏸ ПАУЗА"));
-        }
+        if (on_screen)
+            _show_pause(stats);
         return;
     }
 
+    // What reaches beyond the page, on every pass.
     ConfigManager &config = context().config();
     if (const std::optional<RunningSession> &session = stats.current_session) {
-        _show_icon(QString::fromStdString(session->window_info.app_path));
-        const auto names = name_lines(stats, *session);
-        lbl_app_name->setText(names.app_line);
-        lbl_window_title->setText(names.title_line);
-        lbl_category->setText(category_text(*session));
-        lbl_timer->setText(timer_text(session->duration));
-
         _check_unproductive_streak(*session);
-
         if (config.show_overlay()) {
             if (session->category == Tempovia::kIdleCategory)
                 _send_overlay({false, QStringLiteral("IDLE"), QStringLiteral("Бездействие"), 0.0,
@@ -79,23 +80,52 @@ void DashboardPage::update_dashboard_rest(const CurrentStats &stats)
                                session->category.toUpper(), stats.current_focus, stats.active_task_title});
         }
     } else {
-        // Tracking without a session keeps the card as it was.
-        if (!context().engine().is_tracking()) {
-            lbl_icon->clear();
-            lbl_app_name->setText(QStringLiteral("Остановлено"));
-            lbl_window_title->setText(QStringLiteral("Нажмите Старт"));
-            lbl_timer->setText(QStringLiteral("00:00:00"));
-        }
         _unprod_streak_sec = 0;
         if (config.show_overlay())
             _send_overlay({false, QStringLiteral("STOP"), QString(), 0.0, QString()});
+    }
+
+    if (on_screen)
+        _update_page(stats);
+
+    if (period_group->checkedId() == 0)
+        _run_today_checks(stats);
+    if (period_group->checkedId() == 0)
+        _update_tray_texts(stats);
+}
+
+void DashboardPage::_show_pause(const CurrentStats &stats)
+{
+    if (stats.pause_reason == QLatin1String("screen_lock")) {
+        lbl_category->setText(QStringLiteral("🔒 ЗАБЛОКИРОВАНО"));
+        lbl_window_title->setText(QStringLiteral("Трекинг приостановлен (ПК заблокирован)"));
+    } else {
+        lbl_category->setText(QStringLiteral("⏸ ПАУЗА"));
+    }
+}
+
+void DashboardPage::_update_page(const CurrentStats &stats)
+{
+    if (const std::optional<RunningSession> &session = stats.current_session) {
+        _show_icon(QString::fromStdString(session->window_info.app_path));
+        const auto names = name_lines(stats, *session);
+        lbl_app_name->setText(names.app_line);
+        lbl_window_title->setText(names.title_line);
+        lbl_category->setText(category_text(*session));
+        lbl_timer->setText(timer_text(session->duration));
+    } else if (!context().engine().is_tracking()) {
+        // Tracking without a session keeps the card as it was.
+        lbl_icon->clear();
+        lbl_app_name->setText(QStringLiteral("Остановлено"));
+        lbl_window_title->setText(QStringLiteral("Нажмите Старт"));
+        lbl_timer->setText(QStringLiteral("00:00:00"));
     }
 
     if (period_group->checkedId() == 0)
         _update_today_figures(stats);
 
     QStringList project_names;
-    if (const ConfigManager::json projects = config.projects(); projects.is_object())
+    if (const ConfigManager::json projects = context().config().projects(); projects.is_object())
         for (const auto &item : projects.items())
             project_names << QString::fromStdString(item.key());
     timeline->set_data(stats.today_sessions);
@@ -103,11 +133,52 @@ void DashboardPage::update_dashboard_rest(const CurrentStats &stats)
     task_timeline->set_data(stats.today_sessions);
 
     update_heatmap();
+}
 
-    if (period_group->checkedId() == 0)
-        _run_today_checks(stats);
-    if (period_group->checkedId() == 0)
-        _update_tray_texts(stats);
+bool DashboardPage::is_on_screen() const
+{
+    if (!isVisible())
+        return false;
+    const QWidget *top = window();
+    return !(top->windowState() & Qt::WindowMinimized);
+}
+
+void DashboardPage::_catch_up()
+{
+    if (!page_stale_ || !is_on_screen())
+        return;
+    page_stale_ = false;
+    if (!last_stats)
+        return;
+    if (last_stats->is_paused) {
+        if (pending_live_)
+            _update_page(*pending_live_);
+        _show_pause(*last_stats);
+    } else {
+        _update_page(*last_stats);
+    }
+    pending_live_.reset();
+}
+
+void DashboardPage::showEvent(QShowEvent *event)
+{
+    Page::showEvent(event);
+    // The window may be minimized and restored without the page being
+    // hidden: its state changes are followed too.
+    if (QWidget *top = window(); top != this && top != watched_window_) {
+        if (watched_window_)
+            watched_window_->removeEventFilter(this);
+        watched_window_ = top;
+        top->installEventFilter(this);
+    }
+    _catch_up();
+}
+
+bool DashboardPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == watched_window_ && event->type() == QEvent::WindowStateChange)
+        _catch_up();
+    return Page::eventFilter(watched, event);
 }
 
 void DashboardPage::_show_icon(const QString &app_path)

@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,13 +73,56 @@ QFrame *new_vline(const ColorTable &colors, QWidget *parent)
 DashboardPage::DashboardPage(AppContext &context, QWidget *parent) : Page(context, parent)
 {
     _setup_dashboard_content();
+    // The figures kept from storage go when what they are made of changes.
+    connect(&context, &AppContext::sessionsChanged, this, [this] { _forget_stored(true, false, false); });
+    connect(&context, &AppContext::tasksChanged, this, [this] { _forget_stored(false, true, false); });
     connect(&context, &AppContext::settingChanged, this, [this](const QString &key) {
-        if (key == QLatin1String("deep_work_categories") || key == QLatin1String("deep_work_projects"))
+        if (key == QLatin1String("deep_work_categories") || key == QLatin1String("deep_work_projects")) {
             update_deep_work_tooltip();
+            _forget_stored(false, false, true);
+        }
         // New goals (the goals page writes all seven at each change): the
         // selected period shows them at once.
         if (key == QLatin1String("daily_goals"))
             _on_period_changed(period_group->checkedId());
+    });
+}
+
+void DashboardPage::_forget_stored(bool sessions, bool tasks, bool deep_work)
+{
+    // Today's figures hold the day's metrics (sessions, deep-work settings)
+    // and the planning figures (tasks and the time spent on them); the
+    // periods hold sessions and deep-work metrics; the heat map sessions.
+    if (sessions || tasks || deep_work)
+        today_stored_.reset();
+    if (sessions || deep_work)
+        for (auto &period : period_stored_)
+            period.reset();
+    if (sessions)
+        heat_days_.reset();
+    // Off screen the catch-up shows them; on screen Today's figures and the
+    // heat map are redrawn once, after the changes of this turn of the event
+    // loop. (The week and the month are read again when chosen.)
+    if (!is_on_screen()) {
+        page_stale_ = true;
+        return;
+    }
+    if (refresh_queued_)
+        return;
+    refresh_queued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refresh_queued_ = false;
+        if (!is_on_screen()) {
+            page_stale_ = true;
+            return;
+        }
+        // Before the first record nothing of the pass has been drawn; during
+        // a pause nothing of it changes (the next running pass reads).
+        if (!last_stats || last_stats->is_paused)
+            return;
+        update_heatmap();
+        if (period_group->checkedId() == 0)
+            _update_today_figures(*last_stats);
     });
 }
 

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "core/current_stats.h"
+#include "core/storage_stats.h"
 #include "ui/pages/page.h"
 
 #include <QDate>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Achievements;
 class ActivityTimeline;
@@ -75,7 +78,18 @@ public:
     // Steps 4-11, after focus mode has had the record: the pause state, or
     // the live card, the overlay, the Today blocks, the timelines and the heat
     // map. A paused record changes nothing but the card's pause texts.
+    //
+    // What reaches beyond the page (the streak notice, the overlay, the
+    // achievement and limit checks, the tray line) runs on every pass; the
+    // page's own widgets change only while the page is on screen, and the
+    // first moment it is on screen again brings them up to the last record
+    // (one catch-up pass). The figures of the page that come from storage
+    // are read once and kept until storage announces a change, the day
+    // changes or a setting they use changes.
     void update_dashboard_rest(const CurrentStats &stats);
+
+    // The page is on screen: the current page of a shown, not minimized window.
+    bool is_on_screen() const;
 
     // The unproductive-streak notice for the running session of a pass.
     void _check_unproductive_streak(const RunningSession &session);
@@ -190,6 +204,10 @@ Q_SIGNALS:
     // on last_stats.
     void today_refresh_requested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void _setup_dashboard_content();
     QFrame *_build_live_card();
@@ -207,6 +225,51 @@ private:
     void _update_today_figures(const CurrentStats &stats);
     void _run_today_checks(const CurrentStats &stats);
     void _update_tray_texts(const CurrentStats &stats);
+    // The widgets' part of a pass that is not paused: the live card, the
+    // Today figures, the timelines and the heat map.
+    void _update_page(const CurrentStats &stats);
+    // The pause texts of a paused record.
+    void _show_pause(const CurrentStats &stats);
+    // On screen again: the widgets brought up to the last record, once.
+    void _catch_up();
+    // Storage, a setting or the tasks changed: the kept figures go, and a
+    // page on screen shows the new ones once (soon after, coalesced).
+    void _forget_stored(bool sessions, bool tasks, bool deep_work);
+
+    // Today's figures from storage, for `day`.
+    struct TodayStored
+    {
+        QDate day;
+        AdvancedMetrics metrics;
+        PlanningAccuracy accuracy;
+        std::optional<LeadTime> lead;
+    };
+    const TodayStored &_today_stored(const QDate &today);
+    // The period view's figures from storage, for `day`.
+    struct PeriodStored
+    {
+        QDate day;
+        PeriodStats stats;
+        PeriodStats prev_stats;
+        AdvancedMetrics adv;
+    };
+    const PeriodStored &_period_stored(int period_id, const QDate &today);
+
+    std::optional<TodayStored> today_stored_;
+    std::optional<PeriodStored> period_stored_[3];
+    // The heat map's 14 days and the day they were read on; the look and
+    // the days last drawn (nothing to redraw while both are the same).
+    std::optional<std::vector<DailyStatsEntry>> heat_days_;
+    QDate heat_day_;
+    QString heat_drawn_look_;
+    bool heat_drawn_ = false;
+    // Passes came while the page was off screen; a paused record among them
+    // leaves the last record that was not paused here for the catch-up.
+    bool page_stale_ = false;
+    std::optional<CurrentStats> pending_live_;
+    // The window whose minimizing and restoring the page follows.
+    QPointer<QWidget> watched_window_;
+    bool refresh_queued_ = false;
 
     AnalyticsPage *analytics_ = nullptr;
     Achievements *achievements_ = nullptr;

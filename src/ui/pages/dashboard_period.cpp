@@ -1,7 +1,9 @@
 // The dashboard's period view: the day's figures, the rings, the deep-work
 // card and the insights for the last 7 or 30 days against the 7 or 30 before
-// them, from storage. Today is the live pass's (run again on the last record)
-// and is computed here only until a first record has arrived.
+// them, from storage (read once per period and kept until storage announces a
+// change, the day changes or a deep-work setting changes). Today is the live
+// pass's (run again on the last record) and is computed here only until a
+// first record has arrived.
 #include "ui/pages/dashboard_page.h"
 
 #include "core/classifier.h"
@@ -49,6 +51,28 @@ DashboardPage::PeriodRanges DashboardPage::period_ranges(int period_id, const QD
     return r;
 }
 
+const DashboardPage::PeriodStored &DashboardPage::_period_stored(int period_id, const QDate &today)
+{
+    std::optional<PeriodStored> &kept = period_stored_[period_id];
+    if (kept && kept->day == today)
+        return *kept;
+    const PeriodRanges range = period_ranges(period_id, today);
+    PeriodStored stored;
+    stored.day = today;
+    if (StatsStore *storage = context().stats()) {
+        const ConfigManager &config = context().config();
+        const QString start_str = date_text(range.start);
+        const QString end_str = date_text(range.end);
+        stored.stats = storage->get_period_stats(start_str, end_str);
+        stored.prev_stats = storage->get_period_stats(date_text(range.prev_start), date_text(range.prev_end));
+        stored.adv = storage->get_advanced_metrics(start_str, end_str,
+                                                   config_values::to_text_list(config.deep_work_categories()),
+                                                   config_values::to_text_list(config.deep_work_projects()));
+    }
+    kept = std::move(stored);
+    return *kept;
+}
+
 void DashboardPage::_on_period_changed(int period_id)
 {
     if (period_id == 0 && last_stats) {
@@ -57,23 +81,15 @@ void DashboardPage::_on_period_changed(int period_id)
     }
     const int idx = period_id == 1 || period_id == 2 ? period_id : 0;
     const ColorTable &c = context().colors();
-    ConfigManager &config = context().config();
     const PeriodRanges range = period_ranges(idx, context().clock().now().date());
 
     deep_work_frame->show();
     insights_frame->show();
 
-    StatsStore *storage = context().stats();
-    const QString start_str = date_text(range.start);
-    const QString end_str = date_text(range.end);
-    const PeriodStats stats = storage ? storage->get_period_stats(start_str, end_str) : PeriodStats{};
-    const PeriodStats prev_stats =
-        storage ? storage->get_period_stats(date_text(range.prev_start), date_text(range.prev_end)) : PeriodStats{};
-    const AdvancedMetrics adv =
-        storage ? storage->get_advanced_metrics(start_str, end_str,
-                                                config_values::to_text_list(config.deep_work_categories()),
-                                                config_values::to_text_list(config.deep_work_projects()))
-                : AdvancedMetrics{};
+    const PeriodStored &stored = _period_stored(idx, range.end);
+    const PeriodStats &stats = stored.stats;
+    const PeriodStats &prev_stats = stored.prev_stats;
+    const AdvancedMetrics &adv = stored.adv;
 
     const auto curr_prod = static_cast<double>(stats.productive_sec);
     const auto prev_prod = static_cast<double>(prev_stats.productive_sec);

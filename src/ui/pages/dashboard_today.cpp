@@ -1,8 +1,9 @@
 // Today's figures on the dashboard, drawn by the live pass while the period
 // bar shows Today: the two rings, the metrics, the deep-work card and the
-// insights (each pass reads today's advanced metrics, the planning accuracy
-// and the lead time from storage), then the achievement and category-limit
-// checks and the tray's line of the day.
+// insights (today's advanced metrics, the planning accuracy and the lead
+// time are read from storage once and kept until storage announces a change,
+// the day changes or a deep-work setting changes), then the achievement and
+// category-limit checks and the tray's line of the day.
 #include "ui/pages/dashboard_page.h"
 
 #include "core/classifier.h"
@@ -88,13 +89,10 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
     goal_progress_circle->set_title(QStringLiteral("ЦЕЛЬ ДНЯ"));
     goal_progress_circle->update();
 
-    // Today's focus figures from storage.
-    const QStringList deep_cats = config_values::to_text_list(config.deep_work_categories());
-    const QStringList deep_projs = config_values::to_text_list(config.deep_work_projects());
-    StatsStore *storage = context().stats();
-    const QString today_str = now.date_str();
-    const AdvancedMetrics metrics =
-        storage ? storage->get_advanced_metrics(today_str, today_str, deep_cats, deep_projs) : AdvancedMetrics{};
+    // Today's focus figures from storage (kept until storage, the day or
+    // the deep-work settings change).
+    const TodayStored &stored = _today_stored(today);
+    const AdvancedMetrics &metrics = stored.metrics;
     const std::int64_t switches = metrics.context_switches;
     const auto avg_focus_m = static_cast<std::int64_t>(std::floor(metrics.avg_focus_sec / 60));
     const auto deep_work = static_cast<double>(metrics.deep_work_sec);
@@ -185,8 +183,8 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
             insight += QStringLiteral("📊 До вчерашнего рекорда осталось: <b>") + dt::hours_minutes(y - t)
                        + QStringLiteral("</b>.<br>");
     }
-    if (storage) {
-        const PlanningAccuracy accuracy = storage->get_planning_accuracy();
+    {
+        const PlanningAccuracy &accuracy = stored.accuracy;
         if (accuracy.total_tasks >= 3) {
             if (accuracy.underestimated_pct > 50)
                 insight += QStringLiteral("⏱️ <b style='color:") + c.warning
@@ -198,7 +196,7 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
                            + QStringLiteral("'>Точность оценки:</b> Вы отлично планируете время (Точность ")
                            + QString::number(accuracy.accuracy_pct) + QStringLiteral("%).<br>");
         }
-        if (const std::optional<LeadTime> lead = storage->get_lead_time_analytics()) {
+        if (const std::optional<LeadTime> &lead = stored.lead) {
             if (lead->lead_days > 2 && lead->touch_hours > 0
                 && lead->touch_hours / (static_cast<double>(lead->lead_days) * 8) < 0.2)
                 insight += QStringLiteral("🐢 <b style='color:") + c.text_main
@@ -212,6 +210,25 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
     if (insight.isEmpty())
         insight = QStringLiteral("Соберите больше данных для появления инсайтов.");
     lbl_insights->setText(dt::insights_html(insight, c));
+}
+
+const DashboardPage::TodayStored &DashboardPage::_today_stored(const QDate &today)
+{
+    if (today_stored_ && today_stored_->day == today)
+        return *today_stored_;
+    TodayStored stored;
+    stored.day = today;
+    if (StatsStore *storage = context().stats()) {
+        const ConfigManager &config = context().config();
+        const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+        stored.metrics = storage->get_advanced_metrics(day, day,
+                                                       config_values::to_text_list(config.deep_work_categories()),
+                                                       config_values::to_text_list(config.deep_work_projects()));
+        stored.accuracy = storage->get_planning_accuracy();
+        stored.lead = storage->get_lead_time_analytics();
+    }
+    today_stored_ = std::move(stored);
+    return *today_stored_;
 }
 
 void DashboardPage::_run_today_checks(const CurrentStats &stats)

@@ -109,6 +109,8 @@ struct Dashboard
         page = sw.window->findChild<DashboardPage *>();
         page->set_overlay_target([this](const Overlay &update) { overlay.push_back(update); });
         sw.context->set_clock(&sw.fakes.clock);
+        // The pass changes the page's widgets only while it is on screen.
+        sw.window->show();
     }
     ~Dashboard() { sw.context->set_clock(nullptr); }
 
@@ -126,6 +128,14 @@ struct Dashboard
     DashboardPage *page = nullptr;
     std::vector<Overlay> overlay;
 };
+
+// Rows written behind the program's back, then announced as storage
+// announces its own writes; the announcement reaches the page queued.
+void announce_sessions(Dashboard &d)
+{
+    d.sw.storage->change_listeners().notify(StorageChange::sessions_written);
+    QCoreApplication::processEvents();
+}
 
 ShellWindow::Options with_config(std::function<void(ConfigManager &)> configure, bool storage = false)
 {
@@ -329,6 +339,7 @@ void TestDashboardLive::paused_record_changes_only_the_pause_texts()
 
     // Two stored hours today would show on the map if it were redrawn.
     store_sessions(database_file(), {productive_session(QStringLiteral("2025-03-10T07:00:00"), 7200)});
+    announce_sessions(d);
     spec.duration = 500;
     spec.app = "chrome.exe";
     spec.productive = false;
@@ -476,6 +487,7 @@ void TestDashboardLive::timelines_and_heat_map_follow_every_pass_of_any_period()
         stats.today_sessions = entries;
         store_sessions(database_file(),
                        {productive_session(QStringLiteral("2025-03-10T0%1:00:00").arg(period + 1), 3600)});
+        announce_sessions(d);
         d.pass(stats);
         const std::size_t n = std::size_t(period) + 1;
         QCOMPARE(d.page->timeline->events().size(), n);

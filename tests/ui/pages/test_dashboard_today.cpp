@@ -52,6 +52,8 @@ struct Dash
         page = sw.window->findChild<DashboardPage *>();
         sw.context->set_clock(&sw.fakes.clock);
         sw.fakes.clock.advance(sw.fakes.clock.now().secs_to(now));
+        // The pass changes the page's widgets only while it is on screen.
+        sw.window->show();
     }
     ~Dash() { sw.context->set_clock(nullptr); }
 
