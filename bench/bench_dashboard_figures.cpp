@@ -1,9 +1,11 @@
 // The dashboard's figures on the synthetic year, encrypted, with 2,000
 // sessions stored today and 100 finished tasks: the whole live pass with
-// Today shown (rings, metrics and insights with their three queries, the
-// achievement and limit checks, the tray line) beside the same pass with the
-// week shown; the three queries of Today one by one; and the week and the
-// month view. Each is timed over its passes; the run ends with a table of
+// Today shown (rings, metrics and insights from the figures kept from
+// storage, the achievement and limit checks, the tray line; target 2 ms
+// median, 8 ms slowest) beside the same pass with the week shown, the pass
+// with the page off screen, and the first pass after a storage change (the
+// three queries read again); the three queries of Today one by one; and the
+// week and the month view. Each is timed over its passes; the run ends with a table of
 // the medians against the targets.
 #include "core/classifier.h"
 #include "core/current_stats.h"
@@ -166,7 +168,8 @@ struct Figure
 {
     double median_ms = 0;
     double max_ms = 0;
-    double target_ms = 0; // 0: a baseline
+    double target_ms = 0;     // 0: a baseline
+    double target_max_ms = 0; // 0: the median alone has a target
 };
 
 std::vector<std::pair<std::string, Figure>> &figures()
@@ -176,7 +179,8 @@ std::vector<std::pair<std::string, Figure>> &figures()
 }
 
 template <class Body>
-void timed(benchmark::State &state, const std::string &name, double target_ms, Body &&body)
+void timed(benchmark::State &state, const std::string &name, double target_ms, Body &&body,
+           double target_max_ms = 0)
 {
     std::vector<double> ms;
     for (auto _ : state) {
@@ -191,24 +195,57 @@ void timed(benchmark::State &state, const std::string &name, double target_ms, B
         state.ResumeTiming();
     }
     std::sort(ms.begin(), ms.end());
-    figures().emplace_back(name, Figure{ms[ms.size() / 2], ms.back(), target_ms});
+    figures().emplace_back(name, Figure{ms[ms.size() / 2], ms.back(), target_ms, target_max_ms});
     state.counters["median_ms"] = ms[ms.size() / 2];
 }
 
 void select_period(Setup &s, int id) { s.page->period_group->button(id)->setChecked(true); }
 
+// 0: Today shown; 1: the week shown (the baseline); 2: Today selected, the
+// page off screen (the window in the tray). The record's running session
+// grows by a second a pass, as the engine's does.
 void BM_Pass(benchmark::State &state)
 {
     Setup &s = setup();
-    const bool today = state.range(0) == 0;
-    select_period(s, today ? 0 : 1);
-    timed(state, today ? "pass, Today shown" : "pass, week shown (baseline)", today ? 20 : 0, [&] {
-        s.page->update_dashboard_start(s.stats);
-        s.page->update_dashboard_rest(s.stats);
-    });
+    const int mode = static_cast<int>(state.range(0));
+    select_period(s, mode == 1 ? 1 : 0);
+    if (mode == 2)
+        s.page->hide();
+    static const char *const kNames[] = {"pass, Today shown", "pass, week shown (baseline)",
+                                         "pass, Today, page off screen"};
+    CurrentStats stats = s.stats;
+    timed(
+        state, kNames[mode], mode == 0 ? 2 : 0,
+        [&] {
+            stats.current_session->duration += 1;
+            stats.productive_time += 1;
+            s.page->update_dashboard_start(stats);
+            s.page->update_dashboard_rest(stats);
+        },
+        mode == 0 ? 8 : 0);
+    if (mode == 2)
+        s.page->show();
     state.counters["today_rows"] = static_cast<double>(s.today_rows);
 }
-BENCHMARK(BM_Pass)->Arg(1)->Arg(0)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pass)->Arg(1)->Arg(0)->Arg(2)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first Today pass after storage announced a change: the stored figures
+// read again (each iteration announces one).
+void BM_PassAfterChange(benchmark::State &state)
+{
+    Setup &s = setup();
+    select_period(s, 0);
+    CurrentStats stats = s.stats;
+    timed(state, "Today pass after a storage change", 0, [&] {
+        // The announcement and the refresh it queues, then the pass.
+        Q_EMIT s.context->sessionsChanged();
+        QCoreApplication::processEvents();
+        stats.current_session->duration += 1;
+        s.page->update_dashboard_start(stats);
+        s.page->update_dashboard_rest(stats);
+    });
+}
+BENCHMARK(BM_PassAfterChange)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_TodayQueries(benchmark::State &state)
 {
@@ -238,18 +275,43 @@ void BM_PeriodView(benchmark::State &state)
     Setup &s = setup();
     const int id = static_cast<int>(state.range(0));
     select_period(s, id);
-    timed(state, id == 1 ? "period view: week" : "period view: month", id == 1 ? 80 : 150,
-          [&] { s.page->_on_period_changed(id); });
+    // Each time read from storage, as after a change (the view keeps its
+    // figures otherwise).
+    timed(state, id == 1 ? "period view: week" : "period view: month", id == 1 ? 80 : 150, [&] {
+        state.PauseTiming();
+        Q_EMIT s.context->sessionsChanged();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        s.page->_on_period_changed(id);
+    });
 }
 BENCHMARK(BM_PeriodView)->Arg(1)->Arg(2)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void print_table()
 {
-    std::printf("\n%-36s %10s %10s %10s\n", "figure (encrypted year)", "median ms", "max ms", "target ms");
+    const Figure *week = nullptr;
     for (const auto &[name, f] : figures())
-        std::printf("%-36s %10.3f %10.3f %10s  %s\n", name.c_str(), f.median_ms, f.max_ms,
-                    f.target_ms > 0 ? QByteArray::number(f.target_ms).constData() : "-",
-                    f.target_ms > 0 ? (f.median_ms < f.target_ms ? "ok" : "OVER") : "");
+        if (name == "pass, week shown (baseline)")
+            week = &f;
+    std::printf("\n%-36s %10s %10s %12s %12s\n", "figure (encrypted year)", "median ms", "max ms", "target ms",
+                "/ week pass");
+    for (const auto &[name, f] : figures()) {
+        QByteArray target = "-";
+        bool ok = true;
+        if (f.target_ms > 0) {
+            target = QByteArray::number(f.target_ms);
+            ok = f.median_ms <= f.target_ms;
+            if (f.target_max_ms > 0) {
+                target += " / " + QByteArray::number(f.target_max_ms);
+                ok = ok && f.max_ms <= f.target_max_ms;
+            }
+        }
+        const bool is_pass = name.rfind("pass", 0) == 0 || name.rfind("Today pass", 0) == 0;
+        const QByteArray ratio =
+            week && is_pass && week->median_ms > 0 ? QByteArray::number(f.median_ms / week->median_ms, 'f', 2) + "x" : "";
+        std::printf("%-36s %10.3f %10.3f %12s %12s  %s\n", name.c_str(), f.median_ms, f.max_ms, target.constData(),
+                    ratio.constData(), f.target_ms > 0 ? (ok ? "ok" : "OVER") : "");
+    }
     if (setup_holder())
         std::printf("(sessions stored today: %zu; 100 finished tasks)\n", setup_holder()->today_rows);
 }

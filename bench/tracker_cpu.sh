@@ -16,7 +16,8 @@
 # Over the measured span it takes, from /proc/<pid>/task/*/schedstat, the
 # nanoseconds every thread ran on a CPU and the number of times a thread was
 # put on a CPU (its wake-ups), for the program and for the loop over the same
-# span; it prints both as a share of one core and per second, with the ratio.
+# span; it prints both as a share of one core and per second, with the ratio
+# (THREADS=1: each case's threads too).
 # Usage: bench/tracker_cpu.sh [seconds]   (default 60)
 #        CASES="tray/empty shown/year" bench/tracker_cpu.sh 30
 set -euo pipefail
@@ -49,14 +50,23 @@ fi
 loop=$!
 pids+=($loop)
 
-# "<ns on a CPU> <times put on a CPU>" of every thread of a process, one line per thread.
+# "<tid> <ns on a CPU> <times put on a CPU> <name>" of every thread of a
+# process, one line per thread.
 threads() {
-  local f tid a b c
+  local f tid a b c name
   for f in /proc/"$1"/task/*/schedstat; do
     tid="${f#/proc/"$1"/task/}"
     tid="${tid%/schedstat}"
-    read -r a b c <"$f" 2>/dev/null && echo "$tid $a $c"
+    name="$(tr -c '[:alnum:]_.:\n-' '_' <"/proc/$1/task/$tid/comm" 2>/dev/null)" || name=gone
+    read -r a b c <"$f" 2>/dev/null && echo "$tid $a $c ${name:-?}"
   done
+}
+# Per thread name: the share of one core and the wake-ups per second.
+by_thread() {
+  awk -v s="$span" 'NR == FNR { ns[$1] = $2; n[$1] = $3; next }
+       { dns[$4] += $2 - ($1 in ns ? ns[$1] : 0); dn[$4] += $3 - ($1 in n ? n[$1] : 0) }
+       END { for (t in dns) if (dn[t] > 0) printf "    %-18s %8.4f %% %8.2f w/s\n", t, 100 * dns[t] / 1e9 / s, dn[t] / s }' "$1" "$2" |
+    sort -k2 -g -r
 }
 # Sums the growth of each thread between two samples (a thread born in
 # between counts from zero).
@@ -102,6 +112,10 @@ for c in $cases; do
   read -r app_ns app_n < <(growth "$work/app0" "$work/app1")
   read -r loop_ns loop_n < <(growth "$work/loop0" "$work/loop1")
   results+=("$c $app_ns $app_n $loop_ns $loop_n")
+  if [ "${THREADS:-0}" = 1 ]; then
+    echo "$c, by thread:"
+    by_thread "$work/app0" "$work/app1"
+  fi
   if [ "${VERIFY:-0}" = 1 ]; then
     db="$appdata/Tempovia/data/activity_data.db"
     echo "$c audit: $(sqlcipher "$db" "SELECT group_concat(action_type) FROM audit_log" 2>/dev/null)"

@@ -89,6 +89,7 @@ Achievements::Achievements(AppContext &context, QObject *parent) : QObject(paren
 {
     setObjectName(QStringLiteral("achievements"));
     connect(&context_, &AppContext::settingChanged, this, &Achievements::_on_setting_changed);
+    connect(&context_, &AppContext::sessionsChanged, this, [this] { all_time_deep_sec_.reset(); });
     // The badges and the rank carry the colours of the look in force.
     connect(&context_, &AppContext::themeChanged, this, [this] {
         _update_achievements_ui();
@@ -113,6 +114,8 @@ void Achievements::set_rank_label(QLabel *label)
 
 void Achievements::_on_setting_changed(const QString &key)
 {
+    if (key == QLatin1String("deep_work_categories") || key == QLatin1String("deep_work_projects"))
+        all_time_deep_sec_.reset();
     if (key != QLatin1String("gamification_enabled"))
         return;
     _update_achievements_ui();
@@ -291,10 +294,14 @@ void Achievements::_update_user_rank()
         label->setText(kNeutralRank);
         return;
     }
-    std::int64_t all_time_sec = 0;
-    if (ProjectStore *storage = context_.projects())
-        all_time_sec = storage->get_all_time_deep_work_sec(config_values::to_text_list(config.deep_work_categories()),
-                                                           config_values::to_text_list(config.deep_work_projects()));
+    if (!all_time_deep_sec_) {
+        std::int64_t read = 0;
+        if (ProjectStore *storage = context_.projects())
+            read = storage->get_all_time_deep_work_sec(config_values::to_text_list(config.deep_work_categories()),
+                                                       config_values::to_text_list(config.deep_work_projects()));
+        all_time_deep_sec_ = read;
+    }
+    const std::int64_t all_time_sec = *all_time_deep_sec_;
     const double hours = static_cast<double>(all_time_sec) / 3600.0;
     const Rank rank = rank_for(hours, context_.colors());
     label->setText(rank.text);

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
 class AppContext;
 class QFrame;
@@ -72,6 +74,8 @@ public:
     // Recomputes the rank from the all-time deep-work hours and sets the
     // label's text and tooltip; the neutral label while gamification is off.
     void _update_user_rank();
+    // The all-time deep work is read again at the next rank (history changed).
+    void forget_deep_work() { all_time_deep_sec_.reset(); }
 
 private:
     void _on_setting_changed(const QString &key);
@@ -79,4 +83,7 @@ private:
     AppContext &context_;
     QPointer<QWidget> container_;
     QPointer<QLabel> rank_label_;
+    // The all-time deep work of the rank, kept until storage announces a
+    // change of sessions or a deep-work setting changes.
+    std::optional<std::int64_t> all_time_deep_sec_;
 };

@@ -457,7 +457,9 @@ void MainWindow::reload_page(int index)
 void MainWindow::refresh_history_views()
 {
     // The rank is recomputed from the remaining deep-work hours; the
-    // dashboard's Today, Week or Month view is computed again.
+    // dashboard's Today, Week or Month view is computed again. Both read
+    // afresh now: storage's own announcement of the deletion comes later.
+    dashboard->forget_stored_figures();
     dashboard->update_user_rank();
     dashboard->_on_period_changed(dashboard->period_group->checkedId());
 }

@@ -88,6 +88,14 @@ DashboardPage::DashboardPage(AppContext &context, QWidget *parent) : Page(contex
     });
 }
 
+void DashboardPage::forget_stored_figures()
+{
+    today_stored_.reset();
+    for (auto &period : period_stored_)
+        period.reset();
+    heat_days_.reset();
+}
+
 void DashboardPage::_forget_stored(bool sessions, bool tasks, bool deep_work)
 {
     // Today's figures hold the day's metrics (sessions, deep-work settings)
@@ -436,8 +444,12 @@ void DashboardPage::set_gamification(Achievements *achievements, CategoryLimitAl
 
 void DashboardPage::update_user_rank()
 {
-    if (achievements_)
+    // The window's calls (its build, a deletion of history) read the
+    // all-time deep work afresh; the look and the game switch reuse it.
+    if (achievements_) {
+        achievements_->forget_deep_work();
         achievements_->_update_user_rank();
+    }
 }
 
 void DashboardPage::update_achievements_ui()

@@ -90,6 +90,9 @@ public:
 
     // The page is on screen: the current page of a shown, not minimized window.
     bool is_on_screen() const;
+    // History changed under the page (a deletion by hand): every figure kept
+    // from storage is read again when next shown.
+    void forget_stored_figures();
 
     // The unproductive-streak notice for the running session of a pass.
     void _check_unproductive_streak(const RunningSession &session);
@@ -109,7 +112,8 @@ public:
     Achievements *achievements() const { return achievements_; }
     CategoryLimitAlerts *limit_alerts() const { return limit_alerts_; }
 
-    // The rank line of the sidebar, from the all-time deep-work time.
+    // The rank line of the sidebar, from the all-time deep-work time read
+    // afresh.
     virtual void update_user_rank();
     // The dashboard's badge strip (filled by Achievements).
     virtual void update_achievements_ui();
