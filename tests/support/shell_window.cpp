@@ -6,12 +6,14 @@
 #include "support/recording_shell.h"
 #include "support/scripted_prompter.h"
 #include "ui/app_context.h"
+#include "ui/background_jobs.h"
 #include "ui/exit_sequence.h"
 #include "ui/focus_mode.h"
 #include "ui/main_window.h"
 #include "ui/tray_manager.h"
 #include "utils/config_manager.h"
 
+#include <QElapsedTimer>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -145,4 +147,14 @@ void answer_next_message_box(int button, std::shared_ptr<MessageBoxAnswer> seen,
             box->reject();
     });
     timer->start(20);
+}
+
+bool ShellWindow::wait_for_jobs(int timeout_ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (context->jobs().running() > 0 && clock.elapsed() < timeout_ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    return context->jobs().running() == 0;
 }

@@ -53,6 +53,10 @@ struct ShellWindow
     explicit ShellWindow(const Options &options);
     ~ShellWindow();
 
+    // Runs the event loop until the context's background jobs have all
+    // delivered (at most `timeout_ms`); true when none is left.
+    bool wait_for_jobs(int timeout_ms = 10000);
+
     QString log_text() const;
     // The log pane's lines, without their "[HH:MM] " stamp.
     QStringList log_lines() const;

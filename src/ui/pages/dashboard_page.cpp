@@ -90,7 +90,8 @@ DashboardPage::DashboardPage(AppContext &context, QWidget *parent) : Page(contex
 
 void DashboardPage::forget_stored_figures()
 {
-    today_stored_.reset();
+    today_fresh_ = false;
+    ++today_generation_;
     for (auto &period : period_stored_)
         period.reset();
     heat_days_.reset();
@@ -101,8 +102,13 @@ void DashboardPage::_forget_stored(bool sessions, bool tasks, bool deep_work)
     // Today's figures hold the day's metrics (sessions, deep-work settings)
     // and the planning figures (tasks and the time spent on them); the
     // periods hold sessions and deep-work metrics; the heat map sessions.
-    if (sessions || tasks || deep_work)
-        today_stored_.reset();
+    if (sessions || tasks || deep_work) {
+        today_fresh_ = false;
+        ++today_generation_;
+        // New deep-work settings make the kept metrics wrong, not just old.
+        if (deep_work)
+            today_stored_.reset();
+    }
     if (sessions || deep_work)
         for (auto &period : period_stored_)
             period.reset();

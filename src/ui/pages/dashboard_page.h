@@ -248,7 +248,12 @@ private:
         PlanningAccuracy accuracy;
         std::optional<LeadTime> lead;
     };
-    const TodayStored &_today_stored(const QDate &today);
+    // The figures of `today` to show: the last ones read when they are of
+    // today, else none (neutral figures shown). When they are missing or
+    // storage changed since, one read starts in the background; its result
+    // redraws Today's figures once.
+    const TodayStored *_today_stored(const QDate &today);
+    void _read_today_stored(const QDate &today);
     // The period view's figures from storage, for `day`.
     struct PeriodStored
     {
@@ -260,6 +265,9 @@ private:
     const PeriodStored &_period_stored(int period_id, const QDate &today);
 
     std::optional<TodayStored> today_stored_;
+    bool today_fresh_ = false;      // nothing changed since they were read
+    bool today_reading_ = false;    // a read runs
+    quint64 today_generation_ = 0;  // counts the changes; a read of an older one is stale
     std::optional<PeriodStored> period_stored_[3];
     // The heat map's 14 days and the day they were read on; the look and
     // the days last drawn (nothing to redraw while both are the same).

@@ -11,6 +11,7 @@
 #include "core/tracker.h"
 #include "ui/achievements.h"
 #include "ui/app_context.h"
+#include "ui/background_jobs.h"
 #include "ui/category_limit_alerts.h"
 #include "ui/pages/dashboard_texts.h"
 #include "ui/shell_actions.h"
@@ -22,6 +23,7 @@
 #include "utils/pymath.h"
 #include "utils/text_cut.h"
 
+#include <QButtonGroup>
 #include <QFrame>
 #include <QLabel>
 
@@ -91,7 +93,9 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
 
     // Today's focus figures from storage (kept until storage, the day or
     // the deep-work settings change).
-    const TodayStored &stored = _today_stored(today);
+    static const TodayStored kNone;
+    const TodayStored *kept = _today_stored(today);
+    const TodayStored &stored = kept ? *kept : kNone;
     const AdvancedMetrics &metrics = stored.metrics;
     const std::int64_t switches = metrics.context_switches;
     const auto avg_focus_m = static_cast<std::int64_t>(std::floor(metrics.avg_focus_sec / 60));
@@ -212,23 +216,50 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
     lbl_insights->setText(dt::insights_html(insight, c));
 }
 
-const DashboardPage::TodayStored &DashboardPage::_today_stored(const QDate &today)
+const DashboardPage::TodayStored *DashboardPage::_today_stored(const QDate &today)
 {
-    if (today_stored_ && today_stored_->day == today)
-        return *today_stored_;
-    TodayStored stored;
-    stored.day = today;
-    if (StatsStore *storage = context().stats()) {
-        const ConfigManager &config = context().config();
-        const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
-        stored.metrics = storage->get_advanced_metrics(day, day,
-                                                       config_values::to_text_list(config.deep_work_categories()),
-                                                       config_values::to_text_list(config.deep_work_projects()));
-        stored.accuracy = storage->get_planning_accuracy();
-        stored.lead = storage->get_lead_time_analytics();
+    const bool of_today = today_stored_ && today_stored_->day == today;
+    if (!(of_today && today_fresh_) && !today_reading_)
+        _read_today_stored(today);
+    return today_stored_ && today_stored_->day == today ? &*today_stored_ : nullptr;
+}
+
+void DashboardPage::_read_today_stored(const QDate &today)
+{
+    StatsStore *storage = context().stats();
+    if (!storage) {
+        today_stored_ = TodayStored{today, {}, {}, std::nullopt};
+        today_fresh_ = true;
+        return;
     }
-    today_stored_ = std::move(stored);
-    return *today_stored_;
+    const ConfigManager &config = context().config();
+    const QStringList deep_cats = config_values::to_text_list(config.deep_work_categories());
+    const QStringList deep_projs = config_values::to_text_list(config.deep_work_projects());
+    const quint64 generation = today_generation_;
+    today_reading_ = true;
+    // Off the GUI thread: the pass never waits for storage.
+    context().jobs().run(
+        [storage, today, deep_cats, deep_projs](const JobControl &) {
+            TodayStored stored;
+            stored.day = today;
+            const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+            stored.metrics = storage->get_advanced_metrics(day, day, deep_cats, deep_projs);
+            stored.accuracy = storage->get_planning_accuracy();
+            stored.lead = storage->get_lead_time_analytics();
+            return stored;
+        },
+        [this, generation](const TodayStored &stored) {
+            today_reading_ = false;
+            today_stored_ = stored;
+            // A change that came while it read leaves it stale: the redraw
+            // below shows it and reads once more.
+            today_fresh_ = generation == today_generation_;
+            if (is_on_screen() && period_group->checkedId() == 0 && last_stats && !last_stats->is_paused)
+                _update_today_figures(*last_stats);
+            else if (!today_fresh_)
+                _read_today_stored(stored.day);
+        },
+        this);
 }
 
 void DashboardPage::_run_today_checks(const CurrentStats &stats)

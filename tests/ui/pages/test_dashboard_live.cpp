@@ -114,7 +114,12 @@ struct Dashboard
     }
     ~Dashboard() { sw.context->set_clock(nullptr); }
 
-    void pass(const CurrentStats &stats) { sw.window->update_dashboard(stats); }
+    // A pass and the storage reads it started (they redraw when done).
+    void pass(const CurrentStats &stats)
+    {
+        sw.window->update_dashboard(stats);
+        QVERIFY(sw.wait_for_jobs());
+    }
     QString text(QLabel *label) const { return label->text(); }
     QStringList balloon_texts() const
     {

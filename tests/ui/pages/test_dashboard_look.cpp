@@ -136,6 +136,7 @@ void TestDashboardLook::busy_day_in_the_look()
     sw.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(sw.window.get()));
     sw.window->update_dashboard(busy_day());
+    QVERIFY(sw.wait_for_jobs());
     QCoreApplication::processEvents();
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();

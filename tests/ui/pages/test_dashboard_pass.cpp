@@ -95,7 +95,12 @@ struct Dash
     }
     ~Dash() { sw.context->set_clock(nullptr); }
 
-    void pass(const CurrentStats &stats) { sw.window->update_dashboard(stats); }
+    // A pass and the storage reads it started (they redraw when done).
+    void pass(const CurrentStats &stats)
+    {
+        sw.window->update_dashboard(stats);
+        QVERIFY(sw.wait_for_jobs());
+    }
     // Rows written behind the program's back: storage has not announced them.
     void write_unannounced(const std::vector<StoredSession> &rows) { store_sessions(sw.storage->db_name(), rows); }
     // Storage's announcement of a write, as it reaches the window (queued).

@@ -57,7 +57,12 @@ struct Dash
     }
     ~Dash() { sw.context->set_clock(nullptr); }
 
-    void pass(const CurrentStats &stats) { sw.window->update_dashboard(stats); }
+    // A pass and the storage reads it started (they redraw when done).
+    void pass(const CurrentStats &stats)
+    {
+        sw.window->update_dashboard(stats);
+        QVERIFY(sw.wait_for_jobs());
+    }
     const ColorTable &c() const { return sw.context->colors(); }
     QString insights() const { return page->lbl_insights->text(); }
     // The insight text inside its one outer span.

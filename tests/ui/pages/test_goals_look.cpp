@@ -122,6 +122,7 @@ void TestGoalsLook::pages_in_the_look()
     sw.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(sw.window.get()));
     sw.window->update_dashboard(working_day());
+    QVERIFY(sw.wait_for_jobs());
     QCoreApplication::processEvents();
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
