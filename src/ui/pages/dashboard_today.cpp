@@ -89,7 +89,6 @@ void DashboardPage::_update_today_figures(const CurrentStats &stats)
     goal_progress_circle->set_value(static_cast<int>(goal_pct));
     goal_progress_circle->set_color(dt::goal_colour(goal_pct, c));
     goal_progress_circle->set_title(QStringLiteral("ЦЕЛЬ ДНЯ"));
-    goal_progress_circle->update();
 
     // Today's focus figures from storage (kept until storage, the day or
     // the deep-work settings change).

@@ -82,20 +82,30 @@ void CircularProgress::update_colors(bool is_dark)
     update();
 }
 
+// Each setter repaints only on a change: the dashboard sets all three on
+// every pass, mostly to what they already are.
 void CircularProgress::set_value(double value)
 {
-    value_ = std::isnan(value) ? 0.0 : std::min(std::max(value, 0.0), 100.0);
+    const double clamped = std::isnan(value) ? 0.0 : std::min(std::max(value, 0.0), 100.0);
+    if (clamped == value_)
+        return;
+    value_ = clamped;
     update();
 }
 
 void CircularProgress::set_color(const QString &hex_color)
 {
-    progress_color_ = QColor(hex_color);
+    const QColor colour(hex_color);
+    if (colour == progress_color_)
+        return;
+    progress_color_ = colour;
     update();
 }
 
 void CircularProgress::set_title(const QString &title)
 {
+    if (title == title_)
+        return;
     title_ = title;
     update();
 }
