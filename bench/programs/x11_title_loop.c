@@ -34,6 +34,7 @@ static int read_window(Display *dpy, Window w, Atom property, Atom type, long le
 
 int main(int argc, char **argv)
 {
+    (void)argv;
     const int verbose = argc > 1;
     Display *dpy = XOpenDisplay(NULL);
     if (!dpy) {

@@ -1,5 +1,7 @@
 #include "ui/pages/card.h"
 
+#include "ui/widgets/card_shadow.h"
+
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -26,7 +28,9 @@ QLabel *make_card_title(const QString &text, QWidget *parent)
 
 QGraphicsDropShadowEffect *make_card_shadow()
 {
-    auto *effect = new QGraphicsDropShadowEffect();
+    // Blurred once per card size: a card that repaints every second (the
+    // live timer, the timelines) would blur its shadow each time otherwise.
+    auto *effect = new CardShadow();
     effect->setBlurRadius(15);
     effect->setOffset(0, 2);
     effect->setColor(QColor(0, 0, 0, 30));
