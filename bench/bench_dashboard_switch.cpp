@@ -150,10 +150,19 @@ void timed(benchmark::State &state, const std::string &name, Before &&before, Bo
     state.counters["median_ms"] = ms[ms.size() / 2];
 }
 
+// Made on first use; gone before the application (report).
+std::unique_ptr<BareStack> &bare_slot()
+{
+    static std::unique_ptr<BareStack> b;
+    return b;
+}
+
 void BM_BareStackSwitch(benchmark::State &state)
 {
-    static BareStack bare;
-    timed(state, "bare stack: 30 x 5 table", [] { bare.first_button->click(); }, [] { bare.table_button->click(); });
+    if (!bare_slot())
+        bare_slot() = std::make_unique<BareStack>();
+    BareStack &bare = *bare_slot();
+    timed(state, "bare stack: 30 x 5 table", [&] { bare.first_button->click(); }, [&] { bare.table_button->click(); });
 }
 BENCHMARK(BM_BareStackSwitch)->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -186,6 +195,7 @@ void print_table()
                     kTargetMs, ms <= kTargetMs ? "ok" : "OVER");
     }
     std::printf("(baseline: a window of the same size switching its stack to a 30 x 5 table)\n");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -195,5 +205,6 @@ int main(int argc, char **argv)
     return run_gui_benchmarks(argc, argv, [] {
         print_table();
         window_slot().reset();
+        bare_slot().reset();
     });
 }
