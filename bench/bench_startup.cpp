@@ -1,9 +1,16 @@
-// Start-up to the window shown: the real program (Release, plain database)
-// launched on a private Xvfb with an empty database, a synthetic year and five
-// synthetic years (about 685 sessions a day), each against a bare Qt window of
-// the same size launched the same way. The time runs from the launch to the
-// X server's MapNotify of the 1200 x 850 main window; the program is then told
+// Start-up to the window shown: the real program (Release) launched on a
+// private Xvfb with an empty database, a synthetic year and five synthetic
+// years (about 685 sessions a day), each against a bare Qt window of the same
+// size launched the same way. The time runs from the launch to the X
+// server's MapNotify of the 1200 x 850 main window; the program is then told
 // to end (its exit waits for the start-up copy, outside the measured time).
+//
+// Encrypted, the same histories under a master password: the password is
+// typed into the program's dialog (xdotool) and the time runs from the press
+// of Enter to the main window's MapNotify, against the bare window plus one
+// key derivation (PBKDF2-HMAC-SHA1, 256,000 rounds) measured in the same run.
+// Targets: plain at most 2x the bare window; encrypted at most 2x the bare
+// window plus one key derivation.
 #include "core/data_manager.h"
 #include "support/query_year.h"
 #include "utils/local_time.h"
@@ -16,12 +23,17 @@
 #include <QTemporaryDir>
 
 #include <X11/Xlib.h>
+#include <openssl/evp.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -58,7 +70,12 @@ struct Screen
 
     // Waits for a top-level window of at least the main window's size to be
     // mapped; false after 60 s.
-    bool wait_for_window()
+    bool wait_for_window() { return wait_for_map(true) != 0; }
+
+    // Waits for a top-level window to be mapped: of at least the main
+    // window's size (`main`), or smaller (a dialog). Answers the window, or 0
+    // after 60 s.
+    ::Window wait_for_map(bool main)
     {
         QElapsedTimer limit;
         limit.start();
@@ -69,14 +86,27 @@ struct Screen
                 if (ev.type != MapNotify)
                     continue;
                 XWindowAttributes attrs;
-                if (XGetWindowAttributes(dpy, ev.xmap.window, &attrs) && attrs.width >= kWidth
-                    && attrs.height >= kHeight)
-                    return true;
+                if (!XGetWindowAttributes(dpy, ev.xmap.window, &attrs) || attrs.map_state != IsViewable)
+                    continue;
+                const bool large = attrs.width >= kWidth && attrs.height >= kHeight;
+                if (large == main && attrs.width > 50)
+                    return ev.xmap.window;
             }
             pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
             ::poll(&fd, 1, 50);
         }
-        return false;
+        return 0;
+    }
+
+    // Runs xdotool on this screen; false when it fails.
+    bool xdotool(const QStringList &args) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdotool"), args);
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 };
 
@@ -115,6 +145,36 @@ QString data_root(int years)
     return root;
 }
 
+// The master password of the encrypted histories: typed by xdotool, so plain
+// ASCII.
+const QString kPassword = QStringLiteral("bench-start-7");
+
+// The same histories encrypted with kPassword, in data folders of their own.
+QString encrypted_root(int years)
+{
+    static QTemporaryDir base;
+    static std::map<int, QString> roots;
+    if (const auto it = roots.find(years); it != roots.end())
+        return it->second;
+    const QString plain = data_root(years);
+    const QString root = base.filePath(QStringLiteral("encrypted-%1").arg(years));
+    const QString from = QDir(plain).filePath(QStringLiteral("Tempovia/data"));
+    const QString to = QDir(root).filePath(QStringLiteral("Tempovia/data"));
+    QDir().mkpath(to);
+    if (!QFile::copy(QDir(from).filePath(QStringLiteral("activity_data.db")),
+                     QDir(to).filePath(QStringLiteral("activity_data.db"))))
+        std::abort();
+    qputenv("APPDATA", QFile::encodeName(root));
+    {
+        DataManager dm;
+        if (!dm.change_db_encryption(kPassword))
+            std::abort();
+    }
+    QDir(QDir(to).filePath(QStringLiteral("backups"))).removeRecursively();
+    roots[years] = root;
+    return root;
+}
+
 // Launches `program` and answers the seconds until its window is mapped.
 double launch_once(const QString &program, const QStringList &args, const QString &appdata)
 {
@@ -143,11 +203,104 @@ double launch_once(const QString &program, const QStringList &args, const QStrin
     return seconds;
 }
 
+// Launches the program on an encrypted history, types the password into its
+// dialog and answers the seconds from the press of Enter until the main
+// window is mapped.
+double launch_encrypted_once(const QString &appdata)
+{
+    Screen &s = screen();
+    XSync(s.dpy, True);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), s.display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("APPDATA"), appdata);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(TEMPOVIA_BINARY), {});
+    const ::Window dialog = s.wait_for_map(false);
+    if (!dialog)
+        std::abort();
+    const QString id = QString::number(dialog);
+    if (!s.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id})
+        || !s.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), kPassword}))
+        std::abort();
+    QElapsedTimer timer;
+    timer.start();
+    s.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    const bool shown = s.wait_for_window();
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    p.terminate();
+    if (!p.waitForFinished(120000))
+        p.kill();
+    if (!shown)
+        std::abort();
+    return seconds;
+}
+
+// The medians of the run, for the closing table.
+std::map<std::string, double> &medians()
+{
+    static std::map<std::string, double> m;
+    return m;
+}
+
+void keep_median(benchmark::State &state, const std::string &name, std::vector<double> ms)
+{
+    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+    medians()[name] = ms[ms.size() / 2];
+    state.counters["median_ms"] = ms[ms.size() / 2];
+}
+
 void BM_BareWindow(benchmark::State &state)
 {
-    for (auto _ : state)
-        state.SetIterationTime(launch_once(QStringLiteral(BARE_WINDOW),
-                                           {QString::number(kWidth), QString::number(kHeight)}, QString()));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const double secs = launch_once(QStringLiteral(BARE_WINDOW),
+                                        {QString::number(kWidth), QString::number(kHeight)}, QString());
+        state.SetIterationTime(secs);
+        ms.push_back(secs * 1000);
+    }
+    keep_median(state, "bare window", ms);
+}
+
+// One derivation of the page key from the password, as the program makes it
+// once per start.
+void BM_KeyDerivation(benchmark::State &state)
+{
+    const QByteArray pass = kPassword.toUtf8();
+    const unsigned char salt[16] = {7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5, 2};
+    std::vector<double> ms;
+    for (auto _ : state) {
+        unsigned char key[32];
+        const auto t0 = std::chrono::steady_clock::now();
+        PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), int(pass.size()), salt, int(sizeof salt), 256000, 32, key);
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize(key);
+        state.SetIterationTime(secs);
+        ms.push_back(secs * 1000);
+    }
+    keep_median(state, "key derivation", ms);
+}
+
+void BM_TempoviaEncryptedStartup(benchmark::State &state)
+{
+    const int years = static_cast<int>(state.range(0));
+    const QString root = encrypted_root(years);
+    const QString backups = QDir(root).filePath(QStringLiteral("Tempovia/data/backups"));
+    launch_encrypted_once(root); // settings and rules written once
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(backups).removeRecursively();
+        state.ResumeTiming();
+        const double secs = launch_encrypted_once(root);
+        state.SetIterationTime(secs);
+        ms.push_back(secs * 1000);
+    }
+    keep_median(state, "encrypted, from Enter / " + std::to_string(years) + " years", ms);
 }
 
 void BM_TempoviaStartup(benchmark::State &state)
@@ -155,12 +308,41 @@ void BM_TempoviaStartup(benchmark::State &state)
     const QString root = data_root(static_cast<int>(state.range(0)));
     const QString backups = QDir(root).filePath(QStringLiteral("Tempovia/data/backups"));
     launch_once(QStringLiteral(TEMPOVIA_BINARY), {}, root); // settings and rules written once
+    std::vector<double> ms;
     for (auto _ : state) {
         state.PauseTiming();
         QDir(backups).removeRecursively(); // every start adds a copy; keep the disk lean
         state.ResumeTiming();
-        state.SetIterationTime(launch_once(QStringLiteral(TEMPOVIA_BINARY), {}, root));
+        const double secs = launch_once(QStringLiteral(TEMPOVIA_BINARY), {}, root);
+        state.SetIterationTime(secs);
+        ms.push_back(secs * 1000);
     }
+    keep_median(state, "plain / " + std::to_string(state.range(0)) + " years", ms);
+}
+
+void print_table()
+{
+    const auto bare = medians().find("bare window");
+    const auto kdf = medians().find("key derivation");
+    if (bare == medians().end())
+        return;
+    std::printf("\n%-34s %10s %12s %8s  %s\n", "start-up to the window (median)", "ms", "baseline ms", "ratio",
+                "target");
+    for (const auto &[name, ms] : medians()) {
+        if (name == "bare window" || name == "key derivation")
+            continue;
+        const bool encrypted = name.rfind("encrypted", 0) == 0;
+        if (encrypted && kdf == medians().end())
+            continue;
+        const double baseline = bare->second + (encrypted ? kdf->second : 0.0);
+        std::printf("%-34s %10.1f %12.1f %7.2fx  %s\n", name.c_str(), ms, baseline, ms / baseline,
+                    ms <= 2 * bare->second + (encrypted ? kdf->second : 0.0) ? "ok" : "OVER");
+    }
+    std::printf("(baseline: the bare window %.1f ms%s; target: 2x the bare window%s)\n", bare->second,
+                kdf != medians().end() ? (", plus one key derivation " + std::to_string(kdf->second).substr(0, 6)
+                                          + " ms for the encrypted starts").c_str()
+                                       : "",
+                kdf != medians().end() ? " (plus the derivation)" : "");
 }
 
 } // namespace
@@ -174,6 +356,24 @@ BENCHMARK(BM_TempoviaStartup)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
+BENCHMARK(BM_KeyDerivation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_TempoviaEncryptedStartup)
+    ->ArgName("years")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 BENCHMARK(BM_BareWindow)->Name("BM_BareWindow/again")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_table();
+    return 0;
+}

@@ -90,7 +90,12 @@ void Startup::start_backup()
     DataManager *dm = objects_->data_manager.get();
     if (!dm || objects_->backup_job.joinable())
         return;
-    objects_->backup_job = std::thread([dm] { dm->run_startup_backup(); });
+    // The summaries' whole comparison first: a drift found is repaired and
+    // the views that show the figures follow storage's announcement.
+    objects_->backup_job = std::thread([dm] {
+        dm->verify_summary_tables();
+        dm->run_startup_backup();
+    });
 }
 
 void Startup::wait_for_backup()

@@ -87,6 +87,7 @@ public:
     // (Database)
     using BackupOutcome = Database::BackupOutcome;
     BackupOutcome run_startup_backup() { return database_.run_startup_backup(); }
+    bool verify_summary_tables() { return database_.verify_summary_tables(); }
     void set_damage_listener(std::function<void()> listener) { database_.set_damage_listener(std::move(listener)); }
     bool damage_found() const { return database_.damage_found(); }
     std::optional<QString> take_damage_notice() { return database_.take_damage_notice(); }

@@ -9,6 +9,7 @@ enum class StorageChange {
     idle_split,         // an idle row split into work and a break
     sessions_deleted,   // sessions removed (a date range by hand, or by retention)
     tasks_changed,      // a task added, changed, moved or removed
+    summaries_refilled, // the statistics' summaries differed from the sessions and were computed anew
 };
 
 // Called once per committed change, on the thread that made it, with no

@@ -36,6 +36,7 @@ AppContext::AppContext(const Services &services, QObject *parent)
     });
     if (storage_) {
         storage_subscription_ = storage_->change_listeners().subscribe([this](StorageChange change) {
+            ++(change == StorageChange::tasks_changed ? tasks_serial_ : sessions_serial_);
             QMetaObject::invokeMethod(this, [this, change] { _on_storage_change(change); }, Qt::QueuedConnection);
         });
     }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -97,6 +98,14 @@ public:
     // each pass of the tracker thread; pages never call it).
     void publish_stats(const CurrentStats &stats);
 
+    // How many changes of the sessions (every kind but tasks_changed) and of
+    // the tasks storage has announced so far: counted on the thread of the
+    // change as it is announced, before the signal is queued. Any thread may
+    // read them; a reader that takes them before it reads knows what its
+    // read has seen.
+    quint64 sessions_serial() const { return sessions_serial_.load(); }
+    quint64 tasks_serial() const { return tasks_serial_.load(); }
+
 Q_SIGNALS:
     // Today's statistics, once a second while tracking runs.
     void statsUpdated(const CurrentStats &stats);
@@ -128,6 +137,8 @@ private:
     std::unique_ptr<ShellActions> no_shell_;
     ShellActions *shell_;
     std::optional<CurrentStats> last_stats_;
+    std::atomic<quint64> sessions_serial_{0};
+    std::atomic<quint64> tasks_serial_{0};
 
     ConfigManager::ChangeListeners::Subscription config_subscription_;
     StorageListeners::Subscription storage_subscription_;

@@ -100,7 +100,8 @@ MainWindow::MainWindow(AppContext &context)
     _setup_shell();
     _setup_overlay();
 
-    analytics->load_journal();
+    // Read off the GUI thread: the dashboard shows first.
+    analytics->load_journal_in_background();
     dashboard->update_user_rank();
     if (config->auto_start_enabled())
         start_tracking();

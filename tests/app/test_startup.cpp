@@ -77,6 +77,8 @@ private Q_SLOTS:
     void retention_cleans_up_before_the_window();
     void no_log_file_ends_with_code_1();
     void start_up_copy_is_taken_after_the_window_and_awaited();
+    void summary_drift_is_repaired_after_the_window_data();
+    void summary_drift_is_repaired_after_the_window();
     void damaged_database_is_shown_once_data();
     void damaged_database_is_shown_once();
     void files_are_owner_only_in_an_open_folder_data();
@@ -350,6 +352,71 @@ void TestStartup::start_up_copy_is_taken_after_the_window_and_awaited()
     const QStringList copies = backups.entryList(QDir::Files);
     QCOMPARE(copies.size(), 1);
     QCOMPARE(count_rows(backups.filePath(copies[0]), "activities"), 2000);
+    QVERIFY(ui.events.isEmpty());
+}
+
+void TestStartup::summary_drift_is_repaired_after_the_window_data()
+{
+    // What another program did to the file while Tempovia was closed, to the
+    // sessions of a day long before the newest week.
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<int>("refreshes");
+    QTest::newRow("an old day's seconds changed in a summary")
+        << "UPDATE stats_day_category SET total_sec = total_sec + 500 WHERE date_str = '2020-01-01'" << 1;
+    QTest::newRow("an old session replaced past the triggers")
+        << "INSERT OR REPLACE INTO activities (id, date_str, start_time, duration, category, productive) "
+           "SELECT id, date_str, start_time, duration + 900, category, productive FROM activities "
+           "WHERE date_str = '2020-01-01'"
+        << 1;
+    QTest::newRow("no drift: no refresh") << "SELECT 1" << 0;
+}
+
+void TestStartup::summary_drift_is_repaired_after_the_window()
+{
+    QFETCH(QString, write);
+    QFETCH(int, refreshes);
+    // How far the summaries' seconds are from the sessions'.
+    const std::string drift = "SELECT (SELECT SUM(total_sec) FROM stats_day_category) - "
+                              "(SELECT SUM(duration) FROM activities)";
+    TempAppData env;
+    {
+        DataManager existing;
+        for (const QString &date : {QStringLiteral("2020-01-01"), today_str()}) {
+            SessionRecord r = make_session_record(date + "T10:00:00", 3600, QStringLiteral("разработка"),
+                                                  QStringLiteral("s-") + date);
+            existing.add_session_data(r);
+        }
+        existing.flush();
+        db::Connection conn = raw_connection(existing);
+        conn.exec(write.toStdString());
+    }
+    RecordingUi ui;
+    Startup startup(*qApp, ui, QStringList{"tempovia"});
+    QVERIFY(!startup.build());
+    // The start did not compare the whole history before the window.
+    const std::int64_t before = *raw_connection(*startup.data_manager()).query_int(drift);
+    QCOMPARE(before != 0, refreshes > 0);
+
+    QSignalSpy refreshed(startup.context(), &AppContext::sessionsChanged);
+    QTimer::singleShot(0, [&] {
+        // Past the comparison (its thread) and its announcement's turn of
+        // the event loop, or 20 s.
+        auto *poll = new QTimer(qApp);
+        auto waited = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [&, poll, waited] {
+            *waited += 20;
+            const bool compared = !startup.data_manager() || QDir(get_config_path("backups")).entryList(QDir::Files).size() == 1;
+            if ((compared && *waited >= 300) || *waited >= 20000) {
+                poll->deleteLater();
+                QCoreApplication::exit(0);
+            }
+        });
+        poll->start(20);
+    });
+    QCOMPARE(startup.run(), 0);
+    QCOMPARE(*raw_connection(*startup.data_manager()).query_int(drift), 0);
+    // The views that show the figures were told once.
+    QCOMPARE(refreshed.count(), refreshes);
     QVERIFY(ui.events.isEmpty());
 }
 

@@ -139,6 +139,8 @@ private Q_SLOTS:
     void kept_as_they_are_when_current();
     void refilled_when_they_drift_data();
     void refilled_when_they_drift();
+    void an_older_drift_is_repaired_by_the_whole_check_data();
+    void an_older_drift_is_repaired_by_the_whole_check();
     void survive_a_change_of_encryption();
 };
 
@@ -297,6 +299,66 @@ void TestStatsSummaries::refilled_when_they_drift()
     // Once refilled, the next start finds them right and leaves them alone.
     { DataManager again; }
     QCOMPARE(log.matching(QStringLiteral("Сводные таблицы статистики разошлись")).size(), 1);
+}
+
+void TestStatsSummaries::an_older_drift_is_repaired_by_the_whole_check_data()
+{
+    // A drift on a day before the newest week: the start leaves it to the
+    // whole comparison that runs after the window. The first session is of
+    // January, the others of March.
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("drift");
+    QTest::addColumn<bool>("repaired");
+    const QString sessions = "SELECT (SELECT COUNT(*) FROM activities) - (SELECT SUM(sessions) FROM stats_day_category)";
+    QTest::newRow("INSERT OR REPLACE over a January session")
+        << "INSERT OR REPLACE INTO activities (id, date_str, start_time, duration, category, productive, app_name, "
+           "project) VALUES (1, '2024-01-10', '2024-01-10T09:00:00', 999, 'документы', 'Да', 'vim', 'P2')"
+        << sessions << true;
+    QTest::newRow("January seconds of a summary changed")
+        << "UPDATE stats_day_app SET total_sec = total_sec + 100 WHERE date_str = '2024-01-10'"
+        << "SELECT (SELECT SUM(total_sec) FROM stats_day_app) - (SELECT SUM(duration) FROM activities)" << true;
+    QTest::newRow("the all-time summary changed")
+        << "UPDATE stats_category_project SET sessions = sessions + 3"
+        << "SELECT (SELECT SUM(sessions) FROM stats_category_project) - (SELECT COUNT(*) FROM activities)" << true;
+    QTest::newRow("nothing changed") << "SELECT 1" << sessions << false;
+}
+
+void TestStatsSummaries::an_older_drift_is_repaired_by_the_whole_check()
+{
+    QFETCH(QString, write);
+    QFETCH(QString, drift);
+    QFETCH(bool, repaired);
+    TempAppData env;
+    QString path;
+    {
+        DataManager dm;
+        path = dm.db_name();
+        store_sessions(path, {productive_session("2024-01-10T10:00:00", 600),
+                              unproductive_session("2024-03-04T11:00:00", 300),
+                              productive_session("2024-03-05T09:00:00", 1200)});
+    }
+    exec_sql(path, write);
+    const std::int64_t before = *open_database(path).query_int(drift.toStdString());
+    QCOMPARE(before != 0, repaired);
+
+    LogCapture log;
+    DataManager dm;
+    // The start compared the newest days only.
+    QCOMPARE(*open_database(path).query_int(drift.toStdString()), before);
+    QCOMPARE(log.matching(QStringLiteral("Сводные таблицы статистики разошлись")).size(), 0);
+
+    std::vector<StorageChange> told;
+    const auto subscription = dm.change_listeners().subscribe([&](StorageChange c) { told.push_back(c); });
+    QCOMPARE(dm.verify_summary_tables(), repaired);
+    QCOMPARE(*open_database(path).query_int(drift.toStdString()), 0);
+    QString why;
+    QVERIFY2(matches(dm, "2024-01-01", "2024-03-31", why), qPrintable(why));
+    QCOMPARE(log.matching(QStringLiteral("Сводные таблицы статистики разошлись")).size(), repaired ? 1 : 0);
+    QCOMPARE(told, repaired ? std::vector<StorageChange>{StorageChange::summaries_refilled}
+                            : std::vector<StorageChange>{});
+    // Once refilled, a second comparison finds nothing and tells nobody.
+    QVERIFY(!dm.verify_summary_tables());
+    QCOMPARE(told.size(), repaired ? std::size_t(1) : std::size_t(0));
 }
 
 void TestStatsSummaries::survive_a_change_of_encryption()

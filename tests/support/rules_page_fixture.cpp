@@ -1,7 +1,11 @@
 #include "support/rules_page_fixture.h"
 
+#include "ui/app_context.h"
+#include "ui/background_jobs.h"
+
 #include "core/classifier.h"
 #include "core/data_manager.h"
+#include "support/recording_shell.h"
 #include "support/scripted_prompter.h"
 #include "support/storage_support.h"
 #include "support/test_files.h"
@@ -23,6 +27,11 @@ RulesPageWindow::RulesPageWindow(std::function<void(ConfigManager &)> configure)
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qFatal("the window was not shown");
+    // The pages' first reads in the background (the journal, the count of
+    // hand corrections) have answered: tests start on a settled window.
+    if (!QTest::qWaitFor([this] { return context->jobs().running() == 0; }, 10000))
+        qFatal("the pages' first reads did not answer");
+    shell().log_lines.clear(); // the start's lines (the journal's first load)
 }
 
 void RulesPageWindow::load_editor_rules()

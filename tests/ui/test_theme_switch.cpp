@@ -6,6 +6,7 @@
 #include "support/storage_support.h"
 #include "support/test_files.h"
 #include "ui/app_context.h"
+#include "ui/background_jobs.h"
 #include "ui/main_window.h"
 #include "ui/pages/analytics_page.h"
 #include "ui/pages/dashboard_page.h"
@@ -157,7 +158,8 @@ void TestThemeSwitch::the_shown_page_decides_the_journal_reload()
     w.storage->flush();
     auto *analytics = qobject_cast<AnalyticsPage *>(w.window->page_at(ShellActions::PAGE_ANALYTICS));
     w.window->on_menu_click(ShellActions::PAGE_ANALYTICS);
-    QCOMPARE(analytics->log_table->rowCount(), 1);
+    // The selection reads in the background.
+    QTRY_COMPARE(analytics->log_table->rowCount(), 1);
     w.window->on_menu_click(page);
     w.storage->add_session_data(make_session_record(today + "T08:20:00", 600));
     w.storage->flush();
@@ -165,6 +167,7 @@ void TestThemeSwitch::the_shown_page_decides_the_journal_reload()
 
     w.window->toggle_theme();
     QCoreApplication::processEvents();
+    QTRY_COMPARE(w.context->jobs().running(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(analytics->log_table->rowCount(), rows_after);
 }

@@ -106,6 +106,15 @@ public:
     // is up; a change of encryption waits for it. A second call does nothing.
     BackupOutcome run_startup_backup();
 
+    // The start's whole comparison of the statistics' summary tables with
+    // the stored sessions (the constructor compared the newest days only):
+    // one pass over the sessions on a connection of its own, writers going
+    // on; a drift is logged, the summaries are refilled and
+    // `summaries_refilled` is announced. Answers whether they were refilled;
+    // false on a failure, which is logged. Meant to run once per start, off
+    // the GUI thread, after the window is up, beside the start-up copy.
+    bool verify_summary_tables();
+
     // Damage of the database file: found by the constructor, by the start-up
     // check, or by any statement that the engine answers "malformed". It is
     // logged at ERROR once. The listener is called once (on the thread that

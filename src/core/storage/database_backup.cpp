@@ -1,6 +1,7 @@
 // Database: the start-up copy into "backups" (checked, taken with the
 // engine's online backup, rotated) and the damage of the database file.
 #include "core/storage/database.h"
+#include "core/storage/summary_tables.h"
 
 #include "core/db/sqlite_api.h"
 #include "platform/file_io.h"
@@ -89,6 +90,21 @@ Database::BackupOutcome Database::run_startup_backup()
     if (!backup_due_.exchange(false))
         return BackupOutcome::not_needed;
     return _backup_database();
+}
+
+bool Database::verify_summary_tables()
+{
+    bool refilled = false;
+    try {
+        db::Connection conn = _connect();
+        refilled = summary_tables::verify_all(conn);
+    } catch (const std::exception &e) {
+        spdlog::error("❌ Проверка сводных таблиц статистики не удалась: {}", e.what());
+        return false;
+    }
+    if (refilled)
+        listeners_.notify(StorageChange::summaries_refilled);
+    return refilled;
 }
 
 Database::BackupOutcome Database::_backup_database()

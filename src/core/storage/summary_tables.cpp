@@ -16,13 +16,20 @@
 // Triggers cannot see every write: an INSERT OR REPLACE from another program
 // deletes the old row without firing the delete trigger (unless that
 // program turned recursive triggers on), and a program may write a summary
-// table itself. So each start also compares, in one pass over `activities`,
-// the number of sessions and their seconds with the summaries' own totals,
-// and refills the summaries when they differ.
+// table itself. So each start compares the number of sessions and their
+// seconds with the summaries' own totals, in two steps: before the window,
+// the trigger set and the newest days of the history (where another
+// program's writes land), which costs a few milliseconds at any size; after
+// the window, on a thread of its own, the whole table in one pass
+// (verify_all). Either refills the summaries when they differ.
 #include "core/storage/summary_tables.h"
 #include "core/stored_texts.h"
 
+#include <QDate>
+
 #include <spdlog/spdlog.h>
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -225,6 +232,70 @@ std::string consistency_query()
            + " FROM (SELECT COUNT(*) AS n, COALESCE(SUM(COALESCE(duration, 0)), 0) AS sec FROM activities) AS a";
 }
 
+// How many of the newest days (up to the newest stored date) the start
+// compares before the window.
+constexpr int kNewestDays = 7;
+
+// One query that answers 1 when every summary kept per date holds as many
+// sessions and seconds from date ?1 on as `activities` does, else 0. Reads
+// only those days' rows (the date index), the punch card's condition
+// included.
+std::string newest_days_query()
+{
+    std::string checks;
+    for (const Summary &s : summaries()) {
+        bool by_date = false;
+        for (const auto &[column, expr] : s.keys)
+            by_date = by_date || (std::string(column) == "date_str" && std::string(expr) == "{r}.date_str");
+        if (!by_date)
+            continue;
+        const std::string f = filter_of(s, "activities");
+        const std::string rows = "FROM activities WHERE date_str >= ?1" + (f.empty() ? "" : " AND (" + f + ")");
+        checks += std::string(checks.empty() ? "" : " AND ") + "(SELECT COALESCE(SUM(sessions), 0) FROM " + s.table
+                  + " WHERE date_str >= ?1) = (SELECT COUNT(*) " + rows + ") AND (SELECT COALESCE(SUM(total_sec), 0) FROM "
+                  + s.table + " WHERE date_str >= ?1) = (SELECT COALESCE(SUM(COALESCE(duration, 0)), 0) " + rows + ")";
+    }
+    return "SELECT " + checks;
+}
+
+// The first of the newest days: kNewestDays back from the newest stored
+// date (that date itself when it is no date); none without sessions.
+std::optional<QString> newest_days_start(db::Connection &conn)
+{
+    const std::optional<QString> newest = conn.query_text("SELECT MAX(date_str) FROM activities");
+    if (!newest || newest->isEmpty())
+        return std::nullopt;
+    const QDate last = QDate::fromString(*newest, QStringLiteral("yyyy-MM-dd"));
+    if (!last.isValid())
+        return newest;
+    return last.addDays(-(kNewestDays - 1)).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool newest_days_consistent(db::Connection &conn)
+{
+    const std::optional<QString> first = newest_days_start(conn);
+    if (!first) {
+        // No sessions: no summary may hold any.
+        std::string empty;
+        for (const Summary &s : summaries())
+            empty += std::string(empty.empty() ? "SELECT " : " AND ") + "NOT EXISTS (SELECT 1 FROM " + s.table + ")";
+        return conn.query_int(empty).value_or(0) == 1;
+    }
+    db::Statement st = conn.prepare(newest_days_query());
+    st.bind_all(*first);
+    return st.step() && st.int64(0) == 1;
+}
+
+void refill(db::Connection &conn)
+{
+    for (const Summary &s : summaries()) {
+        conn.exec("DELETE FROM " + std::string(s.table));
+        conn.exec(fill_statement(s));
+    }
+}
+
+const char *const kDriftWarning = "⚠️ Сводные таблицы статистики разошлись с сохранёнными сессиями: пересчитываются заново";
+
 std::optional<QString> stored_sql(db::Connection &conn, const SchemaObject &o)
 {
     return conn.query_text("SELECT sql FROM sqlite_master WHERE type = ? AND name = ?", o.type, o.name);
@@ -247,13 +318,11 @@ void summary_tables::init_schema(db::Connection &conn)
         }
     }
     if (current) {
-        if (conn.query_int(consistency_query()).value_or(0) == 1)
+        // The whole table is compared after the window (verify_all).
+        if (newest_days_consistent(conn))
             return;
-        spdlog::warn("⚠️ Сводные таблицы статистики разошлись с сохранёнными сессиями: пересчитываются заново");
-        for (const Summary &s : summaries()) {
-            conn.exec("DELETE FROM " + std::string(s.table));
-            conn.exec(fill_statement(s));
-        }
+        spdlog::warn(kDriftWarning);
+        refill(conn);
         return;
     }
 
@@ -271,6 +340,22 @@ void summary_tables::init_schema(db::Connection &conn)
     for (const SchemaObject &o : objects)
         if (o.type == "trigger")
             conn.exec(o.sql);
+}
+
+bool summary_tables::verify_all(db::Connection &conn)
+{
+    // A read of one snapshot: writers go on meanwhile.
+    if (conn.query_int(consistency_query()).value_or(0) == 1)
+        return false;
+    // Compared again inside the write transaction: what is refilled is what
+    // differs now.
+    db::Transaction tx(conn);
+    if (conn.query_int(consistency_query()).value_or(0) == 1)
+        return false;
+    spdlog::warn(kDriftWarning);
+    refill(conn);
+    tx.commit();
+    return true;
 }
 
 int summary_tables::rename_category_rows(db::Connection &conn, const QString &old_name, const QString &new_name)

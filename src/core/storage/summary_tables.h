@@ -10,9 +10,16 @@
 namespace summary_tables {
 
 // Makes the tables, their indexes and triggers, or makes them anew and
-// refills them when they differ from their definitions or from the stored
-// sessions; inside the schema transaction.
+// refills them when they differ from their definitions or, on the newest
+// days of the history, from the stored sessions; inside the schema
+// transaction. Reads a few days' rows, not the whole history.
 void init_schema(db::Connection &conn);
+
+// Compares the summaries' totals with the whole of `activities` (one pass
+// over the sessions) and refills them, in a write transaction of its own,
+// when they differ; logs the drift. Answers whether it refilled them. Meant
+// for a thread of its own after the window is up.
+bool verify_all(db::Connection &conn);
 
 // Gives the sessions of `old_name` the category `new_name` and moves their
 // totals in the summaries by key, not row by row; inside the caller's

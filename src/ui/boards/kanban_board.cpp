@@ -5,6 +5,7 @@
 #include "ui/app_context.h"
 #include "ui/boards/kanban_list.h"
 #include "ui/boards/task_actions.h"
+#include "ui/page_freshness.h"
 #include "ui/boards/task_card.h"
 #include "ui/prompter.h"
 #include "ui/theme.h"
@@ -57,7 +58,7 @@ const std::vector<QString> &KanbanBoardWidget::statuses()
     return keys;
 }
 
-KanbanBoardWidget::KanbanBoardWidget(AppContext &context, QWidget *parent)
+KanbanBoardWidget::KanbanBoardWidget(AppContext &context, QWidget *parent, bool build_now)
     : QWidget(parent), context_(context), colors_(&context.colors())
 {
     setObjectName(QStringLiteral("kanban_board"));
@@ -69,9 +70,15 @@ KanbanBoardWidget::KanbanBoardWidget(AppContext &context, QWidget *parent)
     // A change made anywhere (a dialog, the Gantt chart, the journal, the
     // REST thread) shows here; a drop or a deletion of the board's own too.
     connect(&context_, &AppContext::tasksChanged, this, &KanbanBoardWidget::request_rebuild);
+    // The cards show the time tracked on each task: a stored session may
+    // change it (shown at the next opening of the page).
+    freshness_ = new PageFreshness(context_, PageFreshness::sessions, {}, this);
 
     apply_theme_colors();
-    reload_board();
+    if (build_now)
+        reload_board();
+    else
+        stale_ = true;
     constructing_ = false;
 }
 
@@ -218,10 +225,17 @@ void KanbanBoardWidget::showEvent(QShowEvent *event)
         request_rebuild();
 }
 
+void KanbanBoardWidget::reload_when_changed()
+{
+    if (stale_ || rebuild_pending_ || freshness_->stale())
+        reload_board();
+}
+
 void KanbanBoardWidget::reload_board()
 {
     rebuild_pending_ = false;
     stale_ = false;
+    freshness_->mark_read();
     for (const auto &[status, list] : lists)
         list->clear(); // the cards go with their items (deleted later)
 

@@ -12,6 +12,7 @@
 
 class AppContext;
 class KanbanListWidget;
+class PageFreshness;
 class QComboBox;
 class QFrame;
 class QHBoxLayout;
@@ -47,10 +48,16 @@ public:
     // The status keys of the three columns, in column order.
     static const std::vector<QString> &statuses();
 
-    explicit KanbanBoardWidget(AppContext &context, QWidget *parent = nullptr);
+    // With `build_now` false the cards are made when the board first shows
+    // (the tasks page: the window is built before any of its pages shows).
+    explicit KanbanBoardWidget(AppContext &context, QWidget *parent = nullptr, bool build_now = true);
 
     // Rebuilds all three columns from storage now.
     void reload_board();
+    // The opening of the tasks page: rebuilds now when anything the cards
+    // show may have changed since the last rebuild (a task, the time
+    // tracked on tasks, the day, the look), else leaves the cards as they are.
+    void reload_when_changed();
     // Asks for one rebuild on the next turn of the event loop; any number of
     // requests before it (or a rebuild now) make it one. While the board is
     // not on screen, it is rebuilt when it shows, and only the engine's task
@@ -103,6 +110,7 @@ private:
     bool constructing_ = true;
     bool rebuild_pending_ = false;
     bool stale_ = false; // changed while the board was not on screen
+    PageFreshness *freshness_ = nullptr; // the tracked time (sessions) and the day
     bool cache_refresh_pending_ = false;
     std::vector<TaskRecord> tasks_; // as the last rebuild read them, all of them
 

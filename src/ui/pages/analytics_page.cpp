@@ -7,7 +7,9 @@
 #include "ui/app_context.h"
 #include "ui/pages/analytics_charts.h"
 #include "ui/pages/card.h"
+#include "ui/background_jobs.h"
 #include "ui/pages/journal_corrections.h"
+#include "ui/page_freshness.h"
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
@@ -134,7 +136,23 @@ AnalyticsPage::AnalyticsPage(AppContext &context, QWidget *parent) : Page(contex
 
     set_dark_charts(context.is_dark());
     connect(&context, &AppContext::themeChanged, this, &AnalyticsPage::on_theme_changed);
+
+    // The journal shows stored sessions (with their tasks' titles) and the
+    // sessions still buffered; the bars end today.
+    freshness_ = new PageFreshness(context, PageFreshness::sessions | PageFreshness::tasks | PageFreshness::buffer,
+                                   {}, this);
 }
+
+struct AnalyticsPage::Loaded
+{
+    QString from;
+    QString to;
+    std::vector<JournalRow> rows;
+    PeriodStats stats;
+    PunchCardMatrix punch{};
+    std::vector<WeeklyTrendEntry> week;
+    PageFreshness::Mark mark; // what the read saw
+};
 
 AnalyticsPage::~AnalyticsPage() = default;
 
@@ -342,18 +360,74 @@ void AnalyticsPage::load_journal()
     DataManager *storage = context().storage();
     if (!storage)
         return;
-    // Sessions that ended but still wait in the buffer belong to the journal.
-    storage->flush();
+    ++load_serial_; // an answer of a background load still running is dropped
     const auto [from, to] = period();
-    const std::vector<JournalRow> rows = storage->get_log_for_period(from, to, JOURNAL_LIMIT);
+    show_loaded(read_period(*storage, from, to, context(), freshness_->mark()));
+}
 
-    rebuild_category_filter(fill_table(rows));
-    filter_journal_table();
-    context().shell().log_msg(QStringLiteral("Журнал загружен: ") + QString::number(rows.size())
+void AnalyticsPage::load_journal_in_background()
+{
+    DataManager *storage = context().storage();
+    if (!storage)
+        return;
+    const quint64 serial = ++load_serial_;
+    const auto [from, to] = period();
+    context().jobs().run(
+        [storage, from = from, to = to, context = &context(), mark = freshness_->mark()](const JobControl &) {
+            return read_period(*storage, from, to, *context, mark);
+        },
+        [this, serial](const std::shared_ptr<const Loaded> &loaded) {
+            if (serial == load_serial_)
+                show_loaded(loaded);
+        },
+        this);
+}
+
+void AnalyticsPage::on_page_selected()
+{
+    const auto [from, to] = period();
+    if (!shown_ || freshness_->stale() || shown_->from != from || shown_->to != to) {
+        load_journal_in_background();
+        return;
+    }
+    // Nothing changed: what the page shows is what a load would show.
+    context().shell().log_msg(QStringLiteral("Журнал загружен: ") + QString::number(shown_->rows.size())
                               + QStringLiteral(" записей за ") + from + QStringLiteral(" — ") + to);
+}
 
-    update_charts(CategorySeconds::of(storage->get_period_stats(from, to)));
-    punch_card->set_data(storage->get_punch_card_data(from, to));
+std::shared_ptr<const AnalyticsPage::Loaded> AnalyticsPage::read_period(DataManager &storage, const QString &from,
+                                                                         const QString &to, const AppContext &context,
+                                                                         PageFreshness::Mark mark)
+{
+    auto loaded = std::make_shared<Loaded>();
+    // Sessions that ended but still wait in the buffer belong to the journal;
+    // what storage announced up to here is what the read sees.
+    storage.flush();
+    PageFreshness::take_serials(mark, context);
+    loaded->mark = mark;
+    loaded->from = from;
+    loaded->to = to;
+    loaded->rows = storage.get_log_for_period(from, to, JOURNAL_LIMIT);
+    loaded->stats = storage.get_period_stats(from, to);
+    loaded->punch = storage.get_punch_card_data(from, to);
+    loaded->week = storage.get_weekly_trend();
+    return loaded;
+}
+
+void AnalyticsPage::show_loaded(const std::shared_ptr<const Loaded> &loaded)
+{
+    shown_ = loaded;
+    freshness_->mark_read(loaded->mark);
+    rebuild_category_filter(fill_table(loaded->rows));
+    filter_journal_table();
+    context().shell().log_msg(QStringLiteral("Журнал загружен: ") + QString::number(loaded->rows.size())
+                              + QStringLiteral(" записей за ") + loaded->from + QStringLiteral(" — ") + loaded->to);
+
+    const ChartLook look{context().colors(), context().is_dark()};
+    QChart *pie = make_category_pie(CategorySeconds::of(loaded->stats), look,
+                                    [this](const QString &category) { Q_EMIT category_drilldown_requested(category); });
+    show_charts(pie, make_week_bars(loaded->week, look));
+    punch_card->set_data(loaded->punch);
 }
 
 QStringList AnalyticsPage::fill_table(const std::vector<JournalRow> &rows)
@@ -514,9 +588,15 @@ void AnalyticsPage::on_theme_changed()
     // The charts are drawn in the new colours: with the journal when this
     // page is the one shown, else from today's statistics (and not at all
     // before the first of them).
-    if (isVisibleTo(window()))
-        load_journal();
-    else if (const auto &stats = context().last_stats())
+    if (isVisibleTo(window())) {
+        // The rows and charts shown take the new colours without a read
+        // when nothing changed since they were read.
+        const auto [from, to] = period();
+        if (shown_ && !freshness_->stale() && shown_->from == from && shown_->to == to)
+            show_loaded(shown_);
+        else
+            load_journal_in_background();
+    } else if (const auto &stats = context().last_stats())
         update_charts(CategorySeconds::of(*stats));
 }
 

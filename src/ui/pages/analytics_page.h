@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/page_freshness.h"
 #include "ui/pages/page.h"
 
 #include <QString>
@@ -20,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTextEdit;
+class DataManager;
 struct CategorySeconds;
 struct JournalRow;
 
@@ -68,7 +70,11 @@ public:
     // Put before the category of a row the learnt classifier was unsure of.
     static const QString DOUBT_MARK;
 
-    void on_page_selected() override { load_journal(); }
+    // Shows the journal again without reading when nothing it shows changed
+    // since the last load and the period is the same (the load's log line is
+    // written again); else reads in the background, the old content shown
+    // until the answer arrives.
+    void on_page_selected() override;
     // The punch card's palette.
     void set_dark_charts(bool is_dark) override;
     // The inline styles that the page takes from the colour table.
@@ -105,6 +111,10 @@ public Q_SLOTS:
     // filter, filters, logs the load, and redraws the charts and the punch
     // card for the whole period. Does nothing without storage.
     void load_journal();
+    // The same load with the reading off the GUI thread (through the
+    // context's jobs); the answer is shown when it arrives, unless a later
+    // load was started meanwhile.
+    void load_journal_in_background();
     // Shows the rows that match the search, the category and the orphan
     // filter, hides the others, and counts them in lbl_log_count.
     void filter_journal_table();
@@ -134,6 +144,11 @@ private:
     // Fills the table from `rows` (sorting off, then on once) and answers the
     // distinct categories of the rows, sorted by code point.
     QStringList fill_table(const std::vector<JournalRow> &rows);
+    // One load's reading, and what shows it.
+    struct Loaded;
+    static std::shared_ptr<const Loaded> read_period(DataManager &storage, const QString &from, const QString &to,
+                                                     const AppContext &context, PageFreshness::Mark mark);
+    void show_loaded(const std::shared_ptr<const Loaded> &loaded);
     void rebuild_category_filter(const QStringList &categories);
     void show_charts(QChart *pie, QChart *bars);
     void on_theme_changed();
@@ -145,4 +160,7 @@ private:
     QLabel *lbl_period_ = nullptr;
     QLabel *lbl_period_dash_ = nullptr;
     std::unique_ptr<JournalCorrections> corrections_;
+    PageFreshness *freshness_ = nullptr;
+    std::shared_ptr<const Loaded> shown_; // the last load shown
+    quint64 load_serial_ = 0;             // of the newest load started
 };

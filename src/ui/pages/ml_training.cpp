@@ -4,6 +4,8 @@
 #include "core/ml/ml_train_worker.h"
 #include "core/tracker_services.h"
 #include "ui/app_context.h"
+#include "ui/background_jobs.h"
+#include "ui/page_freshness.h"
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
@@ -44,6 +46,9 @@ MLTrainingControls::MLTrainingControls(AppContext &context, QWidget *parent) : Q
     ml_progress->setFixedHeight(16);
     ml_progress->setMaximumWidth(160);
     ml_progress->hide();
+
+    // The count covers the hand corrections since the stored training time.
+    info_freshness_ = new PageFreshness(context_, PageFreshness::sessions, {QStringLiteral("last_ml_train_time")}, this);
 }
 
 MLTrainingControls::~MLTrainingControls()
@@ -157,9 +162,39 @@ void MLTrainingControls::update_ml_info()
 {
     if (!lbl_ml_info)
         return;
+    ++count_serial_; // a background count still running is dropped
+    info_freshness_->mark_read();
     const QString last = context_.config().last_ml_train_time();
     DataManager *storage = context_.storage();
-    const std::int64_t corrections = storage ? storage->get_new_corrections_count(last) : 0;
+    _show_ml_info(last, storage ? storage->get_new_corrections_count(last) : 0);
+}
+
+void MLTrainingControls::refresh_ml_info()
+{
+    if (!lbl_ml_info || !info_freshness_->stale())
+        return;
+    const QString last = context_.config().last_ml_train_time();
+    DataManager *storage = context_.storage();
+    if (!storage) {
+        info_freshness_->mark_read();
+        _show_ml_info(last, 0);
+        return;
+    }
+    const quint64 serial = ++count_serial_;
+    const PageFreshness::Mark mark = info_freshness_->mark();
+    context_.jobs().run(
+        [storage, last](const JobControl &) { return storage->get_new_corrections_count(last); },
+        [this, serial, last, mark](std::int64_t corrections) {
+            if (serial != count_serial_)
+                return;
+            info_freshness_->mark_read(mark);
+            _show_ml_info(last, corrections);
+        },
+        this);
+}
+
+void MLTrainingControls::_show_ml_info(const QString &last, std::int64_t corrections)
+{
     const QString count = QStringLiteral("Новых правок: ") + QString::number(corrections);
     if (last.isEmpty()) {
         lbl_ml_info->setText(QStringLiteral("Модель еще не обучалась | ") + count);

@@ -3,12 +3,14 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 class AppContext;
 class MLTrainWorker;
+class PageFreshness;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -42,8 +44,12 @@ public:
     void train_ml();
     // The end of a training, on the GUI thread.
     void _on_ml_finished(bool success, const QString &message);
-    // "Последнее обучение: …", with the hand corrections since.
+    // "Последнее обучение: …", with the hand corrections since, counted now.
     void update_ml_info();
+    // The same, counted in the background (the text shown stays until the
+    // count arrives), and only when a session or the training time changed
+    // since the last count: the opening of the rules page.
+    void refresh_ml_info();
 
     // From the start of a training until its end has been handled.
     bool training() const { return training_; }
@@ -65,7 +71,11 @@ private:
     // The end of a training: bar, log line, stored time; the box unless quiet.
     void _finish(const Outcome &outcome, bool quiet);
 
+    void _show_ml_info(const QString &last, std::int64_t corrections);
+
     AppContext &context_;
+    PageFreshness *info_freshness_ = nullptr;
+    quint64 count_serial_ = 0; // of the newest count started
     QPushButton *btn_train = nullptr;
     QLabel *lbl_ml_info = nullptr;
     QProgressBar *ml_progress = nullptr;

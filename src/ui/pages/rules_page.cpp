@@ -47,12 +47,12 @@ RulesPage::RulesPage(AppContext &context, QWidget *parent) : Page(context, paren
     layout->addStretch();
 
     editor_->refresh_rules_table();
-    settings_->training()->update_ml_info();
+    settings_->training()->refresh_ml_info();
 }
 
 void RulesPage::on_page_selected()
 {
-    settings_->training()->update_ml_info();
+    settings_->training()->refresh_ml_info();
 }
 
 bool RulesPage::finish_training_before_exit(int wait_ms)

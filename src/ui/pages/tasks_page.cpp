@@ -8,7 +8,8 @@ TasksPage::TasksPage(AppContext &context, QWidget *parent) : Page(context, paren
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(25, 25, 25, 25);
-    board_ = new KanbanBoardWidget(context, this);
+    // The cards are made when the page first shows, not while the window is built.
+    board_ = new KanbanBoardWidget(context, this, false);
     layout->addWidget(board_);
     connect(board_, &KanbanBoardWidget::task_play_state_changed, this,
             [this](qint64 task_id, const QString &keyword, const QString &title, const QString &project,
@@ -19,7 +20,7 @@ TasksPage::TasksPage(AppContext &context, QWidget *parent) : Page(context, paren
 
 void TasksPage::on_page_selected()
 {
-    board_->reload_board();
+    board_->reload_when_changed();
 }
 
 void TasksPage::update_colors(const ColorTable &colors)

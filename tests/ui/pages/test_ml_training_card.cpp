@@ -102,11 +102,13 @@ void TestMLTrainingCard::info_label()
 void TestMLTrainingCard::opening_the_page_recounts()
 {
     Training t;
-    QCOMPARE(t.info()->text(), QStringLiteral("Модель еще не обучалась | Новых правок: 0"));
+    // Counted in the background as the page is built.
+    QTRY_COMPARE(t.info()->text(), QStringLiteral("Модель еще не обучалась | Новых правок: 0"));
     t.add_correction(QStringLiteral("2025-03-06T10:00:00"));
+    QTest::qWait(50);
     QCOMPARE(t.info()->text(), QStringLiteral("Модель еще не обучалась | Новых правок: 0"));
     t.menu_group()->button(MainWindow::PAGE_RULES)->click();
-    QCOMPARE(t.info()->text(), QStringLiteral("Модель еще не обучалась | Новых правок: 1"));
+    QTRY_COMPARE(t.info()->text(), QStringLiteral("Модель еще не обучалась | Новых правок: 1"));
 }
 
 void TestMLTrainingCard::training_outcomes_data()

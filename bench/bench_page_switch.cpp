@@ -1,0 +1,245 @@
+// A click on a sidebar button in the program's main window over the synthetic
+// year (250,000 sessions), every page built and opened once, the tracker
+// thread running: each page but the dashboard chosen again (from the
+// dashboard) with nothing stored in between, timed as the GUI thread spends
+// it: the selection and the events it queued (layout, paint), until the
+// event loop is idle. A reload that runs off the GUI thread is not counted
+// here; its arrival is timed apart (`analytics / after a change`: the
+// selection after a stored session, and `analytics / reload arrives`: the
+// fill of the table when the background read answers).
+//
+// Baseline in the same run: a window of the same size whose page stack
+// switches between a label and a 30 x 5 table. Target: 16 ms (one frame).
+#include "core/data_manager.h"
+#include "core/session_record.h"
+#include "support/gui_bench_main.h"
+#include "support/year_window.h"
+#include "ui/app_context.h"
+#include "ui/background_jobs.h"
+#include "ui/main_window.h"
+#include "ui/pages/analytics_page.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kIterations = 20;
+constexpr double kTargetMs = 16.0;
+
+std::unique_ptr<YearWindow> &window_slot()
+{
+    static std::unique_ptr<YearWindow> w;
+    return w;
+}
+
+double settle()
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Waits (untimed) until the background jobs of the pages have answered.
+void drain_jobs(YearWindow &w)
+{
+    for (int i = 0; i < 400; ++i) {
+        settle();
+        if (w.context->jobs().running() == 0)
+            break;
+        QThread::msleep(5);
+    }
+    settle();
+}
+
+YearWindow &the_window()
+{
+    std::unique_ptr<YearWindow> &w = window_slot();
+    if (!w) {
+        const SyntheticYear year = SyntheticYear::of_days(365);
+        w = std::make_unique<YearWindow>(year, std::nullopt);
+        // Every page opened once, as a user who has looked around; the
+        // analytics page shows its default period (the last week).
+        for (int i = 0; i < ShellActions::PAGE_COUNT; ++i) {
+            w->window->on_menu_click(i);
+            drain_jobs(*w);
+        }
+        w->window->on_menu_click(ShellActions::PAGE_DASHBOARD);
+        drain_jobs(*w);
+    }
+    return *w;
+}
+
+std::map<std::string, double> &medians()
+{
+    static std::map<std::string, double> m;
+    return m;
+}
+
+double median_of(std::vector<double> ms)
+{
+    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+    return ms[ms.size() / 2];
+}
+
+const char *page_name(int page)
+{
+    static const char *const names[] = {"dashboard", "analytics", "goals", "rules",
+                                        "projects",  "tasks",     "matrix", "gantt"};
+    return names[page];
+}
+
+void BM_Switch(benchmark::State &state)
+{
+    YearWindow &w = the_window();
+    const int page = int(state.range(0));
+    std::vector<double> ms, calls;
+    for (auto _ : state) {
+        w.window->on_menu_click(ShellActions::PAGE_DASHBOARD);
+        drain_jobs(w);
+        const auto t0 = std::chrono::steady_clock::now();
+        w.window->on_menu_click(page);
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        calls.push_back(secs * 1000);
+        secs += settle();
+        state.SetIterationTime(secs);
+        ms.push_back(secs * 1000);
+        drain_jobs(w);
+    }
+    medians()[std::string("switch / ") + page_name(page)] = median_of(ms);
+    state.counters["median_ms"] = median_of(ms);
+    state.counters["call_ms"] = median_of(calls); // the selection alone, without the events it queued
+}
+
+// The analytics page chosen after a session was stored: the selection itself,
+// then (apart) the arrival of the background read that fills the table.
+void BM_AnalyticsAfterChange(benchmark::State &state)
+{
+    YearWindow &w = the_window();
+    std::vector<double> selection, arrival;
+    int n = 0;
+    for (auto _ : state) {
+        w.window->on_menu_click(ShellActions::PAGE_DASHBOARD);
+        drain_jobs(w);
+        const LocalDateTime at(LocalDateTime::now().date(), QTime(0, 0).addSecs(n++));
+        SessionRecord record;
+        record.timestamp = at.to_iso();
+        record.start_time = at.to_iso();
+        record.end_time = at.to_iso();
+        record.date_str = at.date_str();
+        record.time_str = at.format(QStringLiteral("HH:mm:ss"));
+        record.session_id = QStringLiteral("bench-%1").arg(n);
+        record.app_name = QStringLiteral("bench.exe");
+        record.window_title = QStringLiteral("a stored change");
+        record.duration = 5;
+        record.category = QStringLiteral("Работа");
+        record.productive = QStringLiteral("Да");
+        w.dm->add_session_data(record);
+        w.dm->flush();
+        drain_jobs(w); // sessionsChanged reaches the page
+        const auto t0 = std::chrono::steady_clock::now();
+        w.window->on_menu_click(ShellActions::PAGE_ANALYTICS);
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        secs += settle();
+        selection.push_back(secs * 1000);
+        state.SetIterationTime(secs);
+        // The answer's arrival: the GUI thread's share only.
+        double gui = 0;
+        for (int i = 0; i < 400 && w.context->jobs().running() > 0; ++i) {
+            QThread::msleep(2);
+            gui += settle();
+        }
+        gui += settle();
+        arrival.push_back(gui * 1000);
+    }
+    medians()["analytics / after a change"] = median_of(selection);
+    medians()["analytics / reload arrives"] = median_of(arrival);
+    state.counters["selection_ms"] = median_of(selection);
+    state.counters["arrival_ms"] = median_of(arrival);
+}
+
+// A window of the same size with a page stack of a label and a 30 x 5 table.
+void BM_BareStackSwitch(benchmark::State &state)
+{
+    QWidget window;
+    window.resize(1200, 850);
+    auto *layout = new QVBoxLayout(&window);
+    auto *stack = new QStackedWidget(&window);
+    layout->addWidget(stack);
+    stack->addWidget(new QLabel(QStringLiteral("Обзор")));
+    auto *table = new QTableWidget(30, 5);
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 5; ++c)
+            table->setItem(r, c, new QTableWidgetItem(QStringLiteral("ячейка %1.%2").arg(r).arg(c)));
+    stack->addWidget(table);
+    window.show();
+    settle();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        stack->setCurrentIndex(0);
+        settle();
+        const auto t0 = std::chrono::steady_clock::now();
+        stack->setCurrentIndex(1);
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        secs += settle();
+        state.SetIterationTime(secs);
+        ms.push_back(secs * 1000);
+    }
+    medians()["bare stack / 30 x 5 table"] = median_of(ms);
+    state.counters["median_ms"] = median_of(ms);
+}
+
+BENCHMARK(BM_BareStackSwitch)->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Switch)
+    ->ArgName("page")
+    ->DenseRange(ShellActions::PAGE_ANALYTICS, ShellActions::PAGE_COUNT - 1)
+    ->Iterations(kIterations)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyticsAfterChange)->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void print_table()
+{
+    const auto base = medians().find("bare stack / 30 x 5 table");
+    if (base == medians().end())
+        return;
+    std::printf("\n%-30s %10s %10s %8s %10s\n", "figure (median, GUI thread)", "ms", "baseline", "ratio", "target");
+    for (const auto &[name, ms] : medians()) {
+        if (name == base->first)
+            continue;
+        std::printf("%-30s %10.2f %10.2f %7.1fx %10.1f  %s\n", name.c_str(), ms, base->second, ms / base->second,
+                    kTargetMs, ms <= kTargetMs ? "ok" : "OVER");
+    }
+    std::printf("(baseline: %s; the selection plus the events it queued, until the loop is idle)\n",
+                base->first.c_str());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return run_gui_benchmarks(
+        argc, argv,
+        [] {
+            print_table();
+            window_slot().reset();
+        },
+        true);
+}
