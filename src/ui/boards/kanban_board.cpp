@@ -12,6 +12,7 @@
 #include "utils/config_manager.h"
 #include "utils/config_values.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -143,6 +144,9 @@ void KanbanBoardWidget::_build_columns(QVBoxLayout *layout)
         column->addWidget(header);
         auto *list = new KanbanListWidget(status, frame);
         connect(list, &KanbanListWidget::task_dropped, this, &KanbanBoardWidget::on_task_dropped);
+        // A card moved within its column stores nothing: the next opening of
+        // the page shows storage's order again.
+        connect(list->model(), &QAbstractItemModel::rowsMoved, this, [this] { stale_ = true; });
         column->addWidget(list);
         lists[status] = list;
         col_frames.push_back(frame);

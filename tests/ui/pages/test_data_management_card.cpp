@@ -47,6 +47,9 @@ std::unique_ptr<ShellWindow> seeded_window(std::function<void(ConfigManager &)> 
     options.real_storage = true;
     options.configure = std::move(configure);
     auto w = std::make_unique<ShellWindow>(options);
+    // The pages' first reads in the background have answered.
+    if (!QTest::qWaitFor([&] { return w->context->jobs().running() == 0; }, 10000))
+        qFatal("the pages' first reads did not answer");
     // The storage's "today" is the system's: the engine's clock goes there too.
     const QDate today = QDate::currentDate();
     w->fakes.clock.advance(double(w->fakes.clock.now().to_qdatetime().secsTo(
