@@ -1,7 +1,6 @@
 #include "ui/pages/gantt_page.h"
 
 #include "ui/gantt/gantt_widget.h"
-#include "ui/page_freshness.h"
 
 #include <QVBoxLayout>
 
@@ -14,16 +13,10 @@ GanttPage::GanttPage(AppContext &context, QWidget *parent) : Page(context, paren
     chart_->setObjectName(QStringLiteral("gantt_chart"));
     layout->addWidget(chart_);
     connect(chart_, &GanttWidget::task_play_requested, this, &GanttPage::task_play_requested);
-    // The chart's first build (scheduled by the chart) counts as a read.
-    freshness_ = new PageFreshness(context, PageFreshness::tasks, {}, this);
-    freshness_->mark_read();
 }
 
 void GanttPage::on_page_selected()
 {
-    if (!freshness_->stale())
-        return;
-    freshness_->mark_read();
     chart_->reload_data();
 }
 

@@ -5,11 +5,9 @@
 #include <QString>
 
 class GanttWidget;
-class PageFreshness;
 
 // The Gantt chart (page 7), without wrapper or margins: it rebuilds the chart
-// when it is shown after a change of the tasks or of the day (the chart
-// centres on today), and hands the chart's start of tracking on to the window.
+// each time it is shown and hands the chart's start of tracking on to the window.
 class GanttPage : public Page
 {
     Q_OBJECT
@@ -28,5 +26,4 @@ Q_SIGNALS:
 
 private:
     GanttWidget *chart_;
-    PageFreshness *freshness_;
 };

@@ -597,18 +597,11 @@ void TestGanttFrame::page_rebuilds_restyles_and_hands_on_tracking()
     QTRY_VERIFY(chart->today_line != nullptr);
     QCOMPARE(chart->start_date, w.fakes.clock.now().date().addDays(-3));
 
-    // Opening the page with nothing changed shows the chart as it is ...
+    // Opening the page rebuilds the chart.
     auto *bar = new GanttTaskBar(1, QStringLiteral("Отчёт"), 0, ROW_HEIGHT, 80, QStringLiteral("#6366f1"), 40);
     chart->scene->addItem(bar);
     QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_GANTT), Qt::LeftButton);
-    QTest::qWait(50);
-    QVERIFY(chart->scene->items().contains(bar));
-    // ... and on another day rebuilds it around the new day.
-    QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_DASHBOARD), Qt::LeftButton);
-    w.fakes.clock.advance(24 * 3600);
-    QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_GANTT), Qt::LeftButton);
     QTRY_VERIFY(!chart->scene->items().contains(bar));
-    QCOMPARE(chart->start_date, w.fakes.clock.now().date().addDays(-3));
 
     // The theme switch restyles the frame and redraws the grid in the new look.
     QTest::mouseClick(w.header_button(QStringLiteral("btn_theme")), Qt::LeftButton);
