@@ -16,6 +16,13 @@
 // change of a task with a chain of 100 dependants, its 101 writes and the one
 // rebuild included (under 300 ms), beside the 100 dependants' writes alone and
 // those in one transaction.
+//
+// And the actions of a bar's menu on that chart: a status set, a step in
+// the task order, links cleared and tracking started, each from the emitted
+// signal to the end of the one rebuild it causes, beside that rebuild alone
+// (within 1.2x; under 200 ms); and the new-task form opened from the chart
+// over 1,000 stored tasks (the handler's read and the form with its
+// predecessor list; under 150 ms), beside the task read alone.
 #include "core/data_manager.h"
 #include "core/db/connection.h"
 #include "core/storage/task_store.h"
@@ -31,6 +38,7 @@
 #include "ui/gantt/gantt_signals.h"
 #include "ui/gantt/gantt_task_bar.h"
 #include "ui/gantt/gantt_widget.h"
+#include "ui/prompter.h"
 #include "utils/config_manager.h"
 #include "utils/data_protector.h"
 #include "utils/paths.h"
@@ -444,6 +452,19 @@ struct StoredChart
             finish_turn();
         }
     }
+    // The year's 300 tasks and `more` further ones, undated, in the same projects.
+    void add_tasks(int more)
+    {
+        db::Connection conn = raw_connection(*dm);
+        db::Transaction tx(conn);
+        for (int i = 0; i < more; ++i)
+            conn.run("INSERT INTO tasks (title, project, keyword, status, estimate_sec, created_at, description, "
+                     "checklist, tags, start_date, end_date, sort_order, priority) "
+                     "VALUES (?, ?, '', 'todo', 3600, ?, '', '[]', '[]', ?, ?, 0, 'medium')",
+                     QStringLiteral("Задача из бэклога %1").arg(i + 1), QStringLiteral("Проект %1").arg(i % 30 + 1),
+                     kNow.add_secs(-60.0 * i).to_iso(), kNow.date_str(), kNow.date().addDays(2).toString(Qt::ISODate));
+        tx.commit();
+    }
     ~StoredChart()
     {
         widget.reset();
@@ -640,6 +661,111 @@ void BM_DateChange(benchmark::State &state)
 BENCHMARK(BM_DateChange)->ArgName("encrypted")->Arg(0)->Arg(1)->UseManualTime()->Iterations(kStoredIterations)
     ->Unit(benchmark::kMillisecond);
 
+// Cancels every form at once, noting when it was asked to run it.
+class CancellingPrompter final : public Prompter
+{
+public:
+    int run_dialog(QDialog &) override
+    {
+        ++forms;
+        return QDialog::Rejected;
+    }
+    int forms = 0;
+};
+
+const char *const kActions[] = {"status set", "order step", "links cleared", "tracking started"};
+
+// A menu action on task 150 (a bar of the chart, in the middle of the
+// list): emitted as the bar emits it, its write and the one rebuild it asks
+// for; beside the rebuild alone, in turns first and second.
+void BM_MenuAction(benchmark::State &state)
+{
+    const int action = static_cast<int>(state.range(0));
+    const bool encrypted = state.range(1) != 0;
+    StoredChart &c = stored_chart(encrypted);
+    c.zoom(40);
+    c.widget->reload_data();
+    finish_turn();
+    constexpr int kTask = 150;
+    std::vector<double> acted, alone, ratio;
+    int round = 0;
+    bool action_first = true;
+    for (auto _ : state) {
+        ++round;
+        double a = 0, r = 0;
+        const auto run_action = [&] {
+            GanttSignals *out = c.widget->task_bars.at(kTask)->signals();
+            a = seconds_of([&] {
+                switch (action) {
+                case 0:
+                    Q_EMIT out->status_changed(kTask, round % 2 ? QStringLiteral("done") : QStringLiteral("todo"));
+                    break;
+                case 1: Q_EMIT out->move_requested(kTask, round % 2 ? QStringLiteral("up") : QStringLiteral("down")); break;
+                case 2: Q_EMIT out->links_cleared(kTask); break;
+                default: Q_EMIT out->tracking_started(kTask); break;
+                }
+                finish_turn();
+            });
+        };
+        const auto run_rebuild = [&] {
+            r = seconds_of([&] {
+                c.widget->reload_data();
+                finish_turn();
+            });
+        };
+        if (action_first) {
+            run_action();
+            run_rebuild();
+        } else {
+            run_rebuild();
+            run_action();
+        }
+        action_first = !action_first;
+        state.SetIterationTime(a);
+        acted.push_back(a * 1000);
+        alone.push_back(r * 1000);
+        ratio.push_back(a / r);
+    }
+    const std::string look = encrypted ? ", encrypted" : ", plain";
+    medians()[std::string(kActions[action]) + look] = median(acted);
+    medians()[std::string("its rebuild alone (") + kActions[action] + ")" + look] = median(alone);
+    ratios()[std::string(kActions[action]) + look] = median(ratio);
+}
+BENCHMARK(BM_MenuAction)->ArgNames({"action", "encrypted"})->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->UseManualTime()
+    ->Iterations(kStoredIterations)->Unit(benchmark::kMillisecond);
+
+// The new-task form opened from the chart's empty area over 1,000 stored
+// tasks (cancelled at once), beside the task read alone.
+void BM_NewTaskForm(benchmark::State &state)
+{
+    static std::unique_ptr<StoredChart> big;
+    if (!big) {
+        big = std::make_unique<StoredChart>(false);
+        big->add_tasks(700);
+    }
+    auto prompter = std::make_unique<CancellingPrompter>();
+    CancellingPrompter *script = prompter.get();
+    big->context->set_prompter(std::move(prompter));
+    TaskStore &store = *big->context->tasks();
+    std::vector<double> opened, read;
+    std::size_t tasks = 0;
+    for (auto _ : state) {
+        const double o = seconds_of([&] { big->widget->on_create_requested(85.0); });
+        const double t = seconds_of([&] { tasks = store.get_all_tasks_with_time().size(); });
+        finish_turn();
+        state.SetIterationTime(o);
+        opened.push_back(o * 1000);
+        read.push_back(t * 1000);
+    }
+    medians()["new-task form, 1000 tasks, plain"] = median(opened);
+    medians()["task read, 1000 tasks, plain"] = median(read);
+    state.counters["tasks"] = double(tasks);
+    state.counters["forms"] = double(script->forms);
+    big->context->set_prompter(nullptr);
+    big.reset();
+}
+BENCHMARK(BM_NewTaskForm)->UseManualTime()->Iterations(kStoredIterations)->Unit(benchmark::kMillisecond);
+
 void print_stored_table()
 {
     struct Row
@@ -663,7 +789,11 @@ void print_stored_table()
                         0, 300});
         rows.push_back({std::string("100 update_task_dates") + look, std::string("100 updates in one transaction") + look,
                         0, 0});
+        for (const char *action : kActions)
+            rows.push_back({std::string(action) + look, std::string("its rebuild alone (") + action + ")" + look,
+                            1.2, 200});
     }
+    rows.push_back({"new-task form, 1000 tasks, plain", "task read, 1000 tasks, plain", 0, 150});
     std::printf("\n%-40s %9s %-44s %9s %7s  %s\n", "figure (median)", "ms", "baseline", "ms", "ratio", "target");
     for (const Row &r : rows) {
         const auto it = medians().find(r.name);

@@ -65,3 +65,6 @@ target_compile_definitions(test_matrix_on_screen PRIVATE TEMPOVIA_BINARY="$<TARG
 # The Gantt page of the real program: a chain of tasks dragged with xdotool.
 add_dependencies(test_gantt_plan_on_screen tempovia)
 target_compile_definitions(test_gantt_plan_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
+# The Gantt chart of the real program: tasks made, duplicated, edited, tracked and deleted from it.
+add_dependencies(test_gantt_program_on_screen tempovia)
+target_compile_definitions(test_gantt_program_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")

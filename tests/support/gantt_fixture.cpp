@@ -6,10 +6,15 @@
 #include "support/task_support.h"
 #include "support/widget_lookup.h"
 #include "ui/app_context.h"
+#include "ui/boards/kanban_board.h"
+#include "ui/boards/matrix_board.h"
+#include "ui/main_window.h"
+#include "ui/pages/gantt_page.h"
 #include "ui/gantt/gantt_dependency_arrow.h"
 #include "ui/gantt/gantt_signals.h"
 #include "ui/gantt/gantt_task_bar.h"
 #include "ui/theme.h"
+#include "utils/config_manager.h"
 
 #include <QCheckBox>
 #include <QGraphicsLineItem>
@@ -51,11 +56,11 @@ void GanttChart::settle()
     QCoreApplication::processEvents();
 }
 
-std::int64_t GanttChart::store(const GanttTask &task)
+std::int64_t store_gantt_task(DataManager &dm, const GanttTask &task, int index)
 {
     // Listed by creation, newest first: each task a minute older than the one before.
-    const QString created = LocalDateTime(QDate(2025, 1, 1), QTime(12, 0), 0).add_secs(-60.0 * stored++).to_iso();
-    db::Connection conn = raw_connection(*shell->storage);
+    const QString created = LocalDateTime(QDate(2025, 1, 1), QTime(12, 0), 0).add_secs(-60.0 * index).to_iso();
+    db::Connection conn = raw_connection(dm);
     conn.run("INSERT INTO tasks (title, project, keyword, status, estimate_sec, created_at, description, checklist, "
              "tags, start_date, end_date, depends_on, sort_order, priority) "
              "VALUES (?, ?, '', ?, ?, ?, '', '[]', ?, ?, ?, ?, 0, ?)",
@@ -63,9 +68,13 @@ std::int64_t GanttChart::store(const GanttTask &task)
              task.end_date, task.depends_on, task.priority);
     const std::int64_t id = conn.last_insert_rowid();
     if (task.spent_sec > 0)
-        insert_task_session(*shell->storage, id, task.spent_sec, QStringLiteral("Да"),
-                            QStringLiteral("2025-03-11T10:00:00"));
+        insert_task_session(dm, id, task.spent_sec, QStringLiteral("Да"), QStringLiteral("2025-03-11T10:00:00"));
     return id;
+}
+
+std::int64_t GanttChart::store(const GanttTask &task)
+{
+    return store_gantt_task(*shell->storage, task, stored++);
 }
 
 void GanttChart::reset()
@@ -238,4 +247,116 @@ QList<QGraphicsRectItem *> GanttChart::weekend_rects() const
         if (auto *rect = qgraphicsitem_cast<QGraphicsRectItem *>(item); rect && grid_item(item, *chart))
             out << rect;
     return out;
+}
+
+// --- The window's own chart --------------------------------------------------------------
+
+GanttWindow::GanttWindow(const LocalDateTime &now, bool dark) : clock(now)
+{
+    ShellWindow::Options options;
+    options.real_storage = true;
+    options.configure = [dark](ConfigManager &c) { c.set_is_dark_theme(dark); };
+    shell = std::make_unique<ShellWindow>(options);
+    shell->context->set_clock(&clock);
+    script = &shell->script();
+    page = shell->window->findChild<GanttPage *>();
+    chart = shell->window->findChild<GanttWidget *>(QStringLiteral("gantt_chart"));
+    kanban = shell->window->findChild<KanbanBoardWidget *>();
+    matrix = shell->window->findChild<MatrixBoardWidget *>();
+    shell->window->resize(1400, 860);
+    shell->window->show();
+    if (!QTest::qWaitForWindowExposed(shell->window.get()))
+        qWarning("the window was not exposed");
+    shell->window->open_page(MainWindow::PAGE_GANTT);
+    settle();
+}
+
+GanttWindow::~GanttWindow()
+{
+    shell->window->hide();
+    shell->context->set_clock(nullptr);
+}
+
+std::int64_t GanttWindow::store(const GanttTask &task)
+{
+    return store_gantt_task(*shell->storage, task, stored++);
+}
+
+void GanttWindow::reset()
+{
+    db::Connection conn = raw_connection(*shell->storage);
+    conn.exec("DELETE FROM tasks; DELETE FROM activities; DELETE FROM sqlite_sequence WHERE name = 'tasks'");
+    stored = 0;
+    script->asked.clear();
+    script->unanswered.clear();
+    script->menu_separators.clear();
+    if (chart->day_width != 40)
+        chart->set_zoom(40);
+    rebuild();
+}
+
+QList<std::int64_t> GanttWindow::bars_top_down() const
+{
+    std::vector<std::pair<double, std::int64_t>> rows;
+    for (const auto &[id, b] : chart->task_bars)
+        rows.emplace_back(b->sceneBoundingRect().top(), id);
+    std::sort(rows.begin(), rows.end());
+    QList<std::int64_t> out;
+    for (const auto &row : rows)
+        out << row.second;
+    return out;
+}
+
+void GanttWindow::settle()
+{
+    QCoreApplication::processEvents();
+    QTest::qWait(120);
+    QCoreApplication::processEvents();
+}
+
+void GanttWindow::rebuild()
+{
+    chart->reload_data();
+    settle();
+}
+
+GanttTaskBar *GanttWindow::bar(std::int64_t task_id) const
+{
+    const auto it = chart->task_bars.find(static_cast<int>(task_id));
+    return it == chart->task_bars.end() ? nullptr : it->second;
+}
+
+QGraphicsView *GanttWindow::view() const
+{
+    return chart->findChild<QGraphicsView *>(QStringLiteral("gantt_view"));
+}
+
+QPoint GanttWindow::on_scene(const QPointF &scene_pos)
+{
+    QGraphicsView *v = view();
+    v->horizontalScrollBar()->setValue(static_cast<int>(scene_pos.x()) - v->viewport()->width() / 3);
+    v->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    return v->mapFromScene(scene_pos);
+}
+
+QPoint GanttWindow::on_bar(std::int64_t task_id, double fraction)
+{
+    GanttTaskBar *b = bar(task_id);
+    if (!b)
+        return {};
+    const QRectF r = b->sceneBoundingRect();
+    // Above the link handle, inside the bar's first 300 px.
+    return on_scene(QPointF(r.left() + std::min(r.width(), 300.0) * fraction, r.top() + 8));
+}
+
+void GanttWindow::choose(const QPoint &viewport_pos, std::optional<int> entry)
+{
+    script->answer_menu(entry);
+    QWidget *viewport = view()->viewport();
+    QWidget *top = shell->window.get();
+    const QPoint in_window = viewport->mapTo(top, viewport_pos);
+    QTest::mousePress(top->windowHandle(), Qt::RightButton, {}, in_window);
+    QTest::mouseRelease(top->windowHandle(), Qt::RightButton, {}, in_window);
+    settle();
 }

@@ -20,6 +20,10 @@ class QGraphicsLineItem;
 class QGraphicsRectItem;
 class QGraphicsTextItem;
 class QScrollBar;
+class DataManager;
+class GanttPage;
+class KanbanBoardWidget;
+class MatrixBoardWidget;
 
 // A Gantt chart whose creation handlers only note what they were asked.
 class RecordingGanttWidget : public GanttWidget
@@ -63,6 +67,11 @@ struct GanttTask
     std::int64_t estimate_sec = 0;
     std::int64_t spent_sec = 0; // booked as one productive session
 };
+
+// Stores `task` as the `index`-th of a test's tasks (each created a minute
+// before the one stored before it, so they list in the order stored) and
+// answers its id; its time booked as one productive session.
+std::int64_t store_gantt_task(DataManager &dm, const GanttTask &task, int index);
 
 // The chart as a window of its own over the window's services, at a fixed
 // clock (Wednesday 2025-03-12, 12:00), built once and settled: the first
@@ -132,4 +141,44 @@ struct GanttChart
     std::unique_ptr<ShellWindow> shell;
     ScriptedPrompter *script = nullptr;
     std::unique_ptr<RecordingGanttWidget> chart;
+};
+
+// The window's own Gantt page on real storage (empty at first), shown at a
+// fixed clock and settled; questions go to the scripted prompter. What a
+// user does goes through the window: right clicks on the chart's view, the
+// menus answered by the script.
+struct GanttWindow
+{
+    explicit GanttWindow(const LocalDateTime &now, bool dark = true);
+    ~GanttWindow();
+
+    std::int64_t store(const GanttTask &task);
+    // Every task and session gone, ids counted from 1 again, nothing asked
+    // so far; the chart at the day zoom, rebuilt.
+    void reset();
+    // Asks the chart for a rebuild and settles.
+    void rebuild();
+    void settle();
+    GanttTaskBar *bar(std::int64_t task_id) const;
+    // The task ids of the chart's bars from top to bottom.
+    QList<std::int64_t> bars_top_down() const;
+    // A viewport point on the bar of a task (scrolled into view), or on the
+    // chart at scene point `scene_pos` (scrolled so that it shows).
+    QPoint on_bar(std::int64_t task_id, double fraction = 0.5);
+    QPoint on_scene(const QPointF &scene_pos);
+    // A right click on the view's viewport as the window system makes it,
+    // with menu entry `entry` (or no choice) scripted for the menu it opens;
+    // settles after.
+    void choose(const QPoint &viewport_pos, std::optional<int> entry);
+
+    QGraphicsView *view() const;
+
+    FakeClock clock;
+    int stored = 0;
+    std::unique_ptr<ShellWindow> shell;
+    ScriptedPrompter *script = nullptr;
+    GanttPage *page = nullptr;
+    GanttWidget *chart = nullptr;
+    KanbanBoardWidget *kanban = nullptr;
+    MatrixBoardWidget *matrix = nullptr;
 };

@@ -186,9 +186,16 @@ bool ProgramScreen::open_page(const QString &text, const QString &title)
 
 bool ProgramScreen::type_into_window(const QString &title, const QString &text, unsigned field_role)
 {
+    // The title as it is written (a task's "(Копия)" is no group).
+    QString literal;
+    for (const QChar c : title) {
+        if (QStringLiteral(".[]{}()\\*+?|^$").contains(c))
+            literal += QLatin1Char('\\');
+        literal += c;
+    }
     QList<unsigned long> windows;
     if (!XvfbSession::wait_for(
-            [&] { return !(windows = x_.visible_windows_named(QLatin1Char('^') + title + QLatin1Char('$'))).isEmpty(); },
+            [&] { return !(windows = x_.visible_windows_named(QLatin1Char('^') + literal + QLatin1Char('$'))).isEmpty(); },
             30000))
         return false;
     const QString id = QString::number(windows.first());

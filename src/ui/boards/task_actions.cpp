@@ -16,15 +16,15 @@ namespace {
 
 const QString kError = QStringLiteral("Ошибка");
 
-bool title_refused(AppContext &context, QWidget *parent, const TaskFormData &data)
+} // namespace
+
+bool title_refused(AppContext &context, QWidget *parent, const TaskFormData &data, const QString &text)
 {
     if (!data.title.isEmpty())
         return false;
-    context.prompter().warning(parent, kError, QStringLiteral("Название задачи не может быть пустым"));
+    context.prompter().warning(parent, kError, text);
     return true;
 }
-
-} // namespace
 
 QStringList project_names(AppContext &context)
 {
@@ -36,17 +36,27 @@ QStringList project_names(AppContext &context)
 
 std::optional<std::int64_t> add_task(AppContext &context, QWidget *parent, const NewTaskPreset &preset)
 {
+    const std::optional<TaskFormData> data = ask_new_task(context, parent, preset);
+    if (!data)
+        return std::nullopt;
+    return store_new_task(context, parent, *data);
+}
+
+std::optional<TaskFormData> ask_new_task(AppContext &context, QWidget *parent, const NewTaskPreset &preset)
+{
     TaskStore *store = context.tasks();
     if (!store)
         return std::nullopt;
     TaskDialog dialog(project_names(context), store->get_all_tasks_with_time(), context.clock().now(), parent);
-    if (preset.start || preset.end)
-        dialog.set_period(preset.start.value_or(dialog.start()), preset.end.value_or(dialog.end()));
     if (preset.window_title)
         dialog.setWindowTitle(*preset.window_title);
+    if (preset.start || preset.end || preset.end_at_start) {
+        const LocalDateTime start = preset.start.value_or(dialog.start());
+        dialog.set_period(start, preset.end_at_start ? start : preset.end.value_or(dialog.end()));
+    }
     if (context.prompter().run_dialog(dialog) != QDialog::Accepted)
         return std::nullopt;
-    return store_new_task(context, parent, dialog.get_data());
+    return dialog.get_data();
 }
 
 std::optional<std::int64_t> store_new_task(AppContext &context, QWidget *parent, const TaskFormData &data)
@@ -65,24 +75,25 @@ std::optional<std::int64_t> store_new_task(AppContext &context, QWidget *parent,
 }
 
 std::optional<TaskFormData> ask_edited(AppContext &context, QWidget *parent, const TaskRecord &task,
-                                       std::optional<std::vector<TaskTimeHistoryRow>> history)
+                                       std::optional<std::vector<TaskTimeHistoryRow>> history,
+                                       const std::vector<TaskRecord> *all_tasks)
 {
     TaskStore *store = context.tasks();
     if (!store)
         return std::nullopt;
     if (!history)
         history = store->get_task_time_history(task.id);
-    TaskEditDialog dialog(task, project_names(context), store->get_all_tasks_with_time(), std::move(*history),
-                          context.clock().now(), parent);
+    TaskEditDialog dialog(task, project_names(context), all_tasks ? *all_tasks : store->get_all_tasks_with_time(),
+                          std::move(*history), context.clock().now(), parent);
     if (context.prompter().run_dialog(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.get_data();
 }
 
 EditOutcome edit_task(AppContext &context, QWidget *parent, const TaskRecord &task,
-                      std::optional<std::vector<TaskTimeHistoryRow>> history)
+                      std::optional<std::vector<TaskTimeHistoryRow>> history, const std::vector<TaskRecord> *all_tasks)
 {
-    const std::optional<TaskFormData> data = ask_edited(context, parent, task, std::move(history));
+    const std::optional<TaskFormData> data = ask_edited(context, parent, task, std::move(history), all_tasks);
     if (!data)
         return EditOutcome::cancelled;
     if (title_refused(context, parent, *data))

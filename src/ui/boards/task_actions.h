@@ -32,7 +32,13 @@ struct NewTaskPreset
     std::optional<LocalDateTime> start;
     std::optional<LocalDateTime> end;
     std::optional<QString> window_title;
+    // The end is set to the start the form then holds (a milestone's form),
+    // whatever `end` says.
+    bool end_at_start = false;
 };
+
+// The warning every task form's empty title gets.
+inline const QString EMPTY_TITLE = QStringLiteral("Название задачи не может быть пустым");
 
 // The project names the forms offer: the configured projects, in the order
 // the settings hold them.
@@ -43,6 +49,15 @@ QStringList project_names(AppContext &context);
 // was cancelled, the title refused or the insert failed (or there is no
 // database).
 std::optional<std::int64_t> add_task(AppContext &context, QWidget *parent, const NewTaskPreset &preset = {});
+
+// The new-task form alone, preset as asked: its data when it was accepted
+// (title not checked), for a view that checks and stores it itself.
+std::optional<TaskFormData> ask_new_task(AppContext &context, QWidget *parent, const NewTaskPreset &preset = {});
+
+// Refuses an empty title (the form trims it) with the warning "Ошибка" /
+// `text`; answers whether it refused.
+bool title_refused(AppContext &context, QWidget *parent, const TaskFormData &data,
+                   const QString &text = EMPTY_TITLE);
 
 // Stores the data of a form a view ran itself as a new task: the title is
 // checked as add_task checks it. Answers the new id, or none.
@@ -57,16 +72,19 @@ enum class EditOutcome
 };
 
 // Opens the edit form of `task` with its time history and writes every
-// field back. The history is read from storage unless handed over. When
+// field back. The history, and the tasks the form offers as predecessors,
+// are read from storage unless handed over. When
 // the task is the one tracked by hand, the engine follows its new keyword,
 // title and project; tracking is neither started nor stopped by an edit,
 // and no other task becomes the tracked one.
 EditOutcome edit_task(AppContext &context, QWidget *parent, const TaskRecord &task,
-                      std::optional<std::vector<TaskTimeHistoryRow>> history = std::nullopt);
+                      std::optional<std::vector<TaskTimeHistoryRow>> history = std::nullopt,
+                      const std::vector<TaskRecord> *all_tasks = nullptr);
 
 // The edit form of `task` alone: its data when it was accepted (title not
 // checked). For a view that stores the result in its own way (a duplicate).
 std::optional<TaskFormData> ask_edited(AppContext &context, QWidget *parent, const TaskRecord &task,
-                                       std::optional<std::vector<TaskTimeHistoryRow>> history = std::nullopt);
+                                       std::optional<std::vector<TaskTimeHistoryRow>> history = std::nullopt,
+                                       const std::vector<TaskRecord> *all_tasks = nullptr);
 
 } // namespace task_actions

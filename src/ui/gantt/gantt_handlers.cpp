@@ -14,6 +14,7 @@
 #include <spdlog/spdlog.h>
 
 #include <QCheckBox>
+#include <QMessageBox>
 
 #include <algorithm>
 #include <cmath>
@@ -221,14 +222,64 @@ void GanttWidget::on_dependency_created(int source_id, int target_id)
 }
 
 // --- The bar's menu ---------------------------------------------------------------------------
-// Its actions and forms are still to come: their signals reach these.
+// One write each, then one rebuild; the boards follow the store's own
+// announcement. The forms' handlers are in gantt_forms.cpp.
 
-void GanttWidget::on_task_deleted(int) {}
-void GanttWidget::on_status_changed(int, const QString &) {}
-void GanttWidget::on_tracking_started(int) {}
-void GanttWidget::on_links_cleared(int) {}
-void GanttWidget::on_move_requested(int, const QString &) {}
-void GanttWidget::on_create_requested(std::optional<double>) {}
-void GanttWidget::on_create_milestone_requested(std::optional<double>) {}
-void GanttWidget::on_duplicate_requested(int) {}
-void GanttWidget::on_edit_requested(int) {}
+void GanttWidget::on_task_deleted(int task_id)
+{
+    TaskStore *store = context_.tasks();
+    if (!store)
+        return;
+    // Only Yes deletes; No, or the box closed, leaves the task and the chart.
+    const Prompter::Button answer = context_.prompter().question(
+        this, QStringLiteral("Удаление"), QStringLiteral("Удалить задачу?"), QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    // Its row alone: other tasks' lists keep naming it, and no bar carries it.
+    store->delete_task(task_id);
+    reload_data();
+}
+
+void GanttWidget::on_status_changed(int task_id, const QString &new_status)
+{
+    // The status chosen again is written again (a done task's completion
+    // time moves to now).
+    if (TaskStore *store = context_.tasks())
+        store->update_task_status(task_id, new_status);
+    reload_data();
+}
+
+void GanttWidget::on_tracking_started(int task_id)
+{
+    TaskStore *store = context_.tasks();
+    if (!store)
+        return;
+    const std::vector<TaskRecord> all_tasks = store->get_all_tasks_with_time();
+    const TaskRecord *task = find_task(all_tasks, task_id);
+    // Gone meanwhile: nothing at all.
+    if (!task)
+        return;
+    // Stored first: the window's handler marks the task on both boards
+    // within the emission, and they read it as in progress.
+    store->update_task_status(task_id, QStringLiteral("in_progress"));
+    Q_EMIT task_play_requested(static_cast<int>(task->id), task->keyword, task->title, task->project, true);
+    reload_data();
+}
+
+void GanttWidget::on_links_cleared(int task_id)
+{
+    // Only this task's own list: the tasks that depend on it keep theirs.
+    TaskDetails details;
+    details.depends_on = TaskDependsOn(QStringLiteral("[]"));
+    if (TaskStore *store = context_.tasks())
+        store->update_task_details(task_id, details, true);
+    reload_data();
+}
+
+void GanttWidget::on_move_requested(int task_id, const QString &direction)
+{
+    // This task's sort value alone, one step; no neighbour is swapped.
+    if (TaskStore *store = context_.tasks())
+        store->move_task_order(task_id, direction);
+    reload_data();
+}

@@ -141,6 +141,8 @@ GanttWidget::GanttWidget(AppContext &context, QWidget *parent)
     scene = new QGraphicsScene(this);
     view = new QGraphicsView(scene, splitter);
     view->setObjectName(QStringLiteral("gantt_view"));
+    // For screen readers: the bars themselves are drawn, not widgets.
+    view->setAccessibleName(QStringLiteral("График задач"));
     view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     view->setFrameShape(QFrame::NoFrame);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
