@@ -136,8 +136,13 @@ private:
     // tree).
     bool right_click(const QPoint &p)
     {
-        const int before = shown_windows();
-        return click_at(p, 3) && XvfbSession::wait_for([&] { return shown_windows() > before; }, 20000);
+        // Away from the bars first, until no tooltip shows (the main window
+        // alone); the press then opens the menu before any tooltip could.
+        x_->run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                 QString::number(p.x()), QStringLiteral("5")});
+        if (!XvfbSession::wait_for([&] { return shown_windows() == 1; }, 20000))
+            return false;
+        return click_at(p, 3) && XvfbSession::wait_for([&] { return shown_windows() == 2; }, 20000);
     }
     // Entry `index` of the open menu, chosen with the keys as a user may:
     // Down to it (separators are passed over), Return.
