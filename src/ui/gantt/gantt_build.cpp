@@ -401,4 +401,5 @@ void GanttWidget::safe_scroll_to_today()
         return;
     view->horizontalScrollBar()->setValue(
         static_cast<int>(today_line->line().x1() - view->viewport()->width() / 2.0));
+    centred_at_ = view->horizontalScrollBar()->value();
 }

@@ -451,6 +451,11 @@ bool GanttWidget::eventFilter(QObject *watched, QEvent *event)
             relayout_again_ = true;
         else
             layout_grid();
+        // A scroll bar that came or went after the view was centred on the
+        // current time (nobody scrolled since): centred again for the width
+        // it has now.
+        if (centred_at_ && view->horizontalScrollBar()->value() == *centred_at_)
+            safe_scroll_to_today();
     }
     return QWidget::eventFilter(watched, event);
 }
