@@ -16,6 +16,7 @@
 #include "platform/fake/fake_platform.h"
 #include "support/gui_bench_main.h"
 #include "support/query_year.h"
+#include "support/timed.h"
 #include "ui/app_context.h"
 #include "ui/pages/analytics_page.h"
 #include "utils/config_manager.h"
@@ -110,26 +111,6 @@ std::string key(const char *figure, bool encrypted)
     return std::string(figure) + (encrypted ? " / encrypted" : " / plain");
 }
 
-// Times `body` once per iteration (manual time), with `between` run untimed
-// after each, and keeps the median.
-template <class Body, class Between>
-void timed(benchmark::State &state, const std::string &name, Body &&body, Between &&between)
-{
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        body();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double secs = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(secs);
-        ms.push_back(secs * 1000);
-        between();
-    }
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-    medians()[name] = ms[ms.size() / 2];
-    state.counters["median_ms"] = ms[ms.size() / 2];
-}
-
 void settle()
 {
     // The charts a load replaced go, and the page lays out and paints, as
@@ -142,7 +123,7 @@ void BM_LoadJournal(benchmark::State &state)
 {
     const bool encrypted = state.range(0) != 0;
     Analytics &a = analytics(encrypted);
-    timed(state, key("load_journal, 30 days", encrypted), [&] { a.page->load_journal(); }, settle);
+    timed(state, medians(), key("load_journal, 30 days", encrypted), [&] { a.page->load_journal(); }, settle);
     state.counters["rows"] = a.page->log_table->rowCount();
 }
 
@@ -151,7 +132,7 @@ void BM_StorageReads(benchmark::State &state)
     const bool encrypted = state.range(0) != 0;
     Analytics &a = analytics(encrypted);
     timed(
-        state, key("storage reads alone", encrypted),
+        state, medians(), key("storage reads alone", encrypted),
         [&] {
             a.dm->flush();
             auto rows = a.dm->get_log_for_period(a.first, a.last, AnalyticsPage::JOURNAL_LIMIT);
@@ -178,7 +159,7 @@ void BM_SearchKeystroke(benchmark::State &state)
     search->setText(before);
     QCoreApplication::processEvents();
     timed(
-        state, names[kind],
+        state, medians(), names[kind],
         [&] {
             if (kind == 2)
                 a.page->filter_journal_table();

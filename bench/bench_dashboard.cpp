@@ -11,9 +11,10 @@
 #include "core/tracker.h"
 #include "core/tracker_wiring.h"
 #include "platform/fake/fake_platform.h"
-#include "support/engine_stubs.h"
+#include "support/dashboard_world.h"
 #include "support/gui_bench_main.h"
 #include "support/query_year.h"
+#include "support/timed.h"
 #include "support/timeline_day.h"
 #include "ui/app_context.h"
 #include "ui/pages/dashboard_page.h"
@@ -46,35 +47,18 @@ namespace {
 constexpr int kPasses = 200;
 const QString kPassword = QStringLiteral("bench-password");
 
-// A data folder with the encrypted year, the settings, an engine and the page.
-struct Setup
+// The encrypted year, the settings, an engine and the page.
+struct Setup : DashboardWorld
 {
     Setup()
     {
-        spdlog::set_level(spdlog::level::warn);
-        qputenv("APPDATA", dir.path().toLocal8Bit());
-        const SyntheticYear year = SyntheticYear::of_days(365);
-        today = year.last_day;
         place_cached_database(cached_synthetic_database(year, kPassword), get_data_dir(),
                               QStringLiteral("activity_data.db"));
-        storage = std::make_unique<DataManager>(QStringLiteral("activity_data.db"), 10, kPassword);
-        storage->set_reference_date(today);
+        open_storage(kPassword);
         config = std::make_unique<ConfigManager>();
         config->set_projects(ConfigManager::json{{"Проект 1", {{"keywords", {"p1"}}, {"budget", 0}}},
                                                  {"Проект 2", {{"keywords", {"p2"}}, {"budget", 0}}}});
-        classifier = std::make_unique<MLCategoryClassifier>();
-        adapter = std::make_unique<ClassifierTrackerAdapter>(*classifier);
-        Tempovia::Services s;
-        s.storage = &no_storage;
-        s.classifier = adapter.get();
-        s.platform = std::make_shared<platform::FakePlatform>();
-        s.protector = std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("bench")));
-        engine = std::make_unique<Tempovia>(s);
-        engine->start_tracking();
-        clock = std::make_unique<FixedClock>(LocalDateTime(today, QTime(15, 30), 0));
-        context = std::make_unique<AppContext>(AppContext::Services{
-            config.get(), engine.get(), storage.get(), classifier.get(), qobject_cast<QApplication *>(qApp)});
-        context->set_clock(clock.get());
+        start_engine();
         page = std::make_unique<DashboardPage>(*context);
         // The week shown: the pass without the Today blocks.
         page->period_group->button(1)->setChecked(true);
@@ -100,25 +84,6 @@ struct Setup
         stats.current_session = session;
         stats.active_task_title = QStringLiteral("Экран входа");
     }
-    ~Setup()
-    {
-        page.reset();
-        context.reset();
-        engine.reset();
-    }
-
-    QTemporaryDir dir;
-    QDate today;
-    std::unique_ptr<DataManager> storage;
-    std::unique_ptr<ConfigManager> config;
-    std::unique_ptr<MLCategoryClassifier> classifier;
-    std::unique_ptr<ClassifierTrackerAdapter> adapter;
-    NoStorage no_storage;
-    std::unique_ptr<Tempovia> engine;
-    std::unique_ptr<FixedClock> clock;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<DashboardPage> page;
-    CurrentStats stats;
 };
 
 // Made on first use; gone before the application object (its widgets with it).
@@ -150,21 +115,9 @@ std::map<std::string, Figure> &figures()
 template <class Body>
 void timed(benchmark::State &state, const std::string &name, Body &&body)
 {
-    std::vector<double> ms;
-    ms.reserve(kPasses);
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        body();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double secs = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(secs);
-        ms.push_back(secs * 1000);
-        // The repaints the pass asked for, outside the timing, as the event
-        // loop runs them between passes.
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    // The repaints the pass asked for run outside the timing, as the event
+    // loop runs them between passes.
+    std::vector<double> ms = time_passes(state, body, [&] { run_events_untimed(state); });
     std::sort(ms.begin(), ms.end());
     figures()[name] = {ms[ms.size() / 2], ms.back()};
     state.counters["median_ms"] = ms[ms.size() / 2];

@@ -13,9 +13,10 @@
 #include "core/tracker.h"
 #include "core/tracker_wiring.h"
 #include "platform/fake/fake_platform.h"
-#include "support/engine_stubs.h"
+#include "support/dashboard_world.h"
 #include "support/gui_bench_main.h"
 #include "support/query_year.h"
+#include "support/timed.h"
 #include "support/timeline_day.h"
 #include "ui/achievements.h"
 #include "ui/app_context.h"
@@ -48,19 +49,14 @@ namespace {
 
 const QString kPassword = QStringLiteral("bench-password");
 
-struct Setup
+struct Setup : DashboardWorld
 {
     Setup()
     {
-        spdlog::set_level(spdlog::level::warn);
-        qputenv("APPDATA", dir.path().toLocal8Bit());
-        const SyntheticYear year = SyntheticYear::of_days(365);
-        today = year.last_day;
         // A copy of its own: today's sessions are added to it.
         const QString db = QDir(get_data_dir()).filePath(QStringLiteral("activity_data.db"));
         QFile::copy(cached_synthetic_database(year, kPassword), db);
-        storage = std::make_unique<DataManager>(QStringLiteral("activity_data.db"), 10, kPassword);
-        storage->set_reference_date(today);
+        open_storage(kPassword);
         const QString today_str = today.toString(QStringLiteral("yyyy-MM-dd"));
         const auto stored_today = [&] { return storage->get_log_for_period(today_str, today_str, 100000).size(); };
         SyntheticYear extra;
@@ -81,19 +77,7 @@ struct Setup
         config->set_category_limits(ConfigManager::json::parse(
             R"({"cat_3": {"limit_min": 30, "days": [0,1,2,3,4,5,6], "all_day": true, "start_time": "09:00", "end_time": "18:00"}})"));
         config->set_deep_work_categories(ConfigManager::json::array({"cat_1", "cat_2"}));
-        classifier = std::make_unique<MLCategoryClassifier>();
-        adapter = std::make_unique<ClassifierTrackerAdapter>(*classifier);
-        Tempovia::Services s;
-        s.storage = &no_storage;
-        s.classifier = adapter.get();
-        s.platform = std::make_shared<platform::FakePlatform>();
-        s.protector = std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("bench")));
-        engine = std::make_unique<Tempovia>(s);
-        engine->start_tracking();
-        clock = std::make_unique<FixedClock>(LocalDateTime(today, QTime(15, 30), 0));
-        context = std::make_unique<AppContext>(AppContext::Services{
-            config.get(), engine.get(), storage.get(), classifier.get(), qobject_cast<QApplication *>(qApp)});
-        context->set_clock(clock.get());
+        start_engine();
         page = std::make_unique<DashboardPage>(*context);
         achievements = std::make_unique<Achievements>(*context);
         achievements->set_strip(page->achievements_container);
@@ -130,25 +114,11 @@ struct Setup
         page.reset();
         achievements.reset();
         limits.reset();
-        context.reset();
-        engine.reset();
     }
 
-    QTemporaryDir dir;
-    QDate today;
     std::size_t today_rows = 0;
-    std::unique_ptr<DataManager> storage;
-    std::unique_ptr<ConfigManager> config;
-    std::unique_ptr<MLCategoryClassifier> classifier;
-    std::unique_ptr<ClassifierTrackerAdapter> adapter;
-    NoStorage no_storage;
-    std::unique_ptr<Tempovia> engine;
-    std::unique_ptr<FixedClock> clock;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<DashboardPage> page;
     std::unique_ptr<Achievements> achievements;
     std::unique_ptr<CategoryLimitAlerts> limits;
-    CurrentStats stats;
 };
 
 std::unique_ptr<Setup> &setup_holder()
@@ -182,18 +152,7 @@ template <class Body>
 void timed(benchmark::State &state, const std::string &name, double target_ms, Body &&body,
            double target_max_ms = 0)
 {
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        body();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double secs = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(secs);
-        ms.push_back(secs * 1000);
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
+    std::vector<double> ms = time_passes(state, body, [&] { run_events_untimed(state); });
     std::sort(ms.begin(), ms.end());
     figures().emplace_back(name, Figure{ms[ms.size() / 2], ms.back(), target_ms, target_max_ms});
     state.counters["median_ms"] = ms[ms.size() / 2];

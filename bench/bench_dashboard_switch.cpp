@@ -9,6 +9,7 @@
 #include "core/current_stats.h"
 #include "support/gui_bench_main.h"
 #include "support/timeline_day.h"
+#include "support/timed.h"
 #include "support/year_window.h"
 #include "ui/main_window.h"
 #include "ui/shell_actions.h"
@@ -28,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,9 +147,7 @@ void timed(benchmark::State &state, const std::string &name, Before &&before, Bo
         state.SetIterationTime(secs);
         ms.push_back(secs * 1000);
     }
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-    medians()[name] = ms[ms.size() / 2];
-    state.counters["median_ms"] = ms[ms.size() / 2];
+    keep_median(state, medians(), name, std::move(ms));
 }
 
 // Made on first use; gone before the application (report).

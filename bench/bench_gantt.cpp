@@ -32,6 +32,7 @@
 #include "support/engine_stubs.h"
 #include "support/gui_bench_main.h"
 #include "support/query_year.h"
+#include "support/timed.h"
 #include "storage_test_access.h"
 #include "ui/app_context.h"
 #include "ui/gantt/gantt_dependency_arrow.h"
@@ -163,23 +164,6 @@ std::map<std::string, double> &medians()
 {
     static std::map<std::string, double> m;
     return m;
-}
-
-template <class Body>
-void timed(benchmark::State &state, const std::string &key, Body &&body)
-{
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        body();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double secs = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(secs);
-        ms.push_back(secs * 1000);
-    }
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-    medians()[key] = ms[ms.size() / 2];
-    state.counters["median_ms"] = ms[ms.size() / 2];
 }
 
 const char *zoom_name(int day_width)
@@ -349,7 +333,7 @@ void BM_MoveStep(benchmark::State &state)
     send(viewport, QEvent::MouseMove, grip, Qt::NoButton, Qt::NoButton);
     send(viewport, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
     int step = 0;
-    timed(state, links ? "move step, 20 links" : "move step, no links", [&] {
+    timed(state, medians(), links ? "move step, 20 links" : "move step, no links", [&] {
         step = step % 200 + 1;
         send(viewport, QEvent::MouseMove, grip + QPoint(step, 0), Qt::NoButton, Qt::LeftButton);
     });

@@ -37,6 +37,7 @@
 #include "support/engine_stubs.h"
 #include "support/gui_bench_main.h"
 #include "support/query_year.h"
+#include "support/timed.h"
 #include "ui/app_context.h"
 #include "ui/prompter.h"
 #include "ui/reports/day_report.h"
@@ -175,24 +176,6 @@ std::string key(const char *figure, bool encrypted)
     return std::string(figure) + (encrypted ? " / encrypted" : " / plain");
 }
 
-// Times `body` once per iteration (manual time) and keeps the median.
-template <class Body>
-void timed(benchmark::State &state, const std::string &name, Body &&body)
-{
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        body();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double secs = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(secs);
-        ms.push_back(secs * 1000);
-    }
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-    medians()[name] = ms[ms.size() / 2];
-    state.counters["median_ms"] = ms[ms.size() / 2];
-}
-
 QStringList deep_categories(Year &y)
 {
     QStringList names;
@@ -208,7 +191,7 @@ void BM_DayQueries(benchmark::State &state)
     Year &y = year(state.range(0) != 0);
     StatsStore &stats = y.dm->stats();
     const QStringList deep = deep_categories(y);
-    timed(state, key("day's three queries", state.range(0) != 0), [&] {
+    timed(state, medians(), key("day's three queries", state.range(0) != 0), [&] {
         benchmark::DoNotOptimize(stats.get_period_stats(y.today, y.today));
         benchmark::DoNotOptimize(stats.get_advanced_metrics(y.today, y.today, deep, {}));
         benchmark::DoNotOptimize(stats.get_task_stats_for_period(y.today, y.today));
@@ -218,7 +201,7 @@ void BM_DayQueries(benchmark::State &state)
 void BM_ThreeConnections(benchmark::State &state)
 {
     Year &y = year(state.range(0) != 0);
-    timed(state, key("three connections, SELECT 1", state.range(0) != 0), [&] {
+    timed(state, medians(), key("three connections, SELECT 1", state.range(0) != 0), [&] {
         for (int i = 0; i < 3; ++i)
             benchmark::DoNotOptimize(raw_connection(*y.dm).query_int("SELECT 1"));
     });
@@ -227,7 +210,7 @@ void BM_ThreeConnections(benchmark::State &state)
 void BM_TaskStats(benchmark::State &state)
 {
     Year &y = year(state.range(0) != 0);
-    timed(state, key("task stats of the day", state.range(0) != 0),
+    timed(state, medians(), key("task stats of the day", state.range(0) != 0),
           [&] { benchmark::DoNotOptimize(y.dm->stats().get_task_stats_for_period(y.today, y.today)); });
 }
 
@@ -235,7 +218,7 @@ void BM_TaskStats(benchmark::State &state)
 void BM_TaskStatsOldPlan(benchmark::State &state)
 {
     Year &y = year(state.range(0) != 0);
-    timed(state, key("task stats, idx_prod plan", state.range(0) != 0), [&] {
+    timed(state, medians(), key("task stats, idx_prod plan", state.range(0) != 0), [&] {
         db::Connection conn = raw_connection(*y.dm);
         db::Statement st = conn.prepare(
             "SELECT t.title, t.status, t.estimate_sec, t.project, SUM(a.duration) AS period_spent_sec "
@@ -254,7 +237,7 @@ void BM_BuildDayReport(benchmark::State &state)
 {
     Year &y = year(state.range(0) != 0);
     const DayReport report(*y.context);
-    timed(state, key("day report built (no dialog)", state.range(0) != 0),
+    timed(state, medians(), key("day report built (no dialog)", state.range(0) != 0),
           [&] { benchmark::DoNotOptimize(report.build()); });
 }
 
@@ -271,24 +254,24 @@ void BM_Pie(benchmark::State &state)
 {
     Year &y = year(false);
     const ReportImages images(*y.context);
-    timed(state, "pie 1200 x 600", [&] { benchmark::DoNotOptimize(images._generate_chart_base64(&y.content.stats)); });
+    timed(state, medians(), "pie 1200 x 600", [&] { benchmark::DoNotOptimize(images._generate_chart_base64(&y.content.stats)); });
 }
 
 void BM_BlankChartSize(benchmark::State &state)
 {
-    timed(state, "blank widget 1200 x 600", [] { benchmark::DoNotOptimize(blank_grab(1200, 600)); });
+    timed(state, medians(), "blank widget 1200 x 600", [] { benchmark::DoNotOptimize(blank_grab(1200, 600)); });
 }
 
 void BM_Strip(benchmark::State &state)
 {
     Year &y = year(false);
     const ReportImages images(*y.context);
-    timed(state, "strip 1000 x 80", [&] { benchmark::DoNotOptimize(images._generate_timeline_base64(y.day)); });
+    timed(state, medians(), "strip 1000 x 80", [&] { benchmark::DoNotOptimize(images._generate_timeline_base64(y.day)); });
 }
 
 void BM_BlankStripSize(benchmark::State &state)
 {
-    timed(state, "blank widget 1000 x 80", [] { benchmark::DoNotOptimize(blank_grab(1000, 80)); });
+    timed(state, medians(), "blank widget 1000 x 80", [] { benchmark::DoNotOptimize(blank_grab(1000, 80)); });
 }
 
 void BM_ProjectTimeline(benchmark::State &state)
@@ -298,7 +281,7 @@ void BM_ProjectTimeline(benchmark::State &state)
     ProjectTimelineWidget probe;
     probe.set_data(y.day);
     state.counters["rows"] = static_cast<double>(probe.projects().size());
-    timed(state, "project timeline of the day",
+    timed(state, medians(), "project timeline of the day",
           [&] { benchmark::DoNotOptimize(images._generate_project_timeline_base64(y.day)); });
 }
 
@@ -308,7 +291,7 @@ void BM_BlankProjectSize(benchmark::State &state)
     ProjectTimelineWidget probe;
     probe.set_data(y.day);
     const int height = probe.height();
-    timed(state, "blank widget of its size", [&] { benchmark::DoNotOptimize(blank_grab(1000, height)); });
+    timed(state, medians(), "blank widget of its size", [&] { benchmark::DoNotOptimize(blank_grab(1000, height)); });
 }
 
 // ----- printing ----------------------------------------------------------------
@@ -337,7 +320,7 @@ void BM_PrintFivePages(benchmark::State &state)
     const QString html = five_pages(ReportImages(*y.context)._generate_timeline_base64(y.day), pictures);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pages.pdf"));
-    timed(state, pictures ? "print 5 pages, 4 strips" : "print 5 pages, no pictures",
+    timed(state, medians(), pictures ? "print 5 pages, 4 strips" : "print 5 pages, no pictures",
           [&] { benchmark::DoNotOptimize(report_files::write_pdf(path, html)); });
 }
 
@@ -349,7 +332,7 @@ void BM_DayPdf(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Executive_Report.pdf"));
     const DayReport::Content &c = y.content;
-    timed(state, key("day PDF written", state.range(0) != 0),
+    timed(state, medians(), key("day PDF written", state.range(0) != 0),
           [&] { report._save_pdf(path, c.today, c.stats, c.adv, c.task_stats); });
 }
 
@@ -408,7 +391,7 @@ void BM_WeekJournal(benchmark::State &state)
     StatsStore &stats = y.dm->stats();
     state.counters["rows"] = static_cast<double>(
         stats.get_log_for_period(p.start_str, p.end_str, StatsStore::kMaxJournalLimit).size());
-    timed(state, key("week's journal, one read", state.range(0) != 0), [&] {
+    timed(state, medians(), key("week's journal, one read", state.range(0) != 0), [&] {
         benchmark::DoNotOptimize(stats.get_log_for_period(p.start_str, p.end_str, StatsStore::kMaxJournalLimit));
     });
 }
@@ -418,7 +401,7 @@ void BM_WeekDayReads(benchmark::State &state)
     Year &y = year(state.range(0) != 0);
     const WeekReport::Period &p = week_period(y);
     StatsStore &stats = y.dm->stats();
-    timed(state, key("week's journal, seven day reads", state.range(0) != 0), [&] {
+    timed(state, medians(), key("week's journal, seven day reads", state.range(0) != 0), [&] {
         for (int i = 0; i < 7; ++i) {
             const QString day = p.start_date.add_days(i).date_str();
             benchmark::DoNotOptimize(stats.get_log_for_period(day, day, StatsStore::kMaxJournalLimit));
@@ -432,7 +415,7 @@ void BM_WeekCategorySums(benchmark::State &state)
     const WeekReport::Period &p = week_period(y);
     StatsStore &stats = y.dm->stats();
     const QStringList limited = {QStringLiteral("категория_04"), QStringLiteral("категория_07")};
-    timed(state, key("week's category sums (2 limits)", state.range(0) != 0), [&] {
+    timed(state, medians(), key("week's category sums (2 limits)", state.range(0) != 0), [&] {
         benchmark::DoNotOptimize(stats.get_daily_category_totals(p.start_str, p.end_str, limited));
     });
 }
@@ -443,7 +426,7 @@ void BM_WeekCategorySumsAll(benchmark::State &state)
     const WeekReport::Period &p = week_period(y);
     StatsStore &stats = y.dm->stats();
     state.counters["pairs"] = static_cast<double>(stats.get_daily_category_totals(p.start_str, p.end_str).size());
-    timed(state, key("week's category sums (all)", state.range(0) != 0),
+    timed(state, medians(), key("week's category sums (all)", state.range(0) != 0),
           [&] { benchmark::DoNotOptimize(stats.get_daily_category_totals(p.start_str, p.end_str)); });
 }
 
@@ -452,7 +435,7 @@ void BM_WeekFocusMetrics(benchmark::State &state)
     Year &y = year(state.range(0) != 0);
     const WeekReport::Period &p = week_period(y);
     const QStringList deep = deep_categories(y);
-    timed(state, key("week's focus metrics", state.range(0) != 0), [&] {
+    timed(state, medians(), key("week's focus metrics", state.range(0) != 0), [&] {
         benchmark::DoNotOptimize(y.dm->stats().get_advanced_metrics(p.start_str, p.end_str, deep, {}));
     });
 }
@@ -470,7 +453,7 @@ void BM_WeekPictures(benchmark::State &state)
     }
     state.counters["pictures"] = count;
     // A report of its own each time: nothing drawn before.
-    timed(state, "week's timeline pictures", [&] {
+    timed(state, medians(), "week's timeline pictures", [&] {
         benchmark::DoNotOptimize(WeekReport(*y.context).weekly_timelines_html(d.days, d.period.start_date));
     });
 }
@@ -492,7 +475,7 @@ void BM_WeekProjectTimeline(benchmark::State &state)
     }
     state.counters["rows"] = rows;
     const std::vector<TimelineEntry> &day = y.week.data.days[busiest];
-    timed(state, "a week day's project timeline",
+    timed(state, medians(), "a week day's project timeline",
           [&] { benchmark::DoNotOptimize(images._generate_project_timeline_base64(day)); });
 }
 
@@ -518,14 +501,14 @@ void BM_PrintWeekPages(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("week.pdf"));
     report_files::write_pdf(path, html);
     state.counters["pictures"] = pictures ? strips : 0;
-    timed(state, pictures ? "print week PDF pages" : "print week PDF pages, no pictures",
+    timed(state, medians(), pictures ? "print week PDF pages" : "print week PDF pages, no pictures",
           [&] { benchmark::DoNotOptimize(report_files::write_pdf(path, html)); });
 }
 
 void BM_BuildWeekReport(benchmark::State &state)
 {
     Year &y = year(state.range(0) != 0);
-    timed(state, key("week report built (no dialog)", state.range(0) != 0),
+    timed(state, medians(), key("week report built (no dialog)", state.range(0) != 0),
           [&] { benchmark::DoNotOptimize(WeekReport(*y.context).build()); });
 }
 
@@ -566,7 +549,7 @@ void BM_WeekPdf(benchmark::State &state)
     const WeekReport::Content &c = y.week;
     const WeekReport::Period &p = c.data.period;
     const WeekReport::Figures &f = c.figures;
-    timed(state, key("week PDF written", state.range(0) != 0), [&] {
+    timed(state, medians(), key("week PDF written", state.range(0) != 0), [&] {
         WeekReport(*y.context)._save_weekly_pdf(path, p.start_date, p.end_date, p.start_str, p.end_str, c.data.stats, c.data.adv,
                                 c.data.task_stats, f.prod_h, f.unprod_h, f.total_h, f.eff, f.dw_h, f.switches,
                                 f.avg_focus_m);
@@ -583,7 +566,7 @@ void BM_WeekPdfFromPreview(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("Executive_Weekly.pdf"));
     const WeekReport::Period &p = c.data.period;
     const WeekReport::Figures &f = c.figures;
-    timed(state, key("week PDF from its open preview", state.range(0) != 0), [&] {
+    timed(state, medians(), key("week PDF from its open preview", state.range(0) != 0), [&] {
         report._save_weekly_pdf(path, p.start_date, p.end_date, p.start_str, p.end_str, c.data.stats, c.data.adv,
                                 c.data.task_stats, f.prod_h, f.unprod_h, f.total_h, f.eff, f.dw_h, f.switches,
                                 f.avg_focus_m);
@@ -647,7 +630,7 @@ void BM_HeavyWeek(benchmark::State &state)
     for (const auto &day : y.week.data.days)
         entries += day.size();
     state.counters["drawn"] = static_cast<double>(entries);
-    timed(state, "week of " + std::to_string(sessions) + " sessions built",
+    timed(state, medians(), "week of " + std::to_string(sessions) + " sessions built",
           [&] { benchmark::DoNotOptimize(WeekReport(*y.context).build()); });
 }
 

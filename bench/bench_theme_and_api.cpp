@@ -15,6 +15,7 @@
 #include "api/local_api_server.h"
 #include "core/data_manager.h"
 #include "support/gui_bench_main.h"
+#include "support/timed.h"
 #include "support/year_window.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
@@ -35,6 +36,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,9 +102,7 @@ void timed(benchmark::State &state, const std::string &name, bool with_events, B
         state.SetIterationTime(secs);
         ms.push_back(secs * 1000);
     }
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-    medians()[name] = ms[ms.size() / 2];
-    state.counters["median_ms"] = ms[ms.size() / 2];
+    keep_median(state, medians(), name, std::move(ms));
 }
 
 const char *page_name(int page) { return page == ShellActions::PAGE_ANALYTICS ? "analytics" : "dashboard"; }

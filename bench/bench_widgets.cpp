@@ -10,6 +10,7 @@
 // hover under 0.5 ms.
 #include "support/gui_bench_main.h"
 #include "support/timeline_day.h"
+#include "support/timed.h"
 #include "ui/widgets/activity_timeline.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/entry_span.h"
@@ -60,25 +61,6 @@ std::string figure(const char *name, bool baseline)
     return std::string(name) + (baseline ? " (baseline)" : "");
 }
 
-// Times `body` once per iteration (manual time) and keeps the median.
-template <class Body>
-void timed(benchmark::State &state, const std::string &key, Body &&body)
-{
-    std::vector<double> ms;
-    ms.reserve(kIterations);
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        body();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double secs = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(secs);
-        ms.push_back(secs * 1000);
-    }
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-    medians()[key] = ms[ms.size() / 2];
-    state.counters["median_ms"] = ms[ms.size() / 2];
-}
-
 // A chart without a parent paints the window background first, so render()
 // covers the whole image.
 void render(QWidget &w, QImage &image)
@@ -100,7 +82,7 @@ void BM_Strip(benchmark::State &state)
     strip.update_colors(false);
     strip.resize(kWidth, 80);
     QImage image;
-    timed(state, figure("strip", !with_data), [&] {
+    timed(state, medians(), figure("strip", !with_data), [&] {
         strip.set_data(day_or_nothing(with_data));
         render(strip, image);
     });
@@ -114,7 +96,7 @@ void day_timeline(benchmark::State &state, const char *name)
     Timeline timeline;
     timeline.update_colors(false);
     QImage image;
-    timed(state, figure(name, !with_data), [&] {
+    timed(state, medians(), figure(name, !with_data), [&] {
         timeline.set_data(day_or_nothing(with_data));
         timeline.resize(kWidth, timeline.height());
         render(timeline, image);
@@ -143,7 +125,7 @@ void BM_ThreeDayCharts(benchmark::State &state)
     TaskTimelineWidget tasks;
     strip.resize(kWidth, 80);
     QImage a, b, c;
-    timed(state, figure("the three together", !with_data), [&] {
+    timed(state, medians(), figure("the three together", !with_data), [&] {
         const std::vector<TimelineEntry> &day = day_or_nothing(with_data);
         strip.set_data(day);
         projects.set_data(day);
@@ -163,7 +145,7 @@ void BM_ReportPictures(benchmark::State &state)
 {
     const bool with_data = state.range(0) != 0;
     QImage a, b, c;
-    timed(state, figure("report pictures (fresh charts)", !with_data), [&] {
+    timed(state, medians(), figure("report pictures (fresh charts)", !with_data), [&] {
         const std::vector<TimelineEntry> &day = day_or_nothing(with_data);
         ActivityTimeline strip;
         ProjectTimelineWidget projects;
@@ -193,7 +175,7 @@ void BM_PunchCard(benchmark::State &state)
     PunchCardWidget card;
     card.resize(800, 200);
     QImage image;
-    timed(state, figure("punch card", !with_data), [&] {
+    timed(state, medians(), figure("punch card", !with_data), [&] {
         card.set_data(with_data ? full : PunchCardMatrix{});
         render(card, image);
     });
@@ -206,7 +188,7 @@ void BM_Ring(benchmark::State &state)
     CircularProgress ring(QStringLiteral("ЭФФЕКТИВНОСТЬ"));
     ring.resize(150, 150);
     QImage image;
-    timed(state, figure("ring", !with_data), [&] {
+    timed(state, medians(), figure("ring", !with_data), [&] {
         ring.set_value(with_data ? 73.5 : 0.0);
         render(ring, image);
     });
@@ -246,7 +228,7 @@ void hover_bench(benchmark::State &state, QWidget &chart, const char *name, int 
             state.SkipWithError("no entry to hover found");
     }
     const std::string key = std::string(name) + (hit ? ", hit" : ", miss");
-    timed(state, figure(key.c_str(), baseline), [&] { move_to(chart, pos); });
+    timed(state, medians(), figure(key.c_str(), baseline), [&] { move_to(chart, pos); });
     state.counters["tooltip"] = QToolTip::isVisible() && !QToolTip::text().isEmpty();
     QToolTip::hideText();
     chart.hide();

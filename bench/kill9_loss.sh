@@ -13,22 +13,11 @@ build="$(cd "$1" && pwd)"
 period="$2"
 runs="${3:-3}"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -9 "${pids[$i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+here="$(cd "$(dirname "$0")/.." && pwd)"
+# What is left at the end (the display, the fixture) is killed outright.
+cleanup_signal=KILL
+# shellcheck source=bench/private_display.sh
+source "$here/bench/private_display.sh"
 mkfifo "$work/fixture_in"
 "$build/tests/platform_fixture_window" --title "report.txt - Editor" --title "mail - Inbox" \
   <"$work/fixture_in" >"$work/fixture_out" &

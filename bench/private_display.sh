@@ -1,11 +1,12 @@
 # Sourced by the benchmark scripts: a scratch folder `$work`, a private Xvfb
 # display with openbox as DISPLAY, and `pids`, the processes started, ended in
 # reverse order (with the folder removed) when the script exits. A script may
-# add its own processes to `pids`.
+# add its own processes to `pids`, and set `cleanup_signal` before sourcing
+# to end them with another signal than TERM.
 work="$(mktemp -d)"
 pids=()
 cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -"${cleanup_signal:-TERM}" "${pids[$i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
