@@ -2,6 +2,7 @@
 
 #include "core/data_manager.h"
 #include "utils/config_manager.h"
+#include "utils/setting_keys.h"
 
 void rename_category_everywhere(DataManager *storage, ConfigManager &config, const QString &old_name,
                                 const QString &new_name)
@@ -21,7 +22,7 @@ void rename_category_everywhere(DataManager *storage, ConfigManager &config, con
         limits.erase(from);
         // A record already stored under the new name is replaced in its place.
         limits[to] = std::move(record);
-        updates["category_limits"] = std::move(limits);
+        updates[setting_keys::category_limits] = std::move(limits);
     }
 
     const ConfigManager::json deep = config.deep_work_categories();
@@ -43,7 +44,7 @@ void rename_category_everywhere(DataManager *storage, ConfigManager &config, con
             moved.push_back(name);
         }
         if (changed)
-            updates["deep_work_categories"] = std::move(moved);
+            updates[setting_keys::deep_work_categories] = std::move(moved);
     }
 
     if (!updates.empty())

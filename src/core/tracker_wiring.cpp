@@ -4,6 +4,7 @@
 #include "core/data_manager.h"
 #include "utils/config_manager.h"
 #include "utils/config_values.h"
+#include "utils/setting_keys.h"
 
 std::vector<std::pair<QString, QStringList>> ConfigTrackerSettings::project_keywords()
 {
@@ -28,7 +29,7 @@ std::shared_ptr<void> ConfigTrackerSettings::watch(std::function<void()> changed
     using Subscription = ConfigManager::ChangeListeners::Subscription;
     return std::make_shared<Subscription>(
         config_.change_listeners().subscribe([changed = std::move(changed)](const std::string &key) {
-            if (key == "idle_threshold_min")
+            if (key == setting_keys::idle_threshold_min)
                 changed();
         }));
 }

@@ -11,6 +11,7 @@
 #include "utils/config_manager.h"
 #include "utils/config_values.h"
 #include "utils/local_time.h"
+#include "utils/setting_keys.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -114,9 +115,9 @@ void Achievements::set_rank_label(QLabel *label)
 
 void Achievements::_on_setting_changed(const QString &key)
 {
-    if (key == QLatin1String("deep_work_categories") || key == QLatin1String("deep_work_projects"))
+    if (key == QLatin1String(setting_keys::deep_work_categories) || key == QLatin1String(setting_keys::deep_work_projects))
         all_time_deep_sec_.reset();
-    if (key != QLatin1String("gamification_enabled"))
+    if (key != QLatin1String(setting_keys::gamification_enabled))
         return;
     _update_achievements_ui();
     _update_user_rank();
@@ -174,8 +175,8 @@ void Achievements::_check_achievements(const CurrentStats &stats)
                 if (last_date.isValid() && last_date.daysTo(today) == 1)
                     streak = config.current_streak() + 1;
             }
-            streak_update["current_streak"] = streak;
-            streak_update["last_goal_date"] = today_str.toStdString();
+            streak_update[setting_keys::current_streak] = streak;
+            streak_update[setting_keys::last_goal_date] = today_str.toStdString();
             if (streak >= kIronWillDays && !earned(achievements, iron_will.id))
                 award(iron_will);
             else
@@ -188,7 +189,7 @@ void Achievements::_check_achievements(const CurrentStats &stats)
 
     // One write of the file for whatever moved in this pass; none otherwise.
     if (changed)
-        streak_update["achievements"] = achievements;
+        streak_update[setting_keys::achievements] = achievements;
     if (!streak_update.empty())
         config.set_many(streak_update);
     if (changed)

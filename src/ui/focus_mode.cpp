@@ -7,6 +7,7 @@
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
 #include "utils/config_manager.h"
+#include "utils/setting_keys.h"
 #include "utils/windows_focus_manager.h"
 
 #include <QGuiApplication>
@@ -35,7 +36,7 @@ FocusMode::FocusMode(AppContext &context, QWidget &window) : QObject(&window), c
     // A new focus length shows on the button at once, unless a session runs:
     // it keeps its countdown and its end.
     connect(&context_, &AppContext::settingChanged, this, [this](const QString &key) {
-        if (key == QLatin1String("focus_duration_min") && !active())
+        if (key == QLatin1String(setting_keys::focus_duration_min) && !active())
             Q_EMIT button_text_changed(idle_text());
     });
 }

@@ -2,6 +2,7 @@
 // defaults table.
 #include "utils/config_manager.h"
 #include "utils/config_values.h"
+#include "utils/setting_keys.h"
 
 #include <spdlog/spdlog.h>
 
@@ -85,11 +86,11 @@ json ConfigManager::projects() const
     json result;
     {
         std::lock_guard lock(mutex_);
-        const auto it = self->table_.find("projects");
+        const auto it = self->table_.find(setting_keys::projects);
         if (it == self->table_.end() || !it->is_object()) {
             if (it != self->table_.end())
-                _warn_wrong_type("projects", *it);
-            return defaults().at("projects");
+                _warn_wrong_type(setting_keys::projects, *it);
+            return defaults().at(setting_keys::projects);
         }
         // Older files kept a bare list of keywords under a project's name.
         bool migrated = false;
@@ -111,34 +112,34 @@ json ConfigManager::projects() const
     return result;
 }
 
-void ConfigManager::set_projects(const json &v) { set("projects", v); }
+void ConfigManager::set_projects(const json &v) { set(setting_keys::projects, v); }
 
-#define WHOLE_NUMBER(name)                                                                                     \
-    int ConfigManager::name() const { return _whole_number(#name); }                                          \
-    void ConfigManager::set_##name(int v) { set(#name, v); }
-#define FLAG(name)                                                                                             \
-    bool ConfigManager::name() const { return _flag(#name); }                                                 \
-    void ConfigManager::set_##name(bool v) { set(#name, v); }
-#define TEXT(name)                                                                                             \
-    QString ConfigManager::name() const { return _text(#name); }                                              \
-    void ConfigManager::set_##name(const QString &v) { set(#name, v.toStdString()); }
-#define SHAPED(name, shape)                                                                                    \
-    json ConfigManager::name() const { return _shaped(#name, Shape::shape); }                                 \
-    void ConfigManager::set_##name(const json &v) { set(#name, v); }
+#define WHOLE_NUMBER(name)                                                                                             \
+    int ConfigManager::name() const { return _whole_number(setting_keys::name); }                                      \
+    void ConfigManager::set_##name(int v) { set(setting_keys::name, v); }
+#define FLAG(name)                                                                                                     \
+    bool ConfigManager::name() const { return _flag(setting_keys::name); }                                             \
+    void ConfigManager::set_##name(bool v) { set(setting_keys::name, v); }
+#define TEXT(name)                                                                                                     \
+    QString ConfigManager::name() const { return _text(setting_keys::name); }                                          \
+    void ConfigManager::set_##name(const QString &v) { set(setting_keys::name, v.toStdString()); }
+#define SHAPED(name, shape)                                                                                            \
+    json ConfigManager::name() const { return _shaped(setting_keys::name, Shape::shape); }                             \
+    void ConfigManager::set_##name(const json &v) { set(setting_keys::name, v); }
 
 // Below one minute every moment would count as idle and tracking would record
 // nothing: such a value reads as 1, with a warning (once until it is set).
 int ConfigManager::idle_threshold_min() const
 {
-    const int minutes = _whole_number("idle_threshold_min");
+    const int minutes = _whole_number(setting_keys::idle_threshold_min);
     if (minutes >= 1)
         return minutes;
     std::lock_guard lock(mutex_);
-    if (warned_.insert("idle_threshold_min").second)
+    if (warned_.insert(setting_keys::idle_threshold_min).second)
         spdlog::warn("⚠️ Порог бездействия в конфиге ({} мин.) меньше 1 минуты. Используем 1 мин.", minutes);
     return 1;
 }
-void ConfigManager::set_idle_threshold_min(int v) { set("idle_threshold_min", v); }
+void ConfigManager::set_idle_threshold_min(int v) { set(setting_keys::idle_threshold_min, v); }
 SHAPED(daily_goals, WeekGoals)
 FLAG(is_dark_theme)
 FLAG(notification_enabled)
@@ -168,14 +169,14 @@ FLAG(hotkeys_enabled)
 // Outside the defaults table: absent while nothing waits to be given back.
 QString ConfigManager::focus_saved_notifications() const
 {
-    const json value = get("focus_saved_notifications", "");
+    const json value = get(setting_keys::focus_saved_notifications, "");
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
 void ConfigManager::set_focus_saved_notifications(const QString &saved)
 {
     if (saved.isEmpty())
-        remove("focus_saved_notifications");
+        remove(setting_keys::focus_saved_notifications);
     else
-        set("focus_saved_notifications", saved.toStdString());
+        set(setting_keys::focus_saved_notifications, saved.toStdString());
 }

@@ -2,6 +2,7 @@
 
 #include "utils/atomic_file.h"
 #include "utils/paths.h"
+#include "utils/setting_keys.h"
 
 #include <spdlog/spdlog.h>
 
@@ -44,33 +45,33 @@ json make_defaults()
     limits["утилиты_полезные"] = limit(1, "09:00");
 
     json d = json::object();
-    d["idle_threshold_min"] = 1;
-    d["daily_goals"] = json::array({8, 8, 8, 8, 8, 0, 0});
-    d["is_dark_theme"] = true;
-    d["notification_enabled"] = true;
-    d["notification_minutes"] = 24;
-    d["window_geometry"] = nullptr;
-    d["show_overlay"] = false;
-    d["focus_duration_min"] = 25;
-    d["urgency_threshold_days"] = 1;
-    d["gamification_enabled"] = true;
-    d["kanban_wip_limit"] = 3;
-    d["achievements"] = achievements;
-    d["current_streak"] = 0;
-    d["last_goal_date"] = "";
-    d["projects"] = projects;
-    d["category_limits"] = limits;
-    d["ai_coach_enabled"] = true;
-    d["auto_start_enabled"] = false;
-    d["deep_work_categories"] = json::array();
-    d["deep_work_projects"] = json::array();
-    d["last_ml_train_time"] = "";
-    d["data_retention_days"] = 0;
-    d["db_encryption_enabled"] = false;
-    d["hotkeys_enabled"] = true;
-    d["local_api_enabled"] = false;
-    d["local_api_port"] = 7171;
-    d["api_token"] = "";
+    d[setting_keys::idle_threshold_min] = 1;
+    d[setting_keys::daily_goals] = json::array({8, 8, 8, 8, 8, 0, 0});
+    d[setting_keys::is_dark_theme] = true;
+    d[setting_keys::notification_enabled] = true;
+    d[setting_keys::notification_minutes] = 24;
+    d[setting_keys::window_geometry] = nullptr;
+    d[setting_keys::show_overlay] = false;
+    d[setting_keys::focus_duration_min] = 25;
+    d[setting_keys::urgency_threshold_days] = 1;
+    d[setting_keys::gamification_enabled] = true;
+    d[setting_keys::kanban_wip_limit] = 3;
+    d[setting_keys::achievements] = achievements;
+    d[setting_keys::current_streak] = 0;
+    d[setting_keys::last_goal_date] = "";
+    d[setting_keys::projects] = projects;
+    d[setting_keys::category_limits] = limits;
+    d[setting_keys::ai_coach_enabled] = true;
+    d[setting_keys::auto_start_enabled] = false;
+    d[setting_keys::deep_work_categories] = json::array();
+    d[setting_keys::deep_work_projects] = json::array();
+    d[setting_keys::last_ml_train_time] = "";
+    d[setting_keys::data_retention_days] = 0;
+    d[setting_keys::db_encryption_enabled] = false;
+    d[setting_keys::hotkeys_enabled] = true;
+    d[setting_keys::local_api_enabled] = false;
+    d[setting_keys::local_api_port] = 7171;
+    d[setting_keys::api_token] = "";
     return d;
 }
 
@@ -78,10 +79,10 @@ json make_defaults()
 // each day listed in goal_active_days (Monday to Friday when absent).
 void convert_old_goals(json &data)
 {
-    if (!data.contains("daily_goal_hours") || data.contains("daily_goals"))
+    if (!data.contains(setting_keys::daily_goal_hours) || data.contains(setting_keys::daily_goals))
         return;
-    const json hours = data["daily_goal_hours"];
-    const json active = data.contains("goal_active_days") ? data["goal_active_days"]
+    const json hours = data[setting_keys::daily_goal_hours];
+    const json active = data.contains(setting_keys::goal_active_days) ? data[setting_keys::goal_active_days]
                                                           : json::array({0, 1, 2, 3, 4});
     auto is_active = [&](int day) {
         if (active.is_array()) {
@@ -97,9 +98,9 @@ void convert_old_goals(json &data)
     json goals = json::array();
     for (int day = 0; day < 7; ++day)
         goals.push_back(is_active(day) ? hours : json(0));
-    data["daily_goals"] = goals;
-    data.erase("daily_goal_hours");
-    data.erase("goal_active_days");
+    data[setting_keys::daily_goals] = goals;
+    data.erase(setting_keys::daily_goal_hours);
+    data.erase(setting_keys::goal_active_days);
 }
 
 std::string to_file_form(const json &table)

@@ -8,6 +8,7 @@
 #include "ui/theme.h"
 #include "utils/config_manager.h"
 #include "utils/config_values.h"
+#include "utils/setting_keys.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -83,11 +84,11 @@ DeepWorkDialog::DeepWorkDialog(const QStringList &categories, const QStringList 
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
     layout->addWidget(new QLabel(QStringLiteral("Выберите категории для Глубокой работы:"), this));
-    category_list = make_list(categories, chosen_categories, "deep_work_categories", this);
+    category_list = make_list(categories, chosen_categories, setting_keys::deep_work_categories, this);
     layout->addWidget(category_list, 3);
     layout->addSpacing(6);
     layout->addWidget(new QLabel(QStringLiteral("Выберите проекты для Глубокой работы:"), this));
-    project_list = make_list(projects, chosen_projects, "deep_work_projects", this);
+    project_list = make_list(projects, chosen_projects, setting_keys::deep_work_projects, this);
     layout->addWidget(project_list, 2);
     layout->addSpacing(6);
 

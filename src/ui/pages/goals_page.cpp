@@ -8,6 +8,7 @@
 #include "ui/prompter.h"
 #include "ui/shell_actions.h"
 #include "utils/config_manager.h"
+#include "utils/setting_keys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,7 +146,7 @@ GoalsPage::GoalsPage(AppContext &context, QWidget *parent) : Page(context, paren
     // Whoever writes the limits (this card, a category renamed in the rules
     // editor, a hand-edited file read again): the table follows, once.
     connect(&context, &AppContext::settingChanged, this, [this](const QString &key) {
-        if (key == QLatin1String("category_limits"))
+        if (key == QLatin1String(setting_keys::category_limits))
             refresh_limits_table();
     });
 }
@@ -160,7 +161,7 @@ QFrame *GoalsPage::_build_goals_card()
     auto *row = new QHBoxLayout();
     // Read as stored: a hand-edited list of another length or with texts shows
     // what it holds, the rest as days without a goal.
-    const json goals = context().config().get("daily_goals");
+    const json goals = context().config().get(setting_keys::daily_goals);
     for (int day = 0; day < 7; ++day) {
         auto *column = new QVBoxLayout();
         column->setAlignment(Qt::AlignHCenter);

@@ -5,6 +5,7 @@
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
+#include "utils/setting_keys.h"
 #include "api/api_token.h"
 
 #include <QApplication>
@@ -96,7 +97,7 @@ LocalApiCard::LocalApiCard(AppContext &context, QWidget *parent) : QFrame(parent
     // A server started elsewhere (the window at start-up) may have made the
     // token: the field follows the stored one.
     connect(&context_, &AppContext::settingChanged, this, [this](const QString &key) {
-        if (key == QLatin1String("api_token"))
+        if (key == QLatin1String(setting_keys::api_token))
             _refresh_api_token_display();
     });
     connect(&context_, &AppContext::themeChanged, this, [this] { _restyle(); });

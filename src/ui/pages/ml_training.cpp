@@ -11,6 +11,7 @@
 #include "ui/theme.h"
 #include "utils/config_manager.h"
 #include "utils/local_time.h"
+#include "utils/setting_keys.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -48,7 +49,7 @@ MLTrainingControls::MLTrainingControls(AppContext &context, QWidget *parent) : Q
     ml_progress->hide();
 
     // The count covers the hand corrections since the stored training time.
-    info_freshness_ = new PageFreshness(context_, PageFreshness::sessions, {QStringLiteral("last_ml_train_time")}, this);
+    info_freshness_ = new PageFreshness(context_, PageFreshness::sessions, {QLatin1String(setting_keys::last_ml_train_time)}, this);
 }
 
 MLTrainingControls::~MLTrainingControls()

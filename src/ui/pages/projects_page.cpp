@@ -8,6 +8,7 @@
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
+#include "utils/setting_keys.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -99,7 +100,7 @@ ProjectsPage::ProjectsPage(AppContext &context, QWidget *parent) : Page(context,
 
     // A keyword learnt in the journal (or any other writer of the setting).
     connect(&context, &AppContext::settingChanged, this, [this](const QString &key) {
-        if (key == QLatin1String("projects"))
+        if (key == QLatin1String(setting_keys::projects))
             refresh_projects_table();
     });
     connect(&context, &AppContext::themeChanged, this, &ProjectsPage::update_colors);
