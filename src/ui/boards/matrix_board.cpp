@@ -3,11 +3,11 @@
 #include "core/storage/task_store.h"
 #include "core/tracker.h"
 #include "ui/app_context.h"
+#include "ui/boards/board_actions.h"
 #include "ui/boards/matrix_list.h"
 #include "ui/boards/task_actions.h"
 #include "ui/boards/task_card.h"
 #include "ui/boards/task_fields.h"
-#include "ui/prompter.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
 
@@ -21,7 +21,6 @@
 namespace {
 
 const QString kHigh = QStringLiteral("high");
-const QString kInProgress = QStringLiteral("in_progress");
 
 // Scoped to the frame itself: a sheet for every QFrame would box each label
 // of each card in the quadrant's border.
@@ -281,38 +280,18 @@ void MatrixBoardWidget::on_task_dropped(qint64 task_id, int new_quadrant_id)
 
 void MatrixBoardWidget::delete_task(qint64 task_id)
 {
-    const auto answer = context_.prompter().question(this, QStringLiteral("Удаление"), QStringLiteral("Удалить задачу?"),
-                                                     QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
-    TaskStore *store = context_.tasks();
-    if (!store || !store->delete_task(task_id))
-        return;
-    // No session may be booked to a task that is gone: tracking by hand of
-    // it stops (tracking itself goes on). The rebuild follows the deletion.
-    const bool tracked = (active_task_id_ && *active_task_id_ == task_id)
-                         || context_.engine().manual_task_id() == std::optional<std::int64_t>(task_id);
-    if (!tracked)
-        return;
-    active_task_id_.reset();
-    const TaskRecord *task = _listed(task_id);
-    Q_EMIT task_play_state_changed(task_id, task ? task->keyword : QString(), task ? task->title : QString(),
-                                   task ? task->project : QString(), false);
+    const auto stop = board_actions::delete_task(context_, this, QStringLiteral("Удалить задачу?"), task_id, active_task_id_,
+                                                 [this](std::int64_t id) { return _listed(id); });
+    if (stop)
+        Q_EMIT task_play_state_changed(stop->task_id, stop->keyword, stop->title, stop->project, false);
 }
 
 void MatrixBoardWidget::toggle_play(qint64 task_id, const QString &keyword, const QString &title,
                                     const QString &project)
 {
-    if (active_task_id_ && *active_task_id_ == task_id) {
-        // A stop leaves the status as it is.
-        active_task_id_.reset();
-        Q_EMIT task_play_state_changed(task_id, keyword, title, project, false);
-    } else {
-        active_task_id_ = task_id;
-        if (TaskStore *store = context_.tasks())
-            store->update_task_status(task_id, kInProgress);
-        Q_EMIT task_play_state_changed(task_id, keyword, title, project, true);
-    }
+    const board_actions::PlayChange change =
+        board_actions::toggle_play(context_, active_task_id_, task_id, keyword, title, project);
+    Q_EMIT task_play_state_changed(change.task_id, change.keyword, change.title, change.project, change.playing);
     request_rebuild();
 }
 
