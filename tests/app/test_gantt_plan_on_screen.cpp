@@ -6,8 +6,7 @@
 // "🔗 Авто-сдвиг зависимых задач" unticked, dragged a day more, the dependants
 // staying. Set TEMPOVIA_SHOTS_DIR to keep the screenshots.
 #include "core/data_manager.h"
-#include "support/program_screen.h"
-#include "support/running_program.h"
+#include "support/program_on_screen.h"
 #include "support/storage_test_access.h"
 #include "support/task_support.h"
 #include "support/temp_appdata.h"
@@ -82,9 +81,7 @@ std::vector<PlannedTask> plan()
 
 void seed(const TempAppData &env)
 {
-    QDir().mkpath(env.data_dir());
-    const json config = {{"show_overlay", false}, {"hotkeys_enabled", false}, {"data_retention_days", 0}};
-    write_bytes(QDir(env.data_dir()).filePath("config.json"), QByteArray::fromStdString(config.dump(2)));
+    write_quiet_config(env);
     DataManager dm(QStringLiteral("activity_data.db"), 10, std::nullopt);
     const LocalDateTime now = LocalDateTime::now();
     std::map<QString, std::int64_t> ids;
@@ -109,18 +106,7 @@ void seed(const TempAppData &env)
 // sqlcipher shell while the program runs.
 QString dates_of(const TempAppData &env, const QString &title)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), QDir(env.data_dir()).filePath("activity_data.db")});
-    if (!p.waitForStarted(10000))
-        return QStringLiteral("(no sqlcipher shell)");
-    QString quoted = title;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    p.write(("SELECT start_date || ' | ' || end_date FROM tasks WHERE title = '" + quoted + "';\n").toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(30000))
-        return QStringLiteral("(the shell did not end)");
-    return QString::fromUtf8(p.readAll()).trimmed();
+    return file_answer(env, "SELECT start_date || ' | ' || end_date FROM tasks WHERE title = " + sql_quoted(title));
 }
 
 } // namespace
@@ -135,14 +121,7 @@ private Q_SLOTS:
 private:
     QImage grab(const QString &name)
     {
-        const QList<unsigned long> windows = x_->visible_windows_named(QStringLiteral("^Tempovia$"));
-        if (windows.isEmpty())
-            return {};
-        QTest::qWait(400);
-        const QImage img = x_->grab_window(windows.first());
-        if (!shots_.isEmpty() && !name.isEmpty() && !img.isNull())
-            img.save(QDir(shots_).filePath(name + ".png"));
-        return img;
+        return display_.grab(QStringLiteral("^Tempovia$"), name);
     }
     // The first task's bar on the screen: its row's cell gives the height,
     // the bar's own colour along that row its ends. Null when not found.
@@ -171,36 +150,24 @@ private:
         return QRect(QPoint(left, row.top() - window.top()), QPoint(right, row.bottom() - window.top()))
             .translated(window.topLeft());
     }
-    bool started(const RunningProgram &p) const { return p.log_text().contains("✅ Приложение запущено"); }
 
-    std::unique_ptr<XvfbSession> x_;
-    QString shots_;
+    ScreenTestDisplay display_;
 };
 
 void TestGanttPlanOnScreen::initTestCase()
 {
-    XvfbSession::Options options;
-    options.width = 1600;
-    options.height = 1000;
-    x_ = std::make_unique<XvfbSession>(options);
-    XVFB_SESSION_OR_SKIP(*x_);
-    shots_ = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
-    if (!shots_.isEmpty())
-        QDir().mkpath(shots_);
+    display_.start();
+    XVFB_SESSION_OR_SKIP(*display_.x);
 }
 
 void TestGanttPlanOnScreen::chain_dragged_with_the_mouse()
 {
     TempAppData env;
     seed(env);
-    RunningProgram program(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{}, [](QProcessEnvironment &e) {
-        ProgramScreen::enable_accessibility(e);
-        e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    });
-    ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return started(program); }, 60000), "no start-up");
-    QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
-    QVERIFY(screen.open_page(QStringLiteral("Гант"), QStringLiteral("Диаграмма Ганта")));
+    ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+    const QString failed = run.open_page(QStringLiteral("Гант"), QStringLiteral("Диаграмма Ганта"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    ProgramScreen &screen = run.screen;
     // The groups in the order of their first tasks, each over its own tasks.
     int previous_top = 0;
     for (const char *group : {"▼ Релиз 2.0", "▼ Tempovia", "▼ Сайт", "▼ Без проекта"}) {

@@ -6,8 +6,7 @@
 // The chart with its menus and the forms are grabbed in both looks; set
 // TEMPOVIA_SHOTS_DIR to keep the pictures.
 #include "core/data_manager.h"
-#include "support/program_screen.h"
-#include "support/running_program.h"
+#include "support/program_on_screen.h"
 #include "support/temp_appdata.h"
 #include "support/test_files.h"
 #include "support/xvfb_session.h"
@@ -18,7 +17,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -36,32 +34,12 @@ QString day(int days_from_today)
 
 void seed(const TempAppData &env, bool dark)
 {
-    QDir().mkpath(env.data_dir());
-    const json config = {{"show_overlay", false},
-                         {"hotkeys_enabled", false},
-                         {"data_retention_days", 0},
-                         {"is_dark_theme", dark},
-                         {"projects", json{{"Сайт", json{{"keywords", json::array({"site"})}, {"budget", 10}}}}}};
-    write_bytes(QDir(env.data_dir()).filePath("config.json"), QByteArray::fromStdString(config.dump(2)));
+    write_quiet_config(env, {{"is_dark_theme", dark},
+                             {"projects", json{{"Сайт", json{{"keywords", json::array({"site"})}, {"budget", 10}}}}}});
     DataManager dm(QStringLiteral("activity_data.db"), 10, std::nullopt);
     // A plan from tomorrow on: the chart then begins three days before today.
     dm.add_task(QStringLiteral("Макет лендинга"), QStringLiteral("Сайт"), QStringLiteral("landing"), 4 * 3600,
                 QString(), day(1) + " 10:00", day(3) + " 18:00");
-}
-
-QString query(const TempAppData &env, const QString &sql)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), QDir(env.data_dir()).filePath("activity_data.db")});
-    if (!p.waitForStarted(10000))
-        return QStringLiteral("(no sqlcipher shell)");
-    p.write((sql + ";\n").toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(30000))
-        return QStringLiteral("(the shell did not end)");
-    const QString out = QString::fromUtf8(p.readAll()).trimmed();
-    return out.isEmpty() ? QStringLiteral("-") : out;
 }
 
 } // namespace
@@ -75,11 +53,10 @@ private Q_SLOTS:
     void light_look();
 
 private:
-    bool started(const RunningProgram &p) const { return p.log_text().contains("✅ Приложение запущено"); }
     bool click_at(const QPoint &p, int button = 1)
     {
         return !p.isNull()
-               && x_->run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
+               && display_.x->run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
                            QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
                            QString::number(button)})
                       == 0;
@@ -126,7 +103,7 @@ private:
     int shown_windows()
     {
         QByteArray out;
-        x_->run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+        display_.x->run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                  QStringLiteral("--class"), QStringLiteral("tempovia")},
                 20000, &out);
         return static_cast<int>(QString::fromLatin1(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
@@ -138,7 +115,7 @@ private:
     {
         // Away from the bars first, until no tooltip shows (the main window
         // alone); the press then opens the menu before any tooltip could.
-        x_->run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
+        display_.x->run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
                  QString::number(p.x()), QStringLiteral("5")});
         if (!XvfbSession::wait_for([&] { return shown_windows() == 1; }, 20000))
             return false;
@@ -154,68 +131,47 @@ private:
             keys << QStringLiteral("Down");
         keys << QStringLiteral("Return");
         QTest::qWait(300); // the menu takes the keyboard as it maps
-        return x_->run(keys) == 0;
+        return display_.x->run(keys) == 0;
     }
     // The whole screen: the window with any menu open over it.
     QImage grab_screen(const QString &name)
     {
         QByteArray out;
-        x_->run({QStringLiteral("xwininfo"), QStringLiteral("-root")}, 20000, &out);
+        display_.x->run({QStringLiteral("xwininfo"), QStringLiteral("-root")}, 20000, &out);
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(QString::fromLatin1(out));
         if (!m.hasMatch())
             return {};
         QTest::qWait(400);
-        const QImage img = x_->grab_window(m.captured(1).toULong(nullptr, 16));
-        if (!shots_.isEmpty() && !img.isNull())
-            img.save(QDir(shots_).filePath(name + ".png"));
-        return img;
+        const QImage img = display_.x->grab_window(m.captured(1).toULong(nullptr, 16));
+        return display_.keep(img, name);
     }
     QImage grab(const QString &window_pattern, const QString &name)
     {
-        QList<unsigned long> windows;
-        XvfbSession::wait_for([&] { return !(windows = x_->visible_windows_named(window_pattern)).isEmpty(); }, 10000);
-        if (windows.isEmpty())
-            return {};
-        QTest::qWait(400);
-        const QImage img = x_->grab_window(windows.first());
-        if (!shots_.isEmpty() && !img.isNull())
-            img.save(QDir(shots_).filePath(name + ".png"));
-        return img;
+        return display_.grab(window_pattern, name, 400, 10000);
     }
     bool row_is(const TempAppData &env, const QString &sql, const QString &expected)
     {
-        return XvfbSession::wait_for([&] { return query(env, sql) == expected; }, 20000);
+        return XvfbSession::wait_for([&] { return file_row(env, sql) == expected; }, 20000);
     }
 
-    std::unique_ptr<XvfbSession> x_;
-    QString shots_;
+    ScreenTestDisplay display_;
 };
 
 void TestGanttProgramOnScreen::initTestCase()
 {
-    XvfbSession::Options options;
-    options.width = 1600;
-    options.height = 1000;
-    x_ = std::make_unique<XvfbSession>(options);
-    XVFB_SESSION_OR_SKIP(*x_);
-    shots_ = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
-    if (!shots_.isEmpty())
-        QDir().mkpath(shots_);
+    display_.start();
+    XVFB_SESSION_OR_SKIP(*display_.x);
 }
 
 void TestGanttProgramOnScreen::tasks_made_from_the_chart()
 {
     TempAppData env;
     seed(env, true);
-    RunningProgram program(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{}, [](QProcessEnvironment &e) {
-        ProgramScreen::enable_accessibility(e);
-        e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    });
-    ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return started(program); }, 60000), "no start-up");
-    QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
-    QVERIFY(screen.open_page(QStringLiteral("Гант"), QStringLiteral("Диаграмма Ганта")));
+    ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+    const QString failed = run.open_page(QStringLiteral("Гант"), QStringLiteral("Диаграмма Ганта"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    ProgramScreen &screen = run.screen;
     QVERIFY(row_y(screen, QStringLiteral("Макет лендинга")) > 0);
 
     // The empty chart (below the rows) on the day after tomorrow: the
@@ -229,7 +185,7 @@ void TestGanttProgramOnScreen::tasks_made_from_the_chart()
     grab(QStringLiteral("^Новая задача$"), QStringLiteral("gantt_new_task_dark_screen"));
     QVERIFY(click_button(screen, QStringLiteral("Создать")));
     const QString made = "SELECT start_date || '|' || end_date || '|' || status FROM tasks WHERE title = 'Client call'";
-    QVERIFY2(row_is(env, made, day(2) + " 09:00|" + day(3) + " 09:00|todo"), qPrintable(query(env, made)));
+    QVERIFY2(row_is(env, made, day(2) + " 09:00|" + day(3) + " 09:00|todo"), qPrintable(file_row(env, made)));
 
     // Its bar's menu: duplicated, the copy's form opens at once and is saved
     // under a new title.
@@ -243,8 +199,8 @@ void TestGanttProgramOnScreen::tasks_made_from_the_chart()
     QVERIFY(click_button(screen, QStringLiteral("Сохранить изменения")));
     const QString copied = "SELECT start_date || '|' || end_date || '|' || keyword FROM tasks "
                            "WHERE title = 'Client call, follow-up'";
-    QVERIFY2(row_is(env, copied, day(2) + " 09:00|" + day(3) + " 09:00|"), qPrintable(query(env, copied)));
-    QCOMPARE(query(env, "SELECT COUNT(*) FROM tasks"), QStringLiteral("3"));
+    QVERIFY2(row_is(env, copied, day(2) + " 09:00|" + day(3) + " 09:00|"), qPrintable(file_row(env, copied)));
+    QCOMPARE(file_row(env, "SELECT COUNT(*) FROM tasks"), QStringLiteral("3"));
 
     // The copy edited from its bar.
     QVERIFY(right_click_bar(screen, QStringLiteral("Client call, follow-up"), chosen, 9));
@@ -253,23 +209,23 @@ void TestGanttProgramOnScreen::tasks_made_from_the_chart()
                                     QStringLiteral("Follow-up call"), AccessibleTree::text));
     QVERIFY(click_button(screen, QStringLiteral("Сохранить изменения")));
     QVERIFY2(row_is(env, "SELECT COUNT(*) FROM tasks WHERE title = 'Follow-up call'", QStringLiteral("1")),
-             qPrintable(query(env, "SELECT title FROM tasks")));
+             qPrintable(file_row(env, "SELECT title FROM tasks")));
 
     // Tracking started on the first task: in progress, and tracked.
     QVERIFY(right_click_bar(screen, QStringLiteral("Макет лендинга"), 4, 10));
     QVERIFY(choose(4)); // "▶️ Начать трекинг"
     QVERIFY2(row_is(env, "SELECT status FROM tasks WHERE title = 'Макет лендинга'", QStringLiteral("in_progress")),
-             qPrintable(query(env, "SELECT status FROM tasks WHERE title = 'Макет лендинга'")));
+             qPrintable(file_row(env, "SELECT status FROM tasks WHERE title = 'Макет лендинга'")));
     // Tracking was stopped: the play started it.
     QVERIFY2(row_is(env, "SELECT COUNT(*) FROM audit_log WHERE action_type = 'TRACKER_STARTED'", QStringLiteral("1")),
-             qPrintable(query(env, "SELECT action_type FROM audit_log")));
+             qPrintable(file_row(env, "SELECT action_type FROM audit_log")));
 
     // The made task deleted after the question.
     QVERIFY(right_click_bar(screen, QStringLiteral("Client call"), chosen, 9));
     QVERIFY(choose(11)); // "🗑 Удалить задачу"
     QVERIFY(click_button(screen, QStringLiteral("Да")));
     QVERIFY2(row_is(env, "SELECT COUNT(*) FROM tasks WHERE title = 'Client call'", QStringLiteral("0")),
-             qPrintable(query(env, "SELECT title FROM tasks")));
+             qPrintable(file_row(env, "SELECT title FROM tasks")));
     QVERIFY(screen.wait_gone(kTableCell, QStringLiteral("   Client call")));
     grab(QStringLiteral("^Tempovia$"), QStringLiteral("gantt_after_dark_screen"));
 }
@@ -278,19 +234,15 @@ void TestGanttProgramOnScreen::light_look()
 {
     TempAppData env;
     seed(env, false);
-    RunningProgram program(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{}, [](QProcessEnvironment &e) {
-        ProgramScreen::enable_accessibility(e);
-        e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    });
-    ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return started(program); }, 60000), "no start-up");
-    QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
-    QVERIFY(screen.open_page(QStringLiteral("Гант"), QStringLiteral("Диаграмма Ганта")));
+    ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+    const QString failed = run.open_page(QStringLiteral("Гант"), QStringLiteral("Диаграмма Ганта"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    ProgramScreen &screen = run.screen;
     QVERIFY(right_click_bar(screen, QStringLiteral("Макет лендинга"), 4, 10));
     const QImage menu = grab_screen(QStringLiteral("gantt_bar_menu_light_screen"));
     QVERIFY(!menu.isNull());
     // Closed without a choice: nothing changes.
-    QCOMPARE(x_->run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Escape")}), 0);
+    QCOMPARE(display_.x->run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("Escape")}), 0);
     QVERIFY(XvfbSession::wait_for([&] { return shown_windows() == 1; }, 20000));
     QVERIFY(right_click(on_chart(screen, 6 * 40 + 20, 7.5 * ROW_HEIGHT)));
     QVERIFY(choose(1)); // "♦ Создать веху здесь"
@@ -298,8 +250,8 @@ void TestGanttProgramOnScreen::light_look()
     grab(QStringLiteral("^Новая веха$"), QStringLiteral("gantt_new_milestone_light_screen"));
     QVERIFY(click_button(screen, QStringLiteral("Создать")));
     const QString made = "SELECT start_date || '|' || end_date FROM tasks WHERE title = 'Launch'";
-    QVERIFY2(row_is(env, made, day(3) + " 09:00|" + day(3) + " 09:00"), qPrintable(query(env, made)));
-    QCOMPARE(query(env, "SELECT status FROM tasks WHERE title = 'Макет лендинга'"), QStringLiteral("todo"));
+    QVERIFY2(row_is(env, made, day(3) + " 09:00|" + day(3) + " 09:00"), qPrintable(file_row(env, made)));
+    QCOMPARE(file_row(env, "SELECT status FROM tasks WHERE title = 'Макет лендинга'"), QStringLiteral("todo"));
     grab(QStringLiteral("^Tempovia$"), QStringLiteral("gantt_after_light_screen"));
 }
 

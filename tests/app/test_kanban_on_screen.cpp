@@ -7,8 +7,7 @@
 // the 2 px error border of the column over the limit. Set TEMPOVIA_SHOTS_DIR
 // to keep the screenshots.
 #include "core/data_manager.h"
-#include "support/program_screen.h"
-#include "support/running_program.h"
+#include "support/program_on_screen.h"
 #include "support/task_support.h"
 #include "support/temp_appdata.h"
 #include "support/test_files.h"
@@ -20,7 +19,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -28,21 +26,11 @@ namespace {
 using json = nlohmann::ordered_json;
 using Node = AccessibleTree::Node;
 
-json read_config(const TempAppData &env)
-{
-    return json::parse(read_bytes(QDir(env.data_dir()).filePath("config.json")).toStdString(), nullptr, false);
-}
-
 void seed(const TempAppData &env)
 {
-    QDir().mkpath(env.data_dir());
-    const json config = {{"show_overlay", false},
-                         {"hotkeys_enabled", false},
-                         {"data_retention_days", 0},
-                         {"kanban_wip_limit", 3},
-                         {"projects", json{{"Tempovia", json{{"keywords", json::array({"tempovia"})}, {"budget", 40}}},
-                                           {"Сайт", json{{"keywords", json::array({"site"})}, {"budget", 10}}}}}};
-    write_bytes(QDir(env.data_dir()).filePath("config.json"), QByteArray::fromStdString(config.dump(2)));
+    write_quiet_config(env, {{"kanban_wip_limit", 3},
+                             {"projects", json{{"Tempovia", json{{"keywords", json::array({"tempovia"})}, {"budget", 40}}},
+                                               {"Сайт", json{{"keywords", json::array({"site"})}, {"budget", 10}}}}}});
     DataManager dm(QStringLiteral("activity_data.db"), 10, std::nullopt);
     store_seed(dm, board_seed(), LocalDateTime::now());
 }
@@ -51,19 +39,8 @@ void seed(const TempAppData &env)
 // "done|1", read from the file by the sqlcipher shell; "-" when it is gone.
 QString row_of(const TempAppData &env, const QString &title)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), QDir(env.data_dir()).filePath("activity_data.db")});
-    if (!p.waitForStarted(10000))
-        return QStringLiteral("(no sqlcipher shell)");
-    QString quoted = title;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    p.write(("SELECT status || '|' || (completed_at IS NOT NULL) FROM tasks WHERE title = '" + quoted + "';\n").toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(30000))
-        return QStringLiteral("(the shell did not end)");
-    const QString out = QString::fromUtf8(p.readAll()).trimmed();
-    return out.isEmpty() ? QStringLiteral("-") : out;
+    return file_row(env,
+                    "SELECT status || '|' || (completed_at IS NOT NULL) FROM tasks WHERE title = " + sql_quoted(title));
 }
 
 QString at(const QImage &img, QPoint p)
@@ -98,7 +75,7 @@ private:
     }
     bool click_at(const QPoint &p)
     {
-        return x_->run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
+        return display_.x->run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
                         QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")})
                == 0;
     }
@@ -143,45 +120,26 @@ private:
     }
     QImage grab(const QString &name)
     {
-        const QList<unsigned long> windows = x_->visible_windows_named(QStringLiteral("^Tempovia$"));
-        if (windows.isEmpty())
-            return {};
-        QTest::qWait(300);
-        const QImage img = x_->grab_window(windows.first());
-        if (!shots_.isEmpty() && !name.isEmpty() && !img.isNull())
-            img.save(QDir(shots_).filePath(name + ".png"));
-        return img;
+        return display_.grab(QStringLiteral("^Tempovia$"), name, 300);
     }
-    bool started(const RunningProgram &p) const { return p.log_text().contains("✅ Приложение запущено"); }
 
-    std::unique_ptr<XvfbSession> x_;
-    QString shots_;
+    ScreenTestDisplay display_;
 };
 
 void TestKanbanOnScreen::initTestCase()
 {
-    XvfbSession::Options options;
-    options.width = 1600;
-    options.height = 1000;
-    x_ = std::make_unique<XvfbSession>(options);
-    XVFB_SESSION_OR_SKIP(*x_);
-    shots_ = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
-    if (!shots_.isEmpty())
-        QDir().mkpath(shots_);
+    display_.start();
+    XVFB_SESSION_OR_SKIP(*display_.x);
 }
 
 void TestKanbanOnScreen::board_used_with_the_mouse()
 {
     TempAppData env;
     seed(env);
-    RunningProgram program(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{}, [](QProcessEnvironment &e) {
-        ProgramScreen::enable_accessibility(e);
-        e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    });
-    ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return started(program); }, 60000), "no start-up");
-    QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
-    QVERIFY(screen.open_page(QStringLiteral("Задачи"), QStringLiteral("Задачи")));
+    ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+    const QString failed = run.open_page(QStringLiteral("Задачи"), QStringLiteral("Задачи"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    ProgramScreen &screen = run.screen;
     QVERIFY(!card_rect(screen, QStringLiteral("Макет главной страницы")).isNull());
 
     // Four in progress over the limit of three: the 2 px border in `error`.
@@ -234,13 +192,13 @@ void TestKanbanOnScreen::board_used_with_the_mouse()
     const auto spin = screen.wait_for(AccessibleTree::spin_button, QStringLiteral("Лимит 'В работе':"));
     QVERIFY(spin && screen.click(*spin));
     QVERIFY(screen.press_until(QStringLiteral("Tempovia"), QStringLiteral("Up"),
-                               [&] { return read_config(env).value("kanban_wip_limit", 0) == 4; }));
+                               [&] { return config_on_disk(env).value("kanban_wip_limit", 0) == 4; }));
     QVERIFY(header(screen, QStringLiteral("В РАБОТЕ (5/4) ⚠️")));
 
     // The other look: the same border in its own colours.
     const auto theme = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Сменить тему"));
     QVERIFY(theme && screen.click(*theme));
-    QVERIFY(XvfbSession::wait_for([&] { return read_config(env).value("is_dark_theme", true) == false; }, 10000));
+    QVERIFY(XvfbSession::wait_for([&] { return config_on_disk(env).value("is_dark_theme", true) == false; }, 10000));
     const ColorTable &light = ThemeColors::LIGHT;
     QVERIFY(XvfbSession::wait_for(
         [&] {
@@ -269,7 +227,7 @@ void TestKanbanOnScreen::board_used_with_the_mouse()
     QVERIFY(filter && screen.click(*filter));
     QTest::qWait(500);
     // The list opens on "Все проекты": two down is "Сайт".
-    QCOMPARE(x_->run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
+    QCOMPARE(display_.x->run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
                       QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}),
              0);
     QVERIFY2(header(screen, QStringLiteral("В РАБОТЕ (0/4)")), "the filter did not narrow the board to Сайт");

@@ -8,8 +8,7 @@
 // looks of the matrix and the forms are grabbed; set TEMPOVIA_SHOTS_DIR to
 // keep the pictures.
 #include "core/data_manager.h"
-#include "support/program_screen.h"
-#include "support/running_program.h"
+#include "support/program_on_screen.h"
 #include "support/task_support.h"
 #include "support/temp_appdata.h"
 #include "support/test_files.h"
@@ -21,7 +20,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -32,49 +30,18 @@ using Node = AccessibleTree::Node;
 constexpr unsigned kPageTab = 37; // AT-SPI's roles of a tab and of a list
 constexpr unsigned kList = 31;
 
-json read_config(const TempAppData &env)
-{
-    return json::parse(read_bytes(QDir(env.data_dir()).filePath("config.json")).toStdString(), nullptr, false);
-}
-
 void seed(const TempAppData &env)
 {
-    QDir().mkpath(env.data_dir());
-    const json config = {{"show_overlay", false},
-                         {"hotkeys_enabled", false},
-                         {"data_retention_days", 0},
-                         {"projects", json{{"Tempovia", json{{"keywords", json::array({"tempovia"})}, {"budget", 40}}},
-                                           {"Сайт", json{{"keywords", json::array({"site"})}, {"budget", 10}}}}}};
-    write_bytes(QDir(env.data_dir()).filePath("config.json"), QByteArray::fromStdString(config.dump(2)));
+    write_quiet_config(env, {{"projects", json{{"Tempovia", json{{"keywords", json::array({"tempovia"})}, {"budget", 40}}},
+                                               {"Сайт", json{{"keywords", json::array({"site"})}, {"budget", 10}}}}}});
     DataManager dm(QStringLiteral("activity_data.db"), 10, std::nullopt);
     store_seed(dm, matrix_seed(), LocalDateTime::now());
-}
-
-// One line of the sqlcipher shell's answer over the program's file.
-QString query(const TempAppData &env, const QString &sql)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), QDir(env.data_dir()).filePath("activity_data.db")});
-    if (!p.waitForStarted(10000))
-        return QStringLiteral("(no sqlcipher shell)");
-    p.write((sql + ";\n").toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(30000))
-        return QStringLiteral("(the shell did not end)");
-    const QString out = QString::fromUtf8(p.readAll()).trimmed();
-    return out.isEmpty() ? QStringLiteral("-") : out;
-}
-
-QString quoted(QString text)
-{
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
 // "priority|end_date" of the task, "-" when it is gone.
 QString deadline_row(const TempAppData &env, const QString &title)
 {
-    return query(env, "SELECT priority || '|' || end_date FROM tasks WHERE title = " + quoted(title));
+    return file_row(env, "SELECT priority || '|' || end_date FROM tasks WHERE title = " + sql_quoted(title));
 }
 
 QString day(int days_from_today)
@@ -135,7 +102,7 @@ private:
     bool click_at(const QPoint &p)
     {
         return !p.isNull()
-               && x_->run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
+               && display_.x->run({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
                            QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")})
                       == 0;
     }
@@ -152,7 +119,7 @@ private:
     // Types into the focused field.
     bool type_keys(const QString &text)
     {
-        return x_->run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"),
+        return display_.x->run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"),
                         QStringLiteral("40"), text})
                == 0;
     }
@@ -167,46 +134,26 @@ private:
     }
     QImage grab(const QString &window_pattern, const QString &name)
     {
-        QList<unsigned long> windows;
-        XvfbSession::wait_for([&] { return !(windows = x_->visible_windows_named(window_pattern)).isEmpty(); }, 10000);
-        if (windows.isEmpty())
-            return {};
-        QTest::qWait(400);
-        const QImage img = x_->grab_window(windows.first());
-        if (!shots_.isEmpty() && !img.isNull())
-            img.save(QDir(shots_).filePath(name + ".png"));
-        return img;
+        return display_.grab(window_pattern, name, 400, 10000);
     }
-    bool started(const RunningProgram &p) const { return p.log_text().contains("✅ Приложение запущено"); }
 
-    std::unique_ptr<XvfbSession> x_;
-    QString shots_;
+    ScreenTestDisplay display_;
 };
 
 void TestMatrixOnScreen::initTestCase()
 {
-    XvfbSession::Options options;
-    options.width = 1600;
-    options.height = 1000;
-    x_ = std::make_unique<XvfbSession>(options);
-    XVFB_SESSION_OR_SKIP(*x_);
-    shots_ = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
-    if (!shots_.isEmpty())
-        QDir().mkpath(shots_);
+    display_.start();
+    XVFB_SESSION_OR_SKIP(*display_.x);
 }
 
 void TestMatrixOnScreen::matrix_and_forms_used_with_the_mouse()
 {
     TempAppData env;
     seed(env);
-    RunningProgram program(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{}, [](QProcessEnvironment &e) {
-        ProgramScreen::enable_accessibility(e);
-        e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    });
-    ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return started(program); }, 60000), "no start-up");
-    QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
-    QVERIFY(screen.open_page(QStringLiteral("Матрица"), QStringLiteral("Матрица Эйзенхауэра")));
+    ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+    const QString failed = run.open_page(QStringLiteral("Матрица"), QStringLiteral("Матрица Эйзенхауэра"));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    ProgramScreen &screen = run.screen;
 
     // The seed where the default threshold of one day puts it.
     QVERIFY(shows_in(screen, QStringLiteral("Исправить падение при экспорте"), 1));
@@ -242,12 +189,12 @@ void TestMatrixOnScreen::matrix_and_forms_used_with_the_mouse()
 
     // ✎ on a card, then "Отмена": nothing changes.
     const QString qt = QStringLiteral("Перейти на Qt 6.5");
-    const QString qt_row = query(env, "SELECT title || '|' || end_date FROM tasks WHERE keyword = 'qt6'");
+    const QString qt_row = file_row(env, "SELECT title || '|' || end_date FROM tasks WHERE keyword = 'qt6'");
     QVERIFY(click_at(edit_point(card_rect(screen, qt), false)));
     QVERIFY(screen.wait_for(AccessibleTree::push_button, QStringLiteral("Сохранить изменения")));
     QVERIFY(click_button(screen, QStringLiteral("Отмена")));
     QVERIFY(screen.wait_gone(AccessibleTree::push_button, QStringLiteral("Сохранить изменения")));
-    QCOMPARE(query(env, "SELECT title || '|' || end_date FROM tasks WHERE keyword = 'qt6'"), qt_row);
+    QCOMPARE(file_row(env, "SELECT title || '|' || end_date FROM tasks WHERE keyword = 'qt6'"), qt_row);
 
     // ✎ again: a new title typed, the history tab seen, saved.
     QVERIFY(click_at(edit_point(card_rect(screen, qt), false)));
@@ -262,20 +209,20 @@ void TestMatrixOnScreen::matrix_and_forms_used_with_the_mouse()
     QVERIFY(click_button(screen, QStringLiteral("Сохранить изменения")));
     QVERIFY2(XvfbSession::wait_for(
                  [&] {
-                     return query(env, "SELECT title || '|' || end_date FROM tasks WHERE keyword = 'qt6'")
+                     return file_row(env, "SELECT title || '|' || end_date FROM tasks WHERE keyword = 'qt6'")
                             == "Qt 6.8 migration|" + day(14) + " 12:00";
                  },
                  20000),
-             qPrintable(query(env, "SELECT title || '|' || end_date FROM tasks WHERE keyword = 'qt6'")));
+             qPrintable(file_row(env, "SELECT title || '|' || end_date FROM tasks WHERE keyword = 'qt6'")));
     QVERIFY(shows_in(screen, QStringLiteral("Qt 6.8 migration"), 2));
 
     // Played from the matrix (the first card of the backlog now): in progress.
     const QString plan = QStringLiteral("Спланировать релиз 1.3");
     QVERIFY(click_at(play_point(card_rect(screen, plan))));
     QVERIFY2(XvfbSession::wait_for(
-                 [&] { return query(env, "SELECT status FROM tasks WHERE title = " + quoted(plan)) == "in_progress"; },
+                 [&] { return file_row(env, "SELECT status FROM tasks WHERE title = " + sql_quoted(plan)) == "in_progress"; },
                  20000),
-             qPrintable(query(env, "SELECT status FROM tasks WHERE title = " + quoted(plan))));
+             qPrintable(file_row(env, "SELECT status FROM tasks WHERE title = " + sql_quoted(plan))));
 
     // The tracked task deleted after the question.
     const QString blog = plan;
@@ -288,7 +235,7 @@ void TestMatrixOnScreen::matrix_and_forms_used_with_the_mouse()
     // The other look.
     const auto theme = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Сменить тему"));
     QVERIFY(theme && screen.click(*theme));
-    QVERIFY(XvfbSession::wait_for([&] { return read_config(env).value("is_dark_theme", true) == false; }, 10000));
+    QVERIFY(XvfbSession::wait_for([&] { return config_on_disk(env).value("is_dark_theme", true) == false; }, 10000));
     const ColorTable &light = ThemeColors::LIGHT;
     QVERIFY(XvfbSession::wait_for(
         [&] {
@@ -306,7 +253,7 @@ void TestMatrixOnScreen::matrix_and_forms_used_with_the_mouse()
                                     AccessibleTree::text));
     grab(QStringLiteral("^Новая задача$"), QStringLiteral("task_new_main_light_screen"));
     // The predecessor combo offers the tasks in storage order.
-    const QString first = QStringLiteral("🔗 ") + query(env, "SELECT title FROM tasks ORDER BY created_at DESC, id DESC LIMIT 1");
+    const QString first = QStringLiteral("🔗 ") + file_row(env, "SELECT title FROM tasks ORDER BY created_at DESC, id DESC LIMIT 1");
     QVERIFY(click_button(screen, QStringLiteral("Добавить связь")));
     QVERIFY(click_node(screen, AccessibleTree::list_item, first));
     QVERIFY(click_button(screen, QStringLiteral("Удалить выбранную связь")));
@@ -328,14 +275,14 @@ void TestMatrixOnScreen::matrix_and_forms_used_with_the_mouse()
     grab(QStringLiteral("^Новая задача$"), QStringLiteral("task_new_checklist_light_screen"));
     QVERIFY(click_button(screen, QStringLiteral("Создать")));
     const QString made = "SELECT checklist || '|' || depends_on || '|' || status FROM tasks WHERE title = 'Release notes 1.3'";
-    const QString predecessor = query(env, "SELECT id FROM tasks WHERE title = " + quoted(first.mid(3)));
+    const QString predecessor = file_row(env, "SELECT id FROM tasks WHERE title = " + sql_quoted(first.mid(3)));
     QVERIFY2(XvfbSession::wait_for(
                  [&] {
-                     return query(env, made)
+                     return file_row(env, made)
                             == R"([{"text": "Draft", "checked": false}]|[)" + predecessor + "]|todo";
                  },
                  20000),
-             qPrintable(query(env, made)));
+             qPrintable(file_row(env, made)));
     QVERIFY(card_rect(screen, QStringLiteral("Release notes 1.3"), 20000).isValid());
 }
 
