@@ -11,6 +11,7 @@
 #include "support/analytics_fixture.h"
 #include "support/query_fixture.h"
 #include "support/report_fixture.h"
+#include "support/report_saving.h"
 #include "support/scripted_prompter.h"
 #include "support/shell_window.h"
 #include "support/storage_support.h"
@@ -44,15 +45,9 @@ const QDate kToday(2025, 3, 10); // a Monday, the fake clock's day
 const QString kTaskTitle = QStringLiteral("Релиз <2.0> & после");
 const QString kProject = QStringLiteral("Tempovia & Co");
 
-// The window on real storage at 18:00 of kToday, questions answered by script.
 std::unique_ptr<ShellWindow> report_window(bool dark = false)
 {
-    auto w = std::make_unique<ShellWindow>(ShellWindow::Options{true, {}, nullptr, /*real_classifier=*/true});
-    w->storage->set_reference_date(kToday);
-    w->fakes.clock.advance(9 * 3600);
-    w->context->set_theme(dark);
-    w->script();
-    return w;
+    return report_saving::report_window(kToday, dark);
 }
 
 // A working day: 3.5 h productive (2 h of it development on a task), 1 h of
@@ -80,11 +75,6 @@ void seed_busy_day(ShellWindow &w)
                                           idle_session("2025-03-10T16:00:00", 1200)});
     w.config->set_category_limits(json::parse(R"({"игры": {"limit_min": 30}, "разработка": {"limit_min": 600}})"));
     w.config->set_deep_work_categories(json::array({"разработка"}));
-}
-
-QPushButton *button(QDialog &dialog, const char *name)
-{
-    return dialog.findChild<QPushButton *>(QLatin1String(name));
 }
 
 } // namespace
@@ -263,8 +253,7 @@ void TestDayReport::report_button_saves_html_and_pdf()
     const QString pdf_path = folder.filePath(QStringLiteral("отчёт.pdf"));
     ScriptedPrompter &script = w->script();
     QPointer<QDialog> preview;
-    QString shown_text;
-    bool open_throughout = true;
+    report_saving::PreviewPlay play;
     script.answer_file(html_path);
     script.answer_file(html_path); // saved again over the first
     script.answer_file(QString()); // a cancelled PDF chooser
@@ -272,40 +261,24 @@ void TestDayReport::report_button_saves_html_and_pdf()
     script.answer_button(QMessageBox::Ok);
     script.answer_dialog([&](QDialog &dialog) -> std::optional<int> {
         preview = &dialog;
-        dialog.open();
-        shown_text = dialog.findChild<QTextEdit *>()->toPlainText();
-        for (const char *name : {"btn_html", "btn_html", "btn_pdf", "btn_pdf"}) {
-            QTest::mouseClick(button(dialog, name), Qt::LeftButton);
-            open_throughout = open_throughout && dialog.isVisible();
-        }
-        QTest::mouseClick(button(dialog, "btn_close"), Qt::LeftButton);
+        play = report_saving::save_twice_each(dialog);
         return std::nullopt;
     });
     QTest::mouseClick(w->header_button(QStringLiteral("btn_report")), Qt::LeftButton);
 
     QVERIFY(preview);
-    QVERIFY(open_throughout);
+    QVERIFY(play.open_throughout);
     QCOMPARE(preview->windowTitle(), QStringLiteral("Отчёт дня"));
     QCOMPARE(preview->parentWidget(), w->window.get());
-    QVERIFY(shown_text.contains(kTaskTitle));
-    QVERIFY(shown_text.contains(QStringLiteral("📁 ") + kProject));
+    QVERIFY(play.shown_text.contains(kTaskTitle));
+    QVERIFY(play.shown_text.contains(QStringLiteral("📁 ") + kProject));
     QCOMPARE(script.unanswered, QStringList());
 
-    const auto saves = script.asked_of(QStringLiteral("save"));
-    QCOMPARE(saves.size(), std::size_t(4));
-    for (std::size_t i = 0; i < saves.size(); ++i) {
-        const bool pdf = i >= 2;
-        QCOMPARE(saves[i].title, pdf ? QStringLiteral("Сохранить PDF") : QStringLiteral("Сохранить отчёт"));
-        QCOMPARE(saves[i].text, pdf ? QStringLiteral("Executive_Report_2025-03-10.pdf")
-                                    : QStringLiteral("report_2025-03-10.html"));
-        QCOMPARE(saves[i].choices, QStringList{pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("HTML (*.html)")});
-        QCOMPARE(saves[i].parent, preview.data());
-    }
-    const auto boxes = script.asked_of(QStringLiteral("information"));
-    QCOMPARE(boxes.size(), std::size_t(1));
-    QCOMPARE(boxes[0].title, QStringLiteral("Успех"));
-    QCOMPARE(boxes[0].text, QStringLiteral("PDF отчёт успешно сохранён!"));
-    QCOMPARE(boxes[0].parent, w->window.get());
+    report_saving::check_choosers(script, QStringLiteral("Сохранить отчёт"), QStringLiteral("report_2025-03-10.html"),
+                                  QStringLiteral("Executive_Report_2025-03-10.pdf"), preview.data());
+    report_saving::check_success_box(script, QStringLiteral("PDF отчёт успешно сохранён!"), w->window.get());
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(w->log_lines().filter(QStringLiteral("сохранён")),
              (QStringList{"Отчёт сохранён: " + html_path, "Отчёт сохранён: " + html_path, "PDF сохранён: " + pdf_path}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -365,33 +338,23 @@ void TestDayReport::failed_save_warns()
     bool still_open = false;
     script.answer_dialog([&](QDialog &dialog) -> std::optional<int> {
         dialog.open();
-        QTest::mouseClick(button(dialog, pdf ? "btn_pdf" : "btn_html"), Qt::LeftButton);
+        QTest::mouseClick(report_saving::button(dialog, pdf ? "btn_pdf" : "btn_html"), Qt::LeftButton);
         still_open = dialog.isVisible();
         dialog.reject();
         return std::nullopt;
     });
     w->window->show_day_report();
     QVERIFY(still_open);
-    const auto warnings = script.asked_of(QStringLiteral("warning"));
-    QCOMPARE(warnings.size(), std::size_t(1));
-    QVERIFY2(warnings[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(warnings[0].text));
-    QVERIFY(script.asked_of(QStringLiteral("information")).empty());
-    QCOMPARE(w->log_lines().filter(QStringLiteral("сохранён")), QStringList());
-    QVERIFY(!QFile::exists(path));
+    report_saving::check_failed_save(*w, path);
 }
 
 void TestDayReport::counts_finished_sessions_not_the_running_one()
 {
     auto w = report_window();
     // A finished session waits in the write buffer; another is running.
-    w->storage->add_session_data(make_session_record(QStringLiteral("2025-03-10T17:00:00"), 1800));
-    QCOMPARE(w->storage->buffered_count(), std::size_t(1));
-    w->fakes.show("code.exe", "main.cpp — Tempovia", 42);
-    w->engine->start_tracking();
-    w->engine->check_window_change();
-    w->fakes.clock.advance(600);
-    w->engine->check_window_change();
-    QVERIFY(w->engine->get_current_stats().current_session.has_value());
+    report_saving::buffer_one_and_run_one(*w);
+    if (QTest::currentTestFailed())
+        return;
     const DayReport::Content report = DayReport(*w->context).build();
     QCOMPARE(report.stats.total_sec, std::int64_t(1800));
     QCOMPARE(w->storage->buffered_count(), std::size_t(0));

@@ -11,6 +11,7 @@
 #include "support/analytics_fixture.h"
 #include "support/query_fixture.h"
 #include "support/report_fixture.h"
+#include "support/report_saving.h"
 #include "support/scripted_prompter.h"
 #include "support/shell_window.h"
 #include "support/storage_support.h"
@@ -127,20 +128,10 @@ void seed_week(ReportFixture &f)
     f.config->set_deep_work_categories(json::array({"разработка"}));
 }
 
-// The window on real storage at 18:00 of Monday 10 March, answered by script.
+// The window at 18:00 of Monday 10 March.
 std::unique_ptr<ShellWindow> report_window(bool dark = false)
 {
-    auto w = std::make_unique<ShellWindow>(ShellWindow::Options{true, {}, nullptr, /*real_classifier=*/true});
-    w->storage->set_reference_date(QDate(2025, 3, 10));
-    w->fakes.clock.advance(9 * 3600);
-    w->context->set_theme(dark);
-    w->script();
-    return w;
-}
-
-QPushButton *button(QDialog &dialog, const char *name)
-{
-    return dialog.findChild<QPushButton *>(QLatin1String(name));
+    return report_saving::report_window(QDate(2025, 3, 10), dark);
 }
 
 // Clicks the header's week report button and waits for its preview, which
@@ -401,8 +392,7 @@ void TestWeekReport::report_button_saves_html_and_pdf()
     QString title;
     QWidget *parent = nullptr;
     const QWidget *shown_dialog = nullptr;
-    bool open_throughout = true;
-    QString shown_text;
+    report_saving::PreviewPlay play;
     // A second click while the first report is being made adds nothing.
     w->window->show_weekly_report();
     QVERIFY(open_week_report(*w, [&](QDialog &dialog) {
@@ -410,35 +400,19 @@ void TestWeekReport::report_button_saves_html_and_pdf()
         shown_dialog = &dialog;
         title = dialog.windowTitle();
         parent = dialog.parentWidget();
-        dialog.open();
-        shown_text = dialog.findChild<QTextEdit *>()->toPlainText();
-        for (const char *name : {"btn_html", "btn_html", "btn_pdf", "btn_pdf"}) {
-            QTest::mouseClick(button(dialog, name), Qt::LeftButton);
-            open_throughout = open_throughout && dialog.isVisible();
-        }
-        QTest::mouseClick(button(dialog, "btn_close"), Qt::LeftButton);
+        play = report_saving::save_twice_each(dialog);
     }));
-    QVERIFY(open_throughout);
+    QVERIFY(play.open_throughout);
     QCOMPARE(title, QStringLiteral("Отчёт за неделю"));
     QCOMPARE(parent, w->window.get());
-    QVERIFY(shown_text.contains(QStringLiteral("Еженедельный отчёт: 04.03.2025 — 10.03.2025")));
+    QVERIFY(play.shown_text.contains(QStringLiteral("Еженедельный отчёт: 04.03.2025 — 10.03.2025")));
     QCOMPARE(script.unanswered, QStringList());
 
-    const auto saves = script.asked_of(QStringLiteral("save"));
-    QCOMPARE(saves.size(), std::size_t(4));
-    for (std::size_t i = 0; i < saves.size(); ++i) {
-        const bool pdf = i >= 2;
-        QCOMPARE(saves[i].title, pdf ? QStringLiteral("Сохранить PDF") : QStringLiteral("Сохранить"));
-        QCOMPARE(saves[i].text, pdf ? QStringLiteral("Executive_Weekly_2025-03-10.pdf")
-                                    : QStringLiteral("weekly_2025-03-10.html"));
-        QCOMPARE(saves[i].choices, QStringList{pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("HTML (*.html)")});
-        QCOMPARE(saves[i].parent, shown_dialog);
-    }
-    const auto boxes = script.asked_of(QStringLiteral("information"));
-    QCOMPARE(boxes.size(), std::size_t(1));
-    QCOMPARE(boxes[0].title, QStringLiteral("Успех"));
-    QCOMPARE(boxes[0].text, QStringLiteral("Еженедельный PDF успешно сохранён!"));
-    QCOMPARE(boxes[0].parent, w->window.get());
+    report_saving::check_choosers(script, QStringLiteral("Сохранить"), QStringLiteral("weekly_2025-03-10.html"),
+                                  QStringLiteral("Executive_Weekly_2025-03-10.pdf"), shown_dialog);
+    report_saving::check_success_box(script, QStringLiteral("Еженедельный PDF успешно сохранён!"), w->window.get());
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(w->log_lines().filter(QStringLiteral("сохранён")),
              (QStringList{"Отчёт недели сохранён: " + html_path, "PDF недели сохранён: " + pdf_path}));
     // Closed, the preview is deleted; the second click opened none.
@@ -502,30 +476,20 @@ void TestWeekReport::failed_save_warns()
     bool still_open = false;
     QVERIFY(open_week_report(*w, [&](QDialog &dialog) {
         dialog.open();
-        QTest::mouseClick(button(dialog, pdf ? "btn_pdf" : "btn_html"), Qt::LeftButton);
+        QTest::mouseClick(report_saving::button(dialog, pdf ? "btn_pdf" : "btn_html"), Qt::LeftButton);
         still_open = dialog.isVisible();
     }));
     QVERIFY(still_open);
-    const auto warnings = script.asked_of(QStringLiteral("warning"));
-    QCOMPARE(warnings.size(), std::size_t(1));
-    QVERIFY2(warnings[0].text.contains(QDir::toNativeSeparators(path)), qPrintable(warnings[0].text));
-    QVERIFY(script.asked_of(QStringLiteral("information")).empty());
-    QCOMPARE(w->log_lines().filter(QStringLiteral("сохранён")), QStringList());
-    QVERIFY(!QFile::exists(path));
+    report_saving::check_failed_save(*w, path);
 }
 
 void TestWeekReport::counts_finished_sessions_not_the_running_one()
 {
     auto w = report_window();
     // A finished session waits in the write buffer; another is running.
-    w->storage->add_session_data(make_session_record(QStringLiteral("2025-03-10T17:00:00"), 1800));
-    QCOMPARE(w->storage->buffered_count(), std::size_t(1));
-    w->fakes.show("code.exe", "main.cpp — Tempovia", 42);
-    w->engine->start_tracking();
-    w->engine->check_window_change();
-    w->fakes.clock.advance(600);
-    w->engine->check_window_change();
-    QVERIFY(w->engine->get_current_stats().current_session.has_value());
+    report_saving::buffer_one_and_run_one(*w);
+    if (QTest::currentTestFailed())
+        return;
     QString shown;
     QVERIFY(open_week_report(*w, [&](QDialog &dialog) { shown = dialog.findChild<QTextEdit *>()->toPlainText(); }));
     QCOMPARE(w->storage->buffered_count(), std::size_t(0));
