@@ -184,6 +184,33 @@ QStringList deep_categories(Year &y)
     return names;
 }
 
+// The parts of one pass timed one by one: each part's time is added to the
+// run's total for that part, and a pass's time is the sum of its parts.
+struct TimedParts
+{
+    template <class Body>
+    double operator()(const std::string &name, Body &&body)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        body();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        each[name] += ms;
+        return ms;
+    }
+
+    // Keeps the median of the passes `sums` under `figure` and each part's
+    // mean per pass as the counter "<part>_ms".
+    void finish(benchmark::State &state, const std::string &figure, std::vector<double> sums) const
+    {
+        std::nth_element(sums.begin(), sums.begin() + sums.size() / 2, sums.end());
+        medians()[figure] = sums[sums.size() / 2];
+        for (const auto &[name, total] : each)
+            state.counters[name + "_ms"] = total / static_cast<double>(sums.size());
+    }
+
+    std::map<std::string, double> each;
+};
+
 // ----- storage --------------------------------------------------------------
 
 void BM_DayQueries(benchmark::State &state)
@@ -346,14 +373,7 @@ void BM_DayPdfParts(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("parts.pdf"));
     const QString previous = y.context->clock().now().date().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
     double parts = 0;
-    std::map<std::string, double> each;
-    auto part = [&](const std::string &name, auto &&body) {
-        const auto t0 = std::chrono::steady_clock::now();
-        body();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        each[name] += ms;
-        return ms;
-    };
+    TimedParts part;
     std::vector<double> sums;
     for (auto _ : state) {
         parts = 0;
@@ -371,10 +391,7 @@ void BM_DayPdfParts(benchmark::State &state)
         state.SetIterationTime(parts / 1000);
         sums.push_back(parts);
     }
-    std::nth_element(sums.begin(), sums.begin() + sums.size() / 2, sums.end());
-    medians()[key("day PDF parts alone", state.range(0) != 0)] = sums[sums.size() / 2];
-    for (const auto &[name, total] : each)
-        state.counters[name + "_ms"] = total / static_cast<double>(sums.size());
+    part.finish(state, key("day PDF parts alone", state.range(0) != 0), std::move(sums));
 }
 
 // ----- the week ----------------------------------------------------------------
@@ -521,7 +538,7 @@ void BM_BuildWeekReportParts(benchmark::State &state)
     const std::optional<QStringList> limited =
         QStringList{QStringLiteral("категория_04"), QStringLiteral("категория_07")};
     std::vector<double> sums;
-    double queries = 0, pictures = 0;
+    TimedParts parts;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const WeekReport::Data data = WeekReport::read(&y.dm->stats(), p, deep, {}, limited);
@@ -530,15 +547,12 @@ void BM_BuildWeekReportParts(benchmark::State &state)
         const auto t2 = std::chrono::steady_clock::now();
         const double q = std::chrono::duration<double, std::milli>(t1 - t0).count();
         const double pics = std::chrono::duration<double, std::milli>(t2 - t1).count();
-        queries += q;
-        pictures += pics;
+        parts.each["queries"] += q;
+        parts.each["pictures"] += pics;
         sums.push_back(q + pics);
         state.SetIterationTime((q + pics) / 1000);
     }
-    std::nth_element(sums.begin(), sums.begin() + sums.size() / 2, sums.end());
-    medians()[key("week report parts alone", state.range(0) != 0)] = sums[sums.size() / 2];
-    state.counters["queries_ms"] = queries / static_cast<double>(sums.size());
-    state.counters["pictures_ms"] = pictures / static_cast<double>(sums.size());
+    parts.finish(state, key("week report parts alone", state.range(0) != 0), std::move(sums));
 }
 
 void BM_WeekPdf(benchmark::State &state)
@@ -584,14 +598,7 @@ void BM_WeekPdfParts(benchmark::State &state)
     const QString html = week_pdf_html(y);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("parts.pdf"));
-    std::map<std::string, double> each;
-    auto part = [&](const std::string &name, auto &&body) {
-        const auto t0 = std::chrono::steady_clock::now();
-        body();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        each[name] += ms;
-        return ms;
-    };
+    TimedParts part;
     std::vector<double> sums;
     for (auto _ : state) {
         double parts = 0;
@@ -616,10 +623,7 @@ void BM_WeekPdfParts(benchmark::State &state)
         state.SetIterationTime(parts / 1000);
         sums.push_back(parts);
     }
-    std::nth_element(sums.begin(), sums.begin() + sums.size() / 2, sums.end());
-    medians()[key("week PDF parts alone", state.range(0) != 0)] = sums[sums.size() / 2];
-    for (const auto &[name, total] : each)
-        state.counters[name + "_ms"] = total / static_cast<double>(sums.size());
+    part.finish(state, key("week PDF parts alone", state.range(0) != 0), std::move(sums));
 }
 
 void BM_HeavyWeek(benchmark::State &state)
@@ -692,37 +696,37 @@ void print_table()
         double target_ms;    // 0: none
         double target_ratio; // 0: none
     };
-    const Row rows[] = {
-        {key("day's three queries", false), key("three connections, SELECT 1", false), 0, 0},
-        {key("day's three queries", true), key("three connections, SELECT 1", true), 0, 0},
-        {key("task stats of the day", false), key("task stats, idx_prod plan", false), 0, 0},
-        {key("task stats of the day", true), key("task stats, idx_prod plan", true), 0, 0},
-        {key("day report built (no dialog)", false), key("day's three queries", false), 0, 0},
-        {key("day report built (no dialog)", true), key("day's three queries", true), 50.0, 0},
-        {"pie 1200 x 600", "blank widget 1200 x 600", 0, 0},
-        {"strip 1000 x 80", "blank widget 1000 x 80", 0, 0},
-        {"project timeline of the day", "blank widget of its size", 0, 0},
-        {"print 5 pages, 4 strips", "print 5 pages, no pictures", 0, 0},
-        {key("day PDF written", false), key("day PDF parts alone", false), 250.0, 1.3},
-        {key("day PDF written", true), key("day PDF parts alone", true), 250.0, 1.3},
-        {key("week's journal, seven day reads", false), key("week's journal, one read", false), 0, 0},
-        {key("week's journal, seven day reads", true), key("week's journal, one read", true), 0, 0},
-        {key("week's category sums (2 limits)", false), key("week's journal, one read", false), 0, 0},
-        {key("week's category sums (2 limits)", true), key("week's journal, one read", true), 0, 0},
-        {key("week's category sums (all)", false), key("week's journal, one read", false), 0, 0},
-        {key("week's focus metrics", false), key("week's journal, one read", false), 0, 0},
-        {key("week's focus metrics", true), key("week's journal, one read", true), 0, 0},
-        {"week's timeline pictures", "pie 1200 x 600", 0, 0},
-        {"a week day's project timeline", "blank widget of its size", 0, 0},
-        {"print week PDF pages", "print week PDF pages, no pictures", 0, 0},
-        {key("week report built (no dialog)", false), key("week report parts alone", false), 450.0, 1.3},
-        {key("week report built (no dialog)", true), key("week report parts alone", true), 450.0, 1.3},
-        {key("week PDF written", false), key("week PDF parts alone", false), 700.0, 1.3},
-        {key("week PDF written", true), key("week PDF parts alone", true), 700.0, 1.3},
-        {key("week PDF from its open preview", false), key("week PDF written", false), 0, 0},
-        {key("week PDF from its open preview", true), key("week PDF written", true), 0, 0},
-        {"week of 30000 sessions built", "week of 10000 sessions built", 0, 3.0},
+    std::vector<Row> rows;
+    // A figure of both files, each beside the baseline of its own file.
+    auto plain_and_encrypted = [&rows](const char *figure, const char *baseline, double target_ms = 0,
+                                       double target_ratio = 0) {
+        for (const bool encrypted : {false, true})
+            rows.push_back({key(figure, encrypted), key(baseline, encrypted), target_ms, target_ratio});
     };
+    auto plain = [&rows](const char *figure, const char *baseline, double target_ms = 0, double target_ratio = 0) {
+        rows.push_back({figure, baseline, target_ms, target_ratio});
+    };
+    plain_and_encrypted("day's three queries", "three connections, SELECT 1");
+    plain_and_encrypted("task stats of the day", "task stats, idx_prod plan");
+    // The target holds for the encrypted file, the slower of the two.
+    rows.push_back({key("day report built (no dialog)", false), key("day's three queries", false), 0, 0});
+    rows.push_back({key("day report built (no dialog)", true), key("day's three queries", true), 50.0, 0});
+    plain("pie 1200 x 600", "blank widget 1200 x 600");
+    plain("strip 1000 x 80", "blank widget 1000 x 80");
+    plain("project timeline of the day", "blank widget of its size");
+    plain("print 5 pages, 4 strips", "print 5 pages, no pictures");
+    plain_and_encrypted("day PDF written", "day PDF parts alone", 250.0, 1.3);
+    plain_and_encrypted("week's journal, seven day reads", "week's journal, one read");
+    plain_and_encrypted("week's category sums (2 limits)", "week's journal, one read");
+    rows.push_back({key("week's category sums (all)", false), key("week's journal, one read", false), 0, 0});
+    plain_and_encrypted("week's focus metrics", "week's journal, one read");
+    plain("week's timeline pictures", "pie 1200 x 600");
+    plain("a week day's project timeline", "blank widget of its size");
+    plain("print week PDF pages", "print week PDF pages, no pictures");
+    plain_and_encrypted("week report built (no dialog)", "week report parts alone", 450.0, 1.3);
+    plain_and_encrypted("week PDF written", "week PDF parts alone", 700.0, 1.3);
+    plain_and_encrypted("week PDF from its open preview", "week PDF written");
+    plain("week of 30000 sessions built", "week of 10000 sessions built", 0, 3.0);
     std::printf("\n%-46s %9s  %-40s %9s %7s  %s\n", "figure (median)", "ms", "baseline", "ms", "ratio", "target");
     for (const Row &r : rows) {
         const auto it = medians().find(r.name);
