@@ -1,25 +1,19 @@
 #include "ui/gantt/connector_point.h"
 
-#include "ui/gantt/gantt_task_bar.h"
-
 #include <QBrush>
 #include <QColor>
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
 #include <QPen>
 
-ConnectorPoint::ConnectorPoint(GanttTaskBar *parent) : QGraphicsEllipseItem(-6, -6, 12, 12, parent)
+ConnectorPoint::ConnectorPoint(QGraphicsItem *parent, LinkDrawing &drawing)
+    : QGraphicsEllipseItem(-6, -6, 12, 12, parent), drawing_(drawing)
 {
     setBrush(QColor(QStringLiteral("#6366f1")));
     setPen(QPen(QColor(QStringLiteral("#ffffff")), 2));
     setCursor(Qt::CrossCursor);
     setAcceptHoverEvents(true);
     hide();
-}
-
-GanttTaskBar *ConnectorPoint::bar() const
-{
-    return qgraphicsitem_cast<GanttTaskBar *>(parentItem());
 }
 
 void ConnectorPoint::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
@@ -44,15 +38,13 @@ void ConnectorPoint::mousePressEvent(QGraphicsSceneMouseEvent *event)
         event->ignore();
         return;
     }
-    if (GanttTaskBar *owner = bar())
-        owner->start_drawing_dependency(event->scenePos());
+    drawing_.start_drawing_dependency(event->scenePos());
     event->accept();
 }
 
 void ConnectorPoint::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (GanttTaskBar *owner = bar())
-        owner->update_drawing_dependency(event->scenePos());
+    drawing_.update_drawing_dependency(event->scenePos());
     event->accept();
 }
 
@@ -66,6 +58,5 @@ void ConnectorPoint::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     event->accept();
     // Last: the link's handler may show a box, and nothing of this item is
     // touched after it.
-    if (GanttTaskBar *owner = bar())
-        owner->finish_drawing_dependency(event->scenePos());
+    drawing_.finish_drawing_dependency(event->scenePos());
 }

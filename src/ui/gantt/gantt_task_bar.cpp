@@ -72,7 +72,7 @@ GanttTaskBar::GanttTaskBar(int task_id, const QString &title, double x, double y
     setFlags(ItemIsSelectable | ItemIsMovable);
     setAcceptHoverEvents(true);
 
-    connector_ = new ConnectorPoint(this);
+    connector_ = new ConnectorPoint(this, *this);
     connector_->setPos(width, BAR_HEIGHT / 2);
 
     text_item_ = new QGraphicsTextItem(this);

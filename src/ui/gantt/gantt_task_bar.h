@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/gantt/connector_point.h"
 #include "ui/gantt/gantt_signals.h"
 
 #include <QGraphicsRectItem>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class ConnectorPoint;
 class GanttDependencyArrow;
 class GanttTitles;
 class Prompter;
@@ -36,7 +36,7 @@ class QPoint;
 //
 // Geometry: the rectangle is (0, 0, width, ROW_HEIGHT - 10) in the bar's own
 // coordinates, and the bar stands at (x, y + 5) for a row whose top is y.
-class GanttTaskBar : public QGraphicsRectItem
+class GanttTaskBar : public QGraphicsRectItem, public LinkDrawing
 {
 public:
     enum { Type = UserType + 1 };
@@ -71,9 +71,9 @@ public:
     // Drawing a link from the handle (its press, each move, its release), in
     // scene coordinates: a dashed curve follows the pointer; the release
     // removes it and reports a link onto the first other bar under the point.
-    void start_drawing_dependency(const QPointF &scene_pos);
-    void update_drawing_dependency(const QPointF &scene_pos);
-    void finish_drawing_dependency(const QPointF &scene_pos);
+    void start_drawing_dependency(const QPointF &scene_pos) override;
+    void update_drawing_dependency(const QPointF &scene_pos) override;
+    void finish_drawing_dependency(const QPointF &scene_pos) override;
 
     int task_id() const { return task_id_; }
     int day_width() const { return day_width_; }
