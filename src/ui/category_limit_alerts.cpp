@@ -68,6 +68,58 @@ double limit_minutes(const json &record)
     return 0;
 }
 
+// The limit `record` of `category` as it stands today (weekday 0: Monday),
+// with its time window; none when it does not apply today or limits nothing.
+std::optional<ActiveLimit> active_limit(const std::string &category, const json &record, int weekday,
+                                        const QDate &today)
+{
+    if (!record.is_object() || !applies_on(record, weekday))
+        return std::nullopt;
+    const double limit_sec = limit_minutes(record) * 60;
+    if (limit_sec <= 0)
+        return std::nullopt;
+    ActiveLimit limit;
+    limit.category = QString::fromStdString(category);
+    limit.limit_text = config_values::to_text(record.at("limit_min")).value_or(QString());
+    limit.limit_sec = limit_sec;
+    const auto all_day = record.find("all_day");
+    limit.all_day = all_day == record.end() || config_values::to_truth(*all_day);
+    if (!limit.all_day) {
+        const auto start = record.find("start_time");
+        const auto end = record.find("end_time");
+        const auto start_time = start == record.end() ? std::optional<QTime>(QTime(0, 0)) : read_clock_time(*start);
+        const auto end_time = end == record.end() ? std::optional<QTime>(QTime(23, 59)) : read_clock_time(*end);
+        limit.window_readable = start_time && end_time;
+        if (limit.window_readable) {
+            limit.window_start = LocalDateTime(today, *start_time, 0);
+            limit.window_end = LocalDateTime(today, *end_time, 0);
+        }
+    }
+    return limit;
+}
+
+// One walk over the timeline adds each entry to its category's limit (the
+// running one up to `now`), within the limit's window unless it is all day.
+void add_time_spent(std::vector<ActiveLimit> &active, const QHash<QString, std::size_t> &by_category,
+                    const std::vector<TimelineEntry> &today_sessions, const LocalDateTime &now)
+{
+    for (const TimelineEntry &entry : today_sessions) {
+        const auto found = by_category.constFind(entry.category);
+        if (found == by_category.constEnd() || !entry.start_time.is_valid())
+            continue;
+        ActiveLimit &limit = active[*found];
+        const LocalDateTime end = entry.end_time.is_valid() ? entry.end_time : now;
+        if (limit.all_day) {
+            limit.spent_sec += entry.start_time.secs_to(end);
+        } else if (limit.window_readable) {
+            const LocalDateTime from = std::max(limit.window_start, entry.start_time);
+            const LocalDateTime to = std::min(limit.window_end, end);
+            if (from < to)
+                limit.spent_sec += from.secs_to(to);
+        }
+    }
+}
+
 } // namespace
 
 CategoryLimitAlerts::CategoryLimitAlerts(AppContext &context, QObject *parent)
@@ -104,51 +156,15 @@ void CategoryLimitAlerts::_check_category_limits(const std::vector<TimelineEntry
     std::vector<ActiveLimit> active;
     QHash<QString, std::size_t> by_category;
     for (auto it = limits.begin(); it != limits.end(); ++it) {
-        const json &record = it.value();
-        if (!record.is_object() || !applies_on(record, weekday))
+        std::optional<ActiveLimit> limit = active_limit(it.key(), it.value(), weekday, today);
+        if (!limit)
             continue;
-        const double limit_sec = limit_minutes(record) * 60;
-        if (limit_sec <= 0)
-            continue;
-        ActiveLimit limit;
-        limit.category = QString::fromStdString(it.key());
-        limit.limit_text = config_values::to_text(record.at("limit_min")).value_or(QString());
-        limit.limit_sec = limit_sec;
-        const auto all_day = record.find("all_day");
-        limit.all_day = all_day == record.end() || config_values::to_truth(*all_day);
-        if (!limit.all_day) {
-            const auto start = record.find("start_time");
-            const auto end = record.find("end_time");
-            const auto start_time = start == record.end() ? std::optional<QTime>(QTime(0, 0)) : read_clock_time(*start);
-            const auto end_time = end == record.end() ? std::optional<QTime>(QTime(23, 59)) : read_clock_time(*end);
-            limit.window_readable = start_time && end_time;
-            if (limit.window_readable) {
-                limit.window_start = LocalDateTime(today, *start_time, 0);
-                limit.window_end = LocalDateTime(today, *end_time, 0);
-            }
-        }
-        by_category.insert(limit.category, active.size());
-        active.push_back(std::move(limit));
+        by_category.insert(limit->category, active.size());
+        active.push_back(std::move(*limit));
     }
     if (active.empty())
         return;
-
-    // One walk over the timeline adds each entry to its category's limit.
-    for (const TimelineEntry &entry : today_sessions) {
-        const auto found = by_category.constFind(entry.category);
-        if (found == by_category.constEnd() || !entry.start_time.is_valid())
-            continue;
-        ActiveLimit &limit = active[*found];
-        const LocalDateTime end = entry.end_time.is_valid() ? entry.end_time : now;
-        if (limit.all_day) {
-            limit.spent_sec += entry.start_time.secs_to(end);
-        } else if (limit.window_readable) {
-            const LocalDateTime from = std::max(limit.window_start, entry.start_time);
-            const LocalDateTime to = std::min(limit.window_end, end);
-            if (from < to)
-                limit.spent_sec += from.secs_to(to);
-        }
-    }
+    add_time_spent(active, by_category, today_sessions, now);
 
     ShellActions &shell = context_.shell();
     for (const ActiveLimit &limit : active) {

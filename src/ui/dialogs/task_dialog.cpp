@@ -199,6 +199,34 @@ QWidget *TaskDialog::_build_main_tab(const QStringList &projects, const std::vec
     inp_keyword->setPlaceholderText(QStringLiteral("Например: TASK-123, index.html, figma"));
     add_field(column, QStringLiteral("Ключ (для авто-трекинга):"), inp_keyword, content);
 
+    _add_estimate_and_priority(column, content);
+
+    inp_desc = new QPlainTextEdit(content);
+    inp_desc->setObjectName(QStringLiteral("inp_desc"));
+    inp_desc->setPlaceholderText(QStringLiteral("Вставьте сюда ТЗ, ссылки на Figma или полезные заметки..."));
+    inp_desc->setMinimumHeight(80);
+    add_field(column, QStringLiteral("Описание / Заметки / Ссылки:"), inp_desc, content);
+
+    _add_tag_boxes(column, content);
+
+    auto *dates = new QHBoxLayout;
+    date_start = date_editor("date_start", content);
+    date_end = date_editor("date_end", content);
+    dates->addWidget(label_for(QStringLiteral("Начало:"), date_start, content));
+    dates->addWidget(date_start, 1);
+    dates->addWidget(label_for(QStringLiteral("Конец:"), date_end, content));
+    dates->addWidget(date_end, 1);
+    column->addLayout(dates);
+
+    _add_dependency_fields(column, content, tasks, excluded);
+
+    scroll->setWidget(content);
+    return tab;
+}
+
+// The estimate in hours and the priority, side by side.
+void TaskDialog::_add_estimate_and_priority(QVBoxLayout *column, QWidget *content)
+{
     auto *estimate_row = new QHBoxLayout;
     spin_estimate = new QSpinBox(content);
     spin_estimate->setObjectName(QStringLiteral("spin_estimate"));
@@ -215,13 +243,11 @@ QWidget *TaskDialog::_build_main_tab(const QStringList &projects, const std::vec
     estimate_row->addWidget(label_for(QStringLiteral("Приоритет:"), combo_priority, content));
     estimate_row->addWidget(combo_priority, 1);
     column->addLayout(estimate_row);
+}
 
-    inp_desc = new QPlainTextEdit(content);
-    inp_desc->setObjectName(QStringLiteral("inp_desc"));
-    inp_desc->setPlaceholderText(QStringLiteral("Вставьте сюда ТЗ, ссылки на Figma или полезные заметки..."));
-    inp_desc->setMinimumHeight(80);
-    add_field(column, QStringLiteral("Описание / Заметки / Ссылки:"), inp_desc, content);
-
+// One check box per tag, three to a row.
+void TaskDialog::_add_tag_boxes(QVBoxLayout *column, QWidget *content)
+{
     auto *tag_pair = new QVBoxLayout;
     tag_pair->setSpacing(2);
     tag_pair->addWidget(new QLabel(QStringLiteral("Метки (Теги):"), content));
@@ -236,16 +262,13 @@ QWidget *TaskDialog::_build_main_tab(const QStringList &projects, const std::vec
     }
     tag_pair->addLayout(tag_grid);
     column->addLayout(tag_pair);
+}
 
-    auto *dates = new QHBoxLayout;
-    date_start = date_editor("date_start", content);
-    date_end = date_editor("date_end", content);
-    dates->addWidget(label_for(QStringLiteral("Начало:"), date_start, content));
-    dates->addWidget(date_start, 1);
-    dates->addWidget(label_for(QStringLiteral("Конец:"), date_end, content));
-    dates->addWidget(date_end, 1);
-    column->addLayout(dates);
-
+// The predecessor chooser (every task but `excluded`), its add button, the
+// list of the chosen ones and its remove button.
+void TaskDialog::_add_dependency_fields(QVBoxLayout *column, QWidget *content, const std::vector<TaskRecord> &tasks,
+                                        std::optional<std::int64_t> excluded)
+{
     combo_all_tasks = new QComboBox(content);
     combo_all_tasks->setObjectName(QStringLiteral("combo_all_tasks"));
     // Long titles neither widen the form nor get measured one by one.
@@ -281,9 +304,6 @@ QWidget *TaskDialog::_build_main_tab(const QStringList &projects, const std::vec
     connect(del_dep, &QPushButton::clicked, this, &TaskDialog::_del_dependency);
     deps->addWidget(del_dep);
     column->addLayout(deps, 1);
-
-    scroll->setWidget(content);
-    return tab;
 }
 
 QWidget *TaskDialog::_build_checklist_tab()

@@ -22,6 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QVBoxLayout;
 
 // What a task form returns: every editable field of a task, as the forms
 // hand it to storage. The three JSON texts are in their stored, spaced form
@@ -134,5 +135,9 @@ private:
                 std::optional<std::int64_t> excluded);
     QWidget *_build_main_tab(const QStringList &projects, const std::vector<TaskRecord> &tasks,
                              std::optional<std::int64_t> excluded);
+    void _add_estimate_and_priority(QVBoxLayout *column, QWidget *content);
+    void _add_tag_boxes(QVBoxLayout *column, QWidget *content);
+    void _add_dependency_fields(QVBoxLayout *column, QWidget *content, const std::vector<TaskRecord> &tasks,
+                                std::optional<std::int64_t> excluded);
     QWidget *_build_checklist_tab();
 };

@@ -81,6 +81,12 @@ bool has_date_label(int day_width, const QDate &date)
     }
 }
 
+// Marks an item as part of the drawn grid window.
+void keep_in_grid(QGraphicsItem *item)
+{
+    item->setData(GRID_ITEM_KEY, true);
+}
+
 } // namespace
 
 GanttWidget::GanttWidget(AppContext &context, QWidget *parent)
@@ -90,7 +96,33 @@ GanttWidget::GanttWidget(AppContext &context, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
 
-    // The zoom row.
+    layout->addLayout(_build_zoom_row());
+
+    layout->addWidget(_build_table_and_chart());
+
+    // Vertical scrolling in step, values passed unchanged.
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, view->verticalScrollBar(), &QScrollBar::setValue);
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, table->verticalScrollBar(), &QScrollBar::setValue);
+    // The grid's columns follow the part of the chart in view.
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { draw_grid_window(false); });
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { draw_grid_window(false); });
+    view->viewport()->installEventFilter(this);
+
+    titles_ = std::make_unique<GanttTitles>();
+    // A board's change, or any other, shows here too.
+    connect(&context_, &AppContext::tasksChanged, this, &GanttWidget::_on_tasks_changed);
+
+    update_colors(*colors_);
+    today_line = nullptr;
+
+    time_timer = new QTimer(this);
+    connect(time_timer, &QTimer::timeout, this, &GanttWidget::update_current_time_line);
+    time_timer->start(60000);
+}
+
+// The zoom buttons (the day checked) and the auto-shift box.
+QHBoxLayout *GanttWidget::_build_zoom_row()
+{
     auto *zoom_row = new QHBoxLayout;
     btn_group = new QButtonGroup(this);
     btn_group->setExclusive(true);
@@ -121,9 +153,12 @@ GanttWidget::GanttWidget(AppContext &context, QWidget *parent)
         "Если включено, при перемещении задачи все зависящие от неё задачи сдвинутся автоматически."));
     zoom_row->addWidget(chk_auto_shift);
     zoom_row->addStretch();
-    layout->addLayout(zoom_row);
+    return zoom_row;
+}
 
-    // Table and chart.
+// The task table beside the chart's view, in one splitter.
+QSplitter *GanttWidget::_build_table_and_chart()
+{
     splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("gantt_splitter"));
     table = new QTableWidget(0, 2, splitter);
@@ -150,26 +185,7 @@ GanttWidget::GanttWidget(AppContext &context, QWidget *parent)
     splitter->addWidget(table);
     splitter->addWidget(view);
     splitter->setSizes({300, 700});
-    layout->addWidget(splitter);
-
-    // Vertical scrolling in step, values passed unchanged.
-    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, view->verticalScrollBar(), &QScrollBar::setValue);
-    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, table->verticalScrollBar(), &QScrollBar::setValue);
-    // The grid's columns follow the part of the chart in view.
-    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { draw_grid_window(false); });
-    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { draw_grid_window(false); });
-    view->viewport()->installEventFilter(this);
-
-    titles_ = std::make_unique<GanttTitles>();
-    // A board's change, or any other, shows here too.
-    connect(&context_, &AppContext::tasksChanged, this, &GanttWidget::_on_tasks_changed);
-
-    update_colors(*colors_);
-    today_line = nullptr;
-
-    time_timer = new QTimer(this);
-    connect(time_timer, &QTimer::timeout, this, &GanttWidget::update_current_time_line);
-    time_timer->start(60000);
+    return splitter;
 }
 
 GanttWidget::~GanttWidget()
@@ -308,6 +324,28 @@ void GanttWidget::clear_grid_window()
     grid_.drawn_bottom = -1;
 }
 
+// The pens, fonts and colours of the grid in the look in force.
+struct GanttWidget::GridLook
+{
+    explicit GridLook(const ColorTable &colors)
+        : grid_pen(QColor(colors.border)), hour_pen(QColor(colors.border), 1, Qt::DotLine),
+          hour_font(QStringLiteral("Segoe UI"), 7), today_font(QStringLiteral("Segoe UI"), 9),
+          dim(colors.text_dim), accent(colors.accent)
+    {
+        weekend = QColor(colors.border);
+        weekend.setAlpha(50);
+        today_font.setBold(true);
+    }
+
+    QPen grid_pen;
+    QColor weekend;
+    QPen hour_pen;
+    QFont hour_font;
+    QFont today_font;
+    QColor dim;
+    QColor accent;
+};
+
 void GanttWidget::draw_grid_window(bool force)
 {
     if (!grid_.valid || (laying_out_ && !force) || grid_.columns <= 0)
@@ -315,15 +353,8 @@ void GanttWidget::draw_grid_window(bool force)
     const double dw = grid_.day_width;
     const QRectF visible = view->mapToScene(view->viewport()->rect()).boundingRect();
     const double last_row_line = std::floor(grid_.max_y / ROW_HEIGHT) * ROW_HEIGHT;
-    if (!force && grid_.drawn_last >= grid_.drawn_first) {
-        const bool left_covered = grid_.drawn_first == 0 || visible.left() >= grid_.drawn_first * dw;
-        const bool right_covered =
-            grid_.drawn_last == grid_.columns - 1 || visible.right() <= (grid_.drawn_last + 1) * dw;
-        const bool top_covered = grid_.drawn_top <= 0 || visible.top() >= grid_.drawn_top;
-        const bool bottom_covered = grid_.drawn_bottom >= last_row_line || visible.bottom() <= grid_.drawn_bottom;
-        if (left_covered && right_covered && top_covered && bottom_covered)
-            return;
-    }
+    if (!force && _grid_window_covers(visible, last_row_line))
+        return;
 
     // The view and one view width on either side, in whole columns; the row
     // lines of the view and one view height above and below it.
@@ -343,66 +374,69 @@ void GanttWidget::draw_grid_window(bool force)
     grid_.drawn_top = top;
     grid_.drawn_bottom = bottom;
 
-    const ColorTable &colors = *colors_;
-    const QColor border(colors.border);
-    const QPen grid_pen(border);
-    const double max_y = grid_.max_y;
-    auto keep = [](QGraphicsItem *item) { item->setData(GRID_ITEM_KEY, true); };
-
+    const GridLook look(*colors_);
     // Row lines, across the drawn columns.
     const double row_left = first * dw;
     const double row_right = std::min(grid_.max_x, (last + 1) * dw);
     for (double y = top; y <= bottom; y += ROW_HEIGHT)
-        keep(scene->addLine(row_left, y, row_right, y, grid_pen));
+        keep_in_grid(scene->addLine(row_left, y, row_right, y, look.grid_pen));
+    for (int i = first; i <= last; ++i)
+        _draw_grid_day(i, look);
+}
 
-    QColor weekend = border;
-    weekend.setAlpha(50);
-    QPen hour_pen(border, 1, Qt::DotLine);
-    const QFont hour_font(QStringLiteral("Segoe UI"), 7);
-    QFont today_font(QStringLiteral("Segoe UI"), 9);
-    today_font.setBold(true);
-    const QColor dim(colors.text_dim);
-    const QColor accent(colors.accent);
+bool GanttWidget::_grid_window_covers(const QRectF &visible, double last_row_line) const
+{
+    if (grid_.drawn_last < grid_.drawn_first)
+        return false;
+    const double dw = grid_.day_width;
+    const bool left_covered = grid_.drawn_first == 0 || visible.left() >= grid_.drawn_first * dw;
+    const bool right_covered = grid_.drawn_last == grid_.columns - 1 || visible.right() <= (grid_.drawn_last + 1) * dw;
+    const bool top_covered = grid_.drawn_top <= 0 || visible.top() >= grid_.drawn_top;
+    const bool bottom_covered = grid_.drawn_bottom >= last_row_line || visible.bottom() <= grid_.drawn_bottom;
+    return left_covered && right_covered && top_covered && bottom_covered;
+}
 
-    for (int i = first; i <= last; ++i) {
-        const double x = i * dw;
-        const QDate date = grid_.start.addDays(i);
-        if (date.dayOfWeek() >= 6) {
-            auto *shade = new WeekendShade(x, 0, dw, max_y);
-            shade->setPen(Qt::NoPen);
-            shade->setBrush(weekend);
-            shade->setZValue(-2);
-            // Painted with its exposed part only.
-            shade->setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
-            scene->addItem(shade);
-            keep(shade);
-        }
-        keep(scene->addLine(x, 0, x, max_y, grid_pen));
-        if (grid_.day_width == HOUR_ZOOM) {
-            // Midnight is the day's own line; every hour a dotted one, every
-            // fourth with its time centred on it.
-            for (int h = 1; h <= 23; ++h) {
-                const double hx = x + 20 * h;
-                keep(scene->addLine(hx, 0, hx, max_y, hour_pen));
-                if (h % 4 == 0) {
-                    QGraphicsTextItem *label = scene->addText(QString::number(h) + QStringLiteral(":00"), hour_font);
-                    label->setDefaultTextColor(dim);
-                    label->setPos(hx - label->boundingRect().width() / 2, 15);
-                    keep(label);
-                }
+void GanttWidget::_draw_grid_day(int i, const GridLook &look)
+{
+    const double dw = grid_.day_width;
+    const double max_y = grid_.max_y;
+    const double x = i * dw;
+    const QDate date = grid_.start.addDays(i);
+    if (date.dayOfWeek() >= 6) {
+        auto *shade = new WeekendShade(x, 0, dw, max_y);
+        shade->setPen(Qt::NoPen);
+        shade->setBrush(look.weekend);
+        shade->setZValue(-2);
+        // Painted with its exposed part only.
+        shade->setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+        scene->addItem(shade);
+        keep_in_grid(shade);
+    }
+    keep_in_grid(scene->addLine(x, 0, x, max_y, look.grid_pen));
+    if (grid_.day_width == HOUR_ZOOM) {
+        // Midnight is the day's own line; every hour a dotted one, every
+        // fourth with its time centred on it.
+        for (int h = 1; h <= 23; ++h) {
+            const double hx = x + 20 * h;
+            keep_in_grid(scene->addLine(hx, 0, hx, max_y, look.hour_pen));
+            if (h % 4 == 0) {
+                QGraphicsTextItem *label = scene->addText(QString::number(h) + QStringLiteral(":00"), look.hour_font);
+                label->setDefaultTextColor(look.dim);
+                label->setPos(hx - label->boundingRect().width() / 2, 15);
+                keep_in_grid(label);
             }
         }
-        if (has_date_label(grid_.day_width, date)) {
-            QGraphicsTextItem *label = scene->addText(date.toString(QStringLiteral("dd.MM")));
-            if (date == grid_.today) {
-                label->setDefaultTextColor(accent);
-                label->setFont(today_font);
-            } else {
-                label->setDefaultTextColor(dim);
-            }
-            label->setPos(x + 2, 0);
-            keep(label);
+    }
+    if (has_date_label(grid_.day_width, date)) {
+        QGraphicsTextItem *label = scene->addText(date.toString(QStringLiteral("dd.MM")));
+        if (date == grid_.today) {
+            label->setDefaultTextColor(look.accent);
+            label->setFont(look.today_font);
+        } else {
+            label->setDefaultTextColor(look.dim);
         }
+        label->setPos(x + 2, 0);
+        keep_in_grid(label);
     }
 }
 

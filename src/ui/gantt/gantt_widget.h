@@ -25,6 +25,7 @@ class QGraphicsItem;
 class QGraphicsLineItem;
 class QGraphicsScene;
 class QGraphicsView;
+class QHBoxLayout;
 class QSplitter;
 class QTableWidget;
 class QTimer;
@@ -184,7 +185,14 @@ private:
 
     void layout_grid();
     void layout_grid_once();
+    QHBoxLayout *_build_zoom_row();
+    QSplitter *_build_table_and_chart();
     void draw_grid_window(bool force);
+    struct GridLook;
+    // The drawn window already holds every column and row line of `visible`.
+    bool _grid_window_covers(const QRectF &visible, double last_row_line) const;
+    // The day column `i`: its weekend shade, lines, hour marks and date.
+    void _draw_grid_day(int i, const GridLook &look);
     void clear_grid_window();
 
     AppContext &context_;

@@ -245,13 +245,11 @@ QWidget *AnalyticsPage::build_punch_card()
     return card;
 }
 
-QWidget *AnalyticsPage::build_log_card()
+// The journal's title, its search field, category filter and "without a
+// task" box, and its row count.
+QHBoxLayout *AnalyticsPage::build_log_header(QFrame *card)
 {
     const ColorTable &colors = context().colors();
-    QFrame *card = make_card(this);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 15, 20, 20);
-
     auto *header = new QHBoxLayout();
     header->addWidget(make_card_title(QStringLiteral("ЖУРНАЛ"), card));
 
@@ -278,8 +276,13 @@ QWidget *AnalyticsPage::build_log_card()
     lbl_log_count->setObjectName(QStringLiteral("lbl_log_count"));
     lbl_log_count->setStyleSheet(count_style(colors));
     header->addWidget(lbl_log_count);
-    column->addLayout(header);
+    return header;
+}
 
+// The journal's table: nine columns, newest days first until the user sorts
+// by another, changed through its context menu only.
+QTableWidget *AnalyticsPage::build_log_table(QFrame *card)
+{
     log_table = new JournalTable(card);
     log_table->setObjectName(QStringLiteral("log_table"));
     // Set before the columns exist: the stretched last column never gets
@@ -309,7 +312,18 @@ QWidget *AnalyticsPage::build_log_card()
     // Until the user picks another column: newest days first.
     log_table->horizontalHeader()->setSortIndicator(COL_DATE, Qt::DescendingOrder);
     log_table->setSortingEnabled(true);
-    column->addWidget(log_table);
+    return log_table;
+}
+
+QWidget *AnalyticsPage::build_log_card()
+{
+    QFrame *card = make_card(this);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 15, 20, 20);
+
+    column->addLayout(build_log_header(card));
+
+    column->addWidget(build_log_table(card));
 
     log_text = new QTextEdit(card);
     log_text->setObjectName(QStringLiteral("log_text"));

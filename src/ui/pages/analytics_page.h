@@ -16,6 +16,8 @@ class QChartView;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -141,6 +143,8 @@ private:
     QWidget *build_chart_card(QChartView *&view, const char *name);
     QWidget *build_punch_card();
     QWidget *build_log_card();
+    QHBoxLayout *build_log_header(QFrame *card);
+    QTableWidget *build_log_table(QFrame *card);
     // Fills the table from `rows` (sorting off, then on once) and answers the
     // distinct categories of the rows, sorted by code point.
     QStringList fill_table(const std::vector<JournalRow> &rows);

@@ -237,6 +237,31 @@ QFrame *GoalsPage::_build_limits_card()
     spin_limit_min->setStyleSheet(kNarrowSpinStyle);
     editor->addWidget(spin_limit_min, 0, 3);
 
+    editor->addLayout(_build_limit_days_row(card), 1, 0, 1, 4);
+
+    editor->addLayout(_build_limit_time_row(card), 2, 0, 1, 4);
+
+    auto *buttons = new QHBoxLayout();
+    auto *btn_save = new QPushButton(QStringLiteral("Сохранить лимит"), card);
+    btn_save->setObjectName(QStringLiteral("btn_primary"));
+    btn_save->setCursor(Qt::PointingHandCursor);
+    connect(btn_save, &QPushButton::clicked, this, &GoalsPage::save_limit);
+    auto *btn_delete = new QPushButton(QStringLiteral("Удалить"), card);
+    btn_delete->setObjectName(QStringLiteral("btn_danger"));
+    btn_delete->setCursor(Qt::PointingHandCursor);
+    connect(btn_delete, &QPushButton::clicked, this, &GoalsPage::delete_limit);
+    buttons->addWidget(btn_save);
+    buttons->addWidget(btn_delete);
+    buttons->addStretch();
+    editor->addLayout(buttons, 3, 0, 1, 4);
+
+    layout->addLayout(editor);
+    return card;
+}
+
+// The limit's weekdays, every one ticked at first.
+QHBoxLayout *GoalsPage::_build_limit_days_row(QFrame *card)
+{
     auto *days_row = new QHBoxLayout();
     days_row->addWidget(new QLabel(QStringLiteral("Дни:"), card));
     for (int day = 0; day < 7; ++day) {
@@ -247,8 +272,12 @@ QFrame *GoalsPage::_build_limits_card()
         day_checkboxes << box;
     }
     days_row->addStretch();
-    editor->addLayout(days_row, 1, 0, 1, 4);
+    return days_row;
+}
 
+// "Весь день" and the hours it leaves disabled while ticked.
+QHBoxLayout *GoalsPage::_build_limit_time_row(QFrame *card)
+{
     auto *time_row = new QHBoxLayout();
     chk_all_day = new QCheckBox(QStringLiteral("Весь день"), card);
     chk_all_day->setObjectName(QStringLiteral("chk_all_day"));
@@ -271,24 +300,7 @@ QFrame *GoalsPage::_build_limits_card()
         time_start->setEnabled(!checked);
         time_end->setEnabled(!checked);
     });
-    editor->addLayout(time_row, 2, 0, 1, 4);
-
-    auto *buttons = new QHBoxLayout();
-    auto *btn_save = new QPushButton(QStringLiteral("Сохранить лимит"), card);
-    btn_save->setObjectName(QStringLiteral("btn_primary"));
-    btn_save->setCursor(Qt::PointingHandCursor);
-    connect(btn_save, &QPushButton::clicked, this, &GoalsPage::save_limit);
-    auto *btn_delete = new QPushButton(QStringLiteral("Удалить"), card);
-    btn_delete->setObjectName(QStringLiteral("btn_danger"));
-    btn_delete->setCursor(Qt::PointingHandCursor);
-    connect(btn_delete, &QPushButton::clicked, this, &GoalsPage::delete_limit);
-    buttons->addWidget(btn_save);
-    buttons->addWidget(btn_delete);
-    buttons->addStretch();
-    editor->addLayout(buttons, 3, 0, 1, 4);
-
-    layout->addLayout(editor);
-    return card;
+    return time_row;
 }
 
 void GoalsPage::_save_daily_goals()

@@ -8,6 +8,7 @@ class CategoryLimitAlerts;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QSpinBox;
 class QTableWidget;
 class QTimeEdit;
@@ -67,6 +68,8 @@ public Q_SLOTS:
 private:
     QFrame *_build_goals_card();
     QFrame *_build_limits_card();
+    QHBoxLayout *_build_limit_days_row(QFrame *card);
+    QHBoxLayout *_build_limit_time_row(QFrame *card);
     // Puts `category` into the combo (adding it when missing) and selects it.
     void _select_category(const QString &category);
 

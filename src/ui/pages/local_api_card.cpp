@@ -21,7 +21,6 @@
 LocalApiCard::LocalApiCard(AppContext &context, QWidget *parent) : QFrame(parent), context_(context)
 {
     style_as_card(this);
-    ConfigManager &config = context_.config();
 
     auto *api_layout = new QVBoxLayout(this);
     api_layout->setContentsMargins(30, 20, 30, 20);
@@ -36,10 +35,33 @@ LocalApiCard::LocalApiCard(AppContext &context, QWidget *parent) : QFrame(parent
     lbl_api_desc->setWordWrap(true);
     api_layout->addWidget(lbl_api_desc);
 
+    api_layout->addLayout(_build_server_row());
+
+    api_layout->addLayout(_build_token_row());
+
+    curl_example = new QLabel(this);
+    curl_example->setObjectName(QStringLiteral("curl_example"));
+    curl_example->setTextFormat(Qt::RichText);
+    curl_example->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    api_layout->addWidget(curl_example);
+    _restyle();
+
+    // A server started elsewhere (the window at start-up) may have made the
+    // token: the field follows the stored one.
+    connect(&context_, &AppContext::settingChanged, this, [this](const QString &key) {
+        if (key == QLatin1String(setting_keys::api_token))
+            _refresh_api_token_display();
+    });
+    connect(&context_, &AppContext::themeChanged, this, [this] { _restyle(); });
+}
+
+// The server's switch and its port, as the settings hold them.
+QHBoxLayout *LocalApiCard::_build_server_row()
+{
     auto *api_row = new QHBoxLayout();
     chk_api_enabled = new QCheckBox(QStringLiteral("Включить LocalAPI"), this);
     chk_api_enabled->setObjectName(QStringLiteral("chk_api_enabled"));
-    chk_api_enabled->setChecked(config.local_api_enabled());
+    chk_api_enabled->setChecked(context_.config().local_api_enabled());
     connect(chk_api_enabled, &QCheckBox::toggled, this, &LocalApiCard::_toggle_api);
     api_row->addWidget(chk_api_enabled);
     api_row->addSpacing(20);
@@ -47,14 +69,18 @@ LocalApiCard::LocalApiCard(AppContext &context, QWidget *parent) : QFrame(parent
     spin_api_port = new QSpinBox(this);
     spin_api_port->setObjectName(QStringLiteral("spin_api_port"));
     spin_api_port->setRange(1024, 65535);
-    spin_api_port->setValue(config.local_api_port());
+    spin_api_port->setValue(context_.config().local_api_port());
     spin_api_port->setFixedWidth(90);
     connect(spin_api_port, &QSpinBox::valueChanged, this,
             [this](int port) { context_.config().set_local_api_port(port); });
     api_row->addWidget(spin_api_port);
     api_row->addStretch();
-    api_layout->addLayout(api_row);
+    return api_row;
+}
 
+// The stored token (read-only, masked), and its show, copy and regenerate buttons.
+QHBoxLayout *LocalApiCard::_build_token_row()
+{
     auto *token_row = new QHBoxLayout();
     token_row->addWidget(new QLabel(QStringLiteral("API токен:"), this));
     input_api_token = new QLineEdit(this);
@@ -62,7 +88,7 @@ LocalApiCard::LocalApiCard(AppContext &context, QWidget *parent) : QFrame(parent
     input_api_token->setReadOnly(true);
     // Shown where the field is empty, never masked.
     input_api_token->setPlaceholderText(QStringLiteral("(не сгенерирован)"));
-    const QString token = config.api_token();
+    const QString token = context_.config().api_token();
     _show_token(token.isEmpty() ? QStringLiteral("(не сгенерирован)") : token);
     token_row->addWidget(input_api_token, 1);
     btn_show_token = new QPushButton(QStringLiteral("👁"), this);
@@ -85,22 +111,7 @@ LocalApiCard::LocalApiCard(AppContext &context, QWidget *parent) : QFrame(parent
     btn_regen_token->setCursor(Qt::PointingHandCursor);
     connect(btn_regen_token, &QPushButton::clicked, this, &LocalApiCard::_regen_token);
     token_row->addWidget(btn_regen_token);
-    api_layout->addLayout(token_row);
-
-    curl_example = new QLabel(this);
-    curl_example->setObjectName(QStringLiteral("curl_example"));
-    curl_example->setTextFormat(Qt::RichText);
-    curl_example->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    api_layout->addWidget(curl_example);
-    _restyle();
-
-    // A server started elsewhere (the window at start-up) may have made the
-    // token: the field follows the stored one.
-    connect(&context_, &AppContext::settingChanged, this, [this](const QString &key) {
-        if (key == QLatin1String(setting_keys::api_token))
-            _refresh_api_token_display();
-    });
-    connect(&context_, &AppContext::themeChanged, this, [this] { _restyle(); });
+    return token_row;
 }
 
 void LocalApiCard::_restyle()

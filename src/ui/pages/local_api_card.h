@@ -4,6 +4,7 @@
 
 class AppContext;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,8 @@ public:
     QLabel *curl_example = nullptr;
 
 private:
+    QHBoxLayout *_build_server_row();
+    QHBoxLayout *_build_token_row();
     void _restyle();
     // Puts `text` into the token field, masked when it is a token and the
     // user has not chosen to see it.
