@@ -1,7 +1,5 @@
 #include "ui/gantt/gantt_dependency_arrow.h"
 
-#include "ui/gantt/gantt_task_bar.h"
-
 #include <QBrush>
 #include <QColor>
 #include <QGraphicsPolygonItem>
@@ -11,7 +9,7 @@
 
 #include <algorithm>
 
-GanttDependencyArrow::GanttDependencyArrow(GanttTaskBar *source_bar, GanttTaskBar *dest_bar, const QString &color)
+GanttDependencyArrow::GanttDependencyArrow(LinkEnd *source_bar, LinkEnd *dest_bar, const QString &color)
     : QGraphicsPathItem(nullptr), source_bar_(source_bar), dest_bar_(dest_bar)
 {
     const QColor colour(color);
@@ -29,8 +27,8 @@ void GanttDependencyArrow::update_position()
 {
     if (!source_bar_ || !dest_bar_)
         return;
-    const QRectF from = source_bar_->sceneBoundingRect();
-    const QRectF to = dest_bar_->sceneBoundingRect();
+    const QRectF from = source_bar_->link_rect();
+    const QRectF to = dest_bar_->link_rect();
     const QPointF start(from.right(), from.center().y());
     const QPointF end(to.left(), to.center().y());
     const double sx = start.x(), sy = start.y();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/gantt/connector_point.h"
+#include "ui/gantt/gantt_dependency_arrow.h"
 #include "ui/gantt/gantt_signals.h"
 
 #include <QGraphicsRectItem>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class GanttDependencyArrow;
 class GanttTitles;
 class Prompter;
 class QGraphicsPathItem;
@@ -36,7 +36,7 @@ class QPoint;
 //
 // Geometry: the rectangle is (0, 0, width, ROW_HEIGHT - 10) in the bar's own
 // coordinates, and the bar stands at (x, y + 5) for a row whose top is y.
-class GanttTaskBar : public QGraphicsRectItem, public LinkDrawing
+class GanttTaskBar : public QGraphicsRectItem, public LinkDrawing, public LinkEnd
 {
 public:
     enum { Type = UserType + 1 };
@@ -74,6 +74,9 @@ public:
     void start_drawing_dependency(const QPointF &scene_pos) override;
     void update_drawing_dependency(const QPointF &scene_pos) override;
     void finish_drawing_dependency(const QPointF &scene_pos) override;
+
+    GanttTaskBar *link_bar() override { return this; }
+    QRectF link_rect() const override { return sceneBoundingRect(); }
 
     int task_id() const { return task_id_; }
     int day_width() const { return day_width_; }
