@@ -234,6 +234,17 @@ void MainWindow::setup_ui()
     content_layout->addWidget(pages);
     central_layout->addWidget(content_area);
 
+    _connect_pages();
+
+    // The custom-painted charts are created dark; give them the look in force.
+    for (int i = 0; i < PAGE_COUNT; ++i)
+        page_at(i)->set_dark_charts(context_.is_dark());
+}
+
+// What the pages reach of each other once all are built: the game layer and
+// the limit alerts, the dashboard's drill-downs into the journal.
+void MainWindow::_connect_pages()
+{
     // The game layer fills the dashboard's strip and the sidebar's rank line;
     // the dashboard reaches it through its hooks.
     achievements = new Achievements(context_, this);
@@ -253,10 +264,6 @@ void MainWindow::setup_ui()
             update_dashboard(stats);
         }
     });
-
-    // The custom-painted charts are created dark; give them the look in force.
-    for (int i = 0; i < PAGE_COUNT; ++i)
-        page_at(i)->set_dark_charts(context_.is_dark());
 }
 
 Page *MainWindow::page_at(int index) const

@@ -167,6 +167,7 @@ protected:
 
 private:
     void setup_ui();
+    void _connect_pages();
     QFrame *_create_sidebar();
     void _setup_header_content(QHBoxLayout *layout);
     void _apply_stored_geometry();
