@@ -115,7 +115,8 @@ void Achievements::set_rank_label(QLabel *label)
 
 void Achievements::_on_setting_changed(const QString &key)
 {
-    if (key == QLatin1String(setting_keys::deep_work_categories) || key == QLatin1String(setting_keys::deep_work_projects))
+    if (key == QLatin1String(setting_keys::deep_work_categories)
+        || key == QLatin1String(setting_keys::deep_work_projects))
         all_time_deep_sec_.reset();
     if (key != QLatin1String(setting_keys::gamification_enabled))
         return;

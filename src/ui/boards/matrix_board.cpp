@@ -280,8 +280,8 @@ void MatrixBoardWidget::on_task_dropped(qint64 task_id, int new_quadrant_id)
 
 void MatrixBoardWidget::delete_task(qint64 task_id)
 {
-    const auto stop = board_actions::delete_task(context_, this, QStringLiteral("Удалить задачу?"), task_id, active_task_id_,
-                                                 [this](std::int64_t id) { return _listed(id); });
+    const auto stop = board_actions::delete_task(context_, this, QStringLiteral("Удалить задачу?"), task_id,
+                                                 active_task_id_, [this](std::int64_t id) { return _listed(id); });
     if (stop)
         Q_EMIT task_play_state_changed(stop->task_id, stop->keyword, stop->title, stop->project, false);
 }

@@ -49,7 +49,8 @@ MLTrainingControls::MLTrainingControls(AppContext &context, QWidget *parent) : Q
     ml_progress->hide();
 
     // The count covers the hand corrections since the stored training time.
-    info_freshness_ = new PageFreshness(context_, PageFreshness::sessions, {QLatin1String(setting_keys::last_ml_train_time)}, this);
+    info_freshness_ = new PageFreshness(context_, PageFreshness::sessions,
+                                        {QLatin1String(setting_keys::last_ml_train_time)}, this);
 }
 
 MLTrainingControls::~MLTrainingControls()
