@@ -15,6 +15,8 @@
 #include "utils/config_manager.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -92,6 +94,19 @@ CurrentStats busy_day()
 
 QString at(const QImage &img, const QPoint &p) { return img.pixelColor(p).name(); }
 
+// The whole page at the window's width, unscrolled.
+QImage whole_page(ShellWindow &sw, QWidget *page)
+{
+    auto *scroll = qobject_cast<QScrollArea *>(page->parentWidget()->parentWidget());
+    if (!scroll)
+        return {};
+    const int height = page->sizeHint().height();
+    scroll->setMinimumHeight(height);
+    sw.window->resize(1200, height + 80);
+    QCoreApplication::processEvents();
+    return page->grab().toImage();
+}
+
 // The middle of `w` in the window's image.
 QPoint centre_in(QWidget *w, QWidget *window)
 {
@@ -106,6 +121,8 @@ class TestDashboardLook : public QObject
 private Q_SLOTS:
     void busy_day_in_the_look_data();
     void busy_day_in_the_look();
+    void periods_in_the_look_data();
+    void periods_in_the_look();
 };
 
 void TestDashboardLook::busy_day_in_the_look_data()
@@ -154,15 +171,8 @@ void TestDashboardLook::busy_day_in_the_look()
     if (!folder.isEmpty())
         QVERIFY(shot.save(folder + QStringLiteral("/dashboard_") + look + QStringLiteral(".png")));
 
-    // The whole page at the window's width, unscrolled.
-    auto *scroll = qobject_cast<QScrollArea *>(page->parentWidget()->parentWidget());
-    QVERIFY(scroll);
-    const int height = page->sizeHint().height();
-    scroll->setMinimumHeight(height);
-    sw.window->resize(1200, height + 80);
-    QCoreApplication::processEvents();
-    const QImage whole = page->grab().toImage();
-    QVERIFY(whole.height() >= height);
+    const QImage whole = whole_page(sw, page);
+    QVERIFY(whole.height() >= page->sizeHint().height());
     if (!folder.isEmpty())
         QVERIFY(whole.save(folder + QStringLiteral("/dashboard_page_") + look + QStringLiteral(".png")));
     // Heat-map cells: the step of each stored day, today's five hours.
@@ -172,6 +182,55 @@ void TestDashboardLook::busy_day_in_the_look()
         QCOMPARE(at(whole, centre_in(page->day_widgets[i], page)), steps[i]);
 
 
+}
+
+void TestDashboardLook::periods_in_the_look_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("period");
+    for (const bool dark : {true, false})
+        for (const int period : {1, 2})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(dark ? "dark" : "light", period == 1 ? "week" : "month")))
+                << dark << period;
+}
+
+// The week and the month over the same two weeks: the period's figures are
+// drawn in the look (the ring titles, the insights' colours).
+void TestDashboardLook::periods_in_the_look()
+{
+    QFETCH(bool, dark);
+    QFETCH(int, period);
+    ShellWindow::Options options;
+    options.real_storage = true;
+    options.configure = [dark](ConfigManager &c) { c.set_is_dark_theme(dark); };
+    ShellWindow sw(options);
+    sw.storage->set_reference_date(kToday);
+    seed(database_file());
+    store_sessions(database_file(), {productive_session(iso(kToday, 7, 40), 5 * 3600)});
+    sw.context->set_clock(&sw.fakes.clock);
+    auto *page = sw.window->findChild<DashboardPage *>();
+    sw.window->resize(1200, 850);
+    sw.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(sw.window.get()));
+    sw.window->update_dashboard(busy_day());
+    QVERIFY(sw.wait_for_jobs());
+    auto *buttons = page->findChild<QButtonGroup *>(QStringLiteral("period_group"));
+    QVERIFY(buttons);
+    buttons->button(period)->click();
+    QCoreApplication::processEvents();
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+
+    const QImage whole = whole_page(sw, page);
+    QVERIFY(!whole.isNull());
+    const ColorTable &c = dark ? ThemeColors::DARK : ThemeColors::LIGHT;
+    QFrame *card = page->live_card;
+    QVERIFY(card);
+    QCOMPARE(at(whole, card->mapTo(page, QPoint(8, 45))), c.bg_card);
+    const QString folder = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
+    if (!folder.isEmpty())
+        QVERIFY(whole.save(folder + QStringLiteral("/dashboard_page_%1_%2.png")
+                                        .arg(period == 1 ? "week" : "month", dark ? "dark" : "light")));
 }
 
 QTEST_MAIN(TestDashboardLook)
