@@ -61,7 +61,7 @@ struct Setup : DashboardWorld
         start_engine();
         page = std::make_unique<DashboardPage>(*context);
         // The week shown: the pass without the Today blocks.
-        page->period_group->button(1)->setChecked(true);
+        page->findChild<QButtonGroup *>(QStringLiteral("period_group"))->button(1)->setChecked(true);
         page->resize(1000, 1400);
         page->show();
 
@@ -154,11 +154,16 @@ void BM_DashboardParts(benchmark::State &state)
     Setup &s = setup();
     switch (state.range(0)) {
     case 0:
+    {
+        auto *strip = s.page->findChild<ActivityTimeline *>(QStringLiteral("timeline"));
+        auto *projects = s.page->findChild<ProjectTimelineWidget *>(QStringLiteral("project_timeline"));
+        auto *tasks = s.page->findChild<TaskTimelineWidget *>(QStringLiteral("task_timeline"));
         timed(state, "part: three timelines", [&] {
-            s.page->timeline->set_data(s.stats.today_sessions);
-            s.page->project_timeline->set_data(s.stats.today_sessions, {});
-            s.page->task_timeline->set_data(s.stats.today_sessions);
+            strip->set_data(s.stats.today_sessions);
+            projects->set_data(s.stats.today_sessions, {});
+            tasks->set_data(s.stats.today_sessions);
         });
+    }
         break;
     case 1:
         timed(state, "part: heat map", [&] { s.page->update_heatmap(); });

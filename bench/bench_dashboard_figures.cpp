@@ -80,7 +80,7 @@ struct Setup : DashboardWorld
         start_engine();
         page = std::make_unique<DashboardPage>(*context);
         achievements = std::make_unique<Achievements>(*context);
-        achievements->set_strip(page->achievements_container);
+        achievements->set_strip(page->findChild<QWidget *>(QStringLiteral("achievements_container")));
         limits = std::make_unique<CategoryLimitAlerts>(*context);
         page->set_gamification(achievements.get(), limits.get());
         page->resize(1000, 1400);
@@ -158,7 +158,7 @@ void timed(benchmark::State &state, const std::string &name, double target_ms, B
     state.counters["median_ms"] = ms[ms.size() / 2];
 }
 
-void select_period(Setup &s, int id) { s.page->period_group->button(id)->setChecked(true); }
+void select_period(Setup &s, int id) { s.page->findChild<QButtonGroup *>(QStringLiteral("period_group"))->button(id)->setChecked(true); }
 
 // 0: Today shown; 1: the week shown (the baseline); 2: Today selected, the
 // page off screen (the window in the tray). The record's running session

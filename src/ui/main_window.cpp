@@ -248,7 +248,7 @@ void MainWindow::_connect_pages()
     // The game layer fills the dashboard's strip and the sidebar's rank line;
     // the dashboard reaches it through its hooks.
     achievements = new Achievements(context_, this);
-    achievements->set_strip(dashboard->achievements_container);
+    achievements->set_strip(dashboard->badge_strip());
     achievements->set_rank_label(lbl_rank);
     limit_alerts = new CategoryLimitAlerts(context_, this);
     dashboard->set_gamification(achievements, limit_alerts);
@@ -469,7 +469,7 @@ void MainWindow::refresh_history_views()
     // afresh now: storage's own announcement of the deletion comes later.
     dashboard->forget_stored_figures();
     dashboard->update_user_rank();
-    dashboard->_on_period_changed(dashboard->period_group->checkedId());
+    dashboard->_on_period_changed(dashboard->checked_period());
 }
 
 bool MainWindow::local_api_running() const

@@ -39,8 +39,7 @@ void MainWindow::toggle_theme()
     const bool dark = !context_.is_dark();
     // The project and task timelines first, then the choice is stored at
     // once so that the next start opens in it.
-    dashboard->project_timeline->update_colors(dark);
-    dashboard->task_timeline->update_colors(dark);
+    dashboard->set_dark_timelines(dark);
     config->set_is_dark_theme(dark);
     // Style, palette and the global style sheet of the whole application.
     context_.set_theme(dark);

@@ -2,13 +2,13 @@
 // warning banner and the global hotkeys with their four actions.
 #include "ui/main_window.h"
 
-#include "core/classifier.h"
 #include "core/tracker.h"
 #include "core/tracker_services.h"
 #include "ui/app_context.h"
 #include "ui/exit_sequence.h"
 #include "ui/focus_mode.h"
 #include "ui/prompter.h"
+#include "ui/session_relabel.h"
 #include "ui/theme.h"
 #include "ui/widgets/floating_overlay.h"
 #include "ui/widgets/focus_warning_window.h"
@@ -98,16 +98,11 @@ void MainWindow::_setup_overlay()
 
 void MainWindow::show_overlay_context_menu(const QPoint &pos)
 {
-    // A copy taken under the engine's lock: the tracker thread replaces the session.
-    const std::optional<RunningSession> session = tracker->current_session();
-    if (!session)
-        return;
-    MLCategoryClassifier *classifier = context_.classifier();
-    if (!classifier)
+    const std::optional<session_relabel::Choices> choices = session_relabel::choices(context_);
+    if (!choices)
         return;
     // Built afresh on every click from the rules in force, in table order.
-    const std::shared_ptr<const RuleTable> table = classifier->category_patterns();
-    const QStringList categories = table->names();
+    const QStringList &categories = choices->names;
     const ColorTable &c = context_.colors();
     const QString style = QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3; "
                                          "border-radius: 6px; padding: 4px; } "
@@ -115,18 +110,17 @@ void MainWindow::show_overlay_context_menu(const QPoint &pos)
                                          "border-radius: 4px; }")
                               .arg(c.bg_card, c.text_main, c.border, c.accent);
     const std::optional<int> chosen =
-        context_.prompter().menu(this, pos, categories, static_cast<int>(categories.indexOf(session->category)), style);
+        context_.prompter().menu(this, pos, categories, static_cast<int>(categories.indexOf(choices->current)), style);
     if (!chosen || *chosen < 0 || *chosen >= categories.size())
         return;
 
     const QString category = categories.at(*chosen);
-    const RuleRecord *rule = table->find(category);
-    const bool productive = rule && rule->productive;
     // The session may have ended while the menu was open: then nothing changed.
-    if (!tracker->update_current_category(category, productive))
+    const std::optional<bool> productive = session_relabel::relabel(context_, *choices, category);
+    if (!productive)
         return;
     log_msg(QStringLiteral("Категория изменена через виджет на: ") + category);
-    overlay_->update_data(productive, overlay_->timer_text(), category.toUpper(), overlay_->current_focus_sec(),
+    overlay_->update_data(*productive, overlay_->timer_text(), category.toUpper(), overlay_->current_focus_sec(),
                           overlay_->task_title());
 }
 

@@ -73,7 +73,7 @@ QWidget#header_container { background-color: @bg_sidebar@; border-bottom: 1px so
 QLabel#page_title { font-size: 20px; font-weight: 700; color: @text_main@; }
 QFrame#card { background-color: @bg_card@; border: 1px solid @border@; border-radius: 12px; }
 QLabel#card_title { font-size: 12px; font-weight: 700; color: @text_dim@; text-transform: uppercase; letter-spacing: 0.5px; }
-QLabel#stat_value { font-size: 26px; font-weight: 700; color: @text_main@; }
+QLabel#stat_value, QLabel[stat_value="true"] { font-size: 26px; font-weight: 700; color: @text_main@; }
 
 QPushButton { background-color: @bg_card@; border: 1px solid @border@; border-radius: 6px; padding: 6px 12px; font-weight: 600; color: @text_main@; }
 QPushButton:hover { background-color: @bg_hover@; border-color: @text_dim@; }

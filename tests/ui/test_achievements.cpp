@@ -1,11 +1,14 @@
 // The game layer: the five achievements and the streak over the settings
 // file, the badge strip of the dashboard and the rank line of the sidebar, on
 // a real window over real settings (and real storage for the rank).
+#include "../utils/config_test_util.h"
 #include "core/current_stats.h"
 #include "core/data_manager.h"
 #include "core/idle_category.h"
 #include "support/shell_window.h"
 #include "support/storage_support.h"
+#include "support/storage_test_access.h"
+#include "support/widget_lookup.h"
 #include "ui/achievements.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
@@ -13,8 +16,6 @@
 #include "ui/theme.h"
 #include "utils/assets_b64.h"
 #include "utils/config_manager.h"
-#include "../utils/config_test_util.h"
-#include "support/storage_test_access.h"
 
 #include <QApplication>
 #include <QFile>
@@ -50,7 +51,7 @@ struct Game
     QList<QFrame *> badges() const
     {
         QList<QFrame *> list;
-        QLayout *layout = dashboard->achievements_container->layout();
+        QLayout *layout = named<QWidget>(dashboard, "achievements_container")->layout();
         for (int i = 0; i < layout->count(); ++i)
             if (auto *frame = qobject_cast<QFrame *>(layout->itemAt(i)->widget()))
                 list << frame;
@@ -421,7 +422,7 @@ void TestAchievements::strip()
            }));
     // Built with the window.
     QCOMPARE(g.titles(), titles);
-    QVERIFY(!g.dashboard->achievements_container->isHidden());
+    QVERIFY(!named<QWidget>(g.dashboard, "achievements_container")->isHidden());
 
     const QList<QFrame *> badges = g.badges();
     for (int i = 0; i < badges.size(); ++i) {
@@ -436,7 +437,7 @@ void TestAchievements::strip()
                     tooltip = QString::fromUtf8(d.tooltip);
         }
         QCOMPARE(badge->toolTip(), tooltip);
-        QCOMPARE(badge->parentWidget(), g.dashboard->achievements_container);
+        QCOMPARE(badge->parentWidget(), named<QWidget>(g.dashboard, "achievements_container"));
         // Every picture is drawn at 25 x 25 at most, its longer side 25.
         const QPixmap picture = badge->findChild<QLabel *>(QStringLiteral("badge_icon"))->pixmap();
         QVERIFY2(!picture.isNull(), qPrintable(titles[i]));
@@ -508,7 +509,7 @@ void TestAchievements::gamification_switch_hides_and_restores()
                c.set_achievements(json{{"night_owl", true}});
                c.set_current_streak(2);
            }));
-    QWidget *container = g.dashboard->achievements_container;
+    QWidget *container = named<QWidget>(g.dashboard, "achievements_container");
     const QString rank_text = g.rank->text();
     const QString rank_tooltip = g.rank->toolTip();
     QVERIFY(rank_text.contains(QStringLiteral("НОВИЧОК ФОКУСА")));
@@ -557,7 +558,7 @@ void TestAchievements::strip_and_rank_in_both_looks()
     for (const bool dark : {true, false}) {
         g.w.context->set_theme(dark);
         settle();
-        QWidget *bar = g.dashboard->achievements_container->parentWidget();
+        QWidget *bar = named<QWidget>(g.dashboard, "achievements_container")->parentWidget();
         // The whole strip fits the period bar: every badge inside it, no title clipped.
         QCOMPARE(g.badges().size(), 6);
         for (QFrame *badge : g.badges()) {

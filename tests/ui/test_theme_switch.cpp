@@ -5,6 +5,7 @@
 #include "support/shell_window.h"
 #include "support/storage_support.h"
 #include "support/test_files.h"
+#include "support/widget_lookup.h"
 #include "ui/app_context.h"
 #include "ui/background_jobs.h"
 #include "ui/main_window.h"
@@ -12,12 +13,12 @@
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/project_details_html.h"
 #include "ui/pages/projects_page.h"
+#include "ui/theme.h"
 #include "ui/widgets/activity_timeline.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/project_timeline_widget.h"
 #include "ui/widgets/punch_card_widget.h"
 #include "ui/widgets/task_timeline_widget.h"
-#include "ui/theme.h"
 #include "utils/config_manager.h"
 
 #include <QApplication>
@@ -96,8 +97,8 @@ void TestThemeSwitch::switch_flips_stores_and_restyles()
                 QVERIFY2(!frame->styleSheet().contains(colour, Qt::CaseInsensitive),
                          qPrintable(frame->objectName() + ": " + frame->styleSheet()));
         }
-        QVERIFY(dashboard->lbl_time_to_goal->styleSheet().contains(colors.text_main));
-        QVERIFY(dashboard->lbl_icon->styleSheet().contains(colors.bg_app));
+        QVERIFY(named<QLabel>(dashboard, "lbl_time_to_goal")->styleSheet().contains(colors.text_main));
+        QVERIFY(named<QLabel>(dashboard, "lbl_icon")->styleSheet().contains(colors.bg_app));
         // The header's theme button ring and focus button in the new look.
         QVERIFY(win.findChild<QPushButton *>(QStringLiteral("btn_theme"))->styleSheet().contains(colors.border));
         QVERIFY(win.findChild<QPushButton *>(QStringLiteral("btn_focus"))->styleSheet().contains(colors.error));
@@ -252,7 +253,7 @@ void TestThemeSwitch::the_steps_run_in_their_order()
     TaskTimelineWidget task_probe;
     project_probe.update_colors(dark);
     task_probe.update_colors(dark);
-    QVERIFY(dashboard->project_timeline->text_color() != project_probe.text_color());
+    QVERIFY(named<ProjectTimelineWidget>(dashboard, "project_timeline")->text_color() != project_probe.text_color());
 
     bool stored = false, timelines = false, logo_old = false, timer_old = false;
     PaletteWitness witness;
@@ -261,8 +262,8 @@ void TestThemeSwitch::the_steps_run_in_their_order()
         stored = nlohmann::ordered_json::parse(read_bytes(w.config->config_path()).toStdString())["is_dark_theme"]
                      .get<bool>()
                  == dark;
-        timelines = dashboard->project_timeline->text_color() == project_probe.text_color()
-                    && dashboard->task_timeline->text_color() == task_probe.text_color();
+        timelines = named<ProjectTimelineWidget>(dashboard, "project_timeline")->text_color() == project_probe.text_color()
+                    && named<TaskTimelineWidget>(dashboard, "task_timeline")->text_color() == task_probe.text_color();
         // ... the live card's labels and the logo after it.
         logo_old = logo->text() == MainWindow::logo_html(old_colors);
         timer_old = w.window->findChild<QLabel *>(QStringLiteral("lbl_timer"))->styleSheet().contains(old_colors.text_main);
@@ -303,22 +304,22 @@ void TestThemeSwitch::painted_charts_start_in_the_stored_look()
     };
     CircularProgress ring;
     in_look(ring);
-    for (const CircularProgress *r : {dashboard->circular_progress, dashboard->goal_progress_circle}) {
+    for (const CircularProgress *r : {named<CircularProgress>(dashboard, "circular_progress"), named<CircularProgress>(dashboard, "goal_progress_circle")}) {
         QCOMPARE(r->track_color(), ring.track_color());
         QCOMPARE(r->text_color(), ring.text_color());
     }
     ActivityTimeline strip;
     in_look(strip);
-    QCOMPARE(dashboard->timeline->grid_color(), strip.grid_color());
-    QCOMPARE(dashboard->timeline->text_color(), strip.text_color());
+    QCOMPARE(named<ActivityTimeline>(dashboard, "timeline")->grid_color(), strip.grid_color());
+    QCOMPARE(named<ActivityTimeline>(dashboard, "timeline")->text_color(), strip.text_color());
     ProjectTimelineWidget projects;
     in_look(projects);
-    QCOMPARE(dashboard->project_timeline->grid_color(), projects.grid_color());
-    QCOMPARE(dashboard->project_timeline->text_color(), projects.text_color());
+    QCOMPARE(named<ProjectTimelineWidget>(dashboard, "project_timeline")->grid_color(), projects.grid_color());
+    QCOMPARE(named<ProjectTimelineWidget>(dashboard, "project_timeline")->text_color(), projects.text_color());
     TaskTimelineWidget tasks;
     in_look(tasks);
-    QCOMPARE(dashboard->task_timeline->grid_color(), tasks.grid_color());
-    QCOMPARE(dashboard->task_timeline->text_color(), tasks.text_color());
+    QCOMPARE(named<TaskTimelineWidget>(dashboard, "task_timeline")->grid_color(), tasks.grid_color());
+    QCOMPARE(named<TaskTimelineWidget>(dashboard, "task_timeline")->text_color(), tasks.text_color());
     PunchCardWidget punch;
     in_look(punch);
     QCOMPARE(analytics->punch_card->text_color(), punch.text_color());

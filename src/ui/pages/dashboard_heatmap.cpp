@@ -7,13 +7,10 @@
 #include "core/tracker_services.h"
 #include "ui/app_context.h"
 #include "ui/pages/analytics_page.h"
-#include "ui/pages/dashboard_texts.h"
+#include "ui/pages/dashboard/heatmap_card.h"
 #include "ui/shell_actions.h"
-#include "ui/theme.h"
-#include "ui/widgets/heatmap_cell.h"
 #include "utils/local_time.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -23,11 +20,11 @@
 
 void DashboardPage::update_heatmap()
 {
-    const ColorTable &colors = context().colors();
     const QDate today = context().clock().now().date();
     // The 14 days are read once and again only after storage announced a
-    // change or on a new day; the cells are drawn again only when the days
-    // or the look changed.
+    // change or on a new day; the card draws its cells again only when the
+    // days or the look changed.
+    bool read = false;
     if (!heat_days_ || heat_day_ != today) {
         std::vector<DailyStatsEntry> days;
         if (StatsStore *storage = context().stats()) {
@@ -39,34 +36,9 @@ void DashboardPage::update_heatmap()
         }
         heat_days_ = std::move(days);
         heat_day_ = today;
-        heat_drawn_ = false;
+        read = true;
     }
-    const QString look = colors.bg_app + colors.border;
-    if (heat_drawn_ && look == heat_drawn_look_)
-        return;
-    heat_drawn_ = true;
-    heat_drawn_look_ = look;
-
-    const std::vector<DailyStatsEntry> &days = *heat_days_;
-    const QString today_str = today.toString(kDateFormat);
-    const auto count = std::min<qsizetype>(day_widgets.size(), static_cast<qsizetype>(days.size()));
-    for (qsizetype i = 0; i < count; ++i) {
-        const DailyStatsEntry &day = days[static_cast<std::size_t>(i)];
-        HeatmapCell *cell = day_widgets[i];
-        const QString style = QStringLiteral("background-color:")
-                              + dashboard_texts::heat_colour(day.productive_sec, colors.bg_app)
-                              + QStringLiteral(";border-radius:4px;border:1px solid ") + colors.border
-                              + QStringLiteral(";");
-        // Putting a style sheet on costs a re-polish of the cell; the same
-        // sheet again would change nothing.
-        if (cell->styleSheet() != style)
-            cell->setStyleSheet(style);
-        const QString date_line = day.date == today_str ? QStringLiteral("Сегодня") : day.date;
-        cell->setToolTip(dashboard_texts::heat_tooltip(date_line, day.productive_sec, day.total_sec));
-        if (cell->cursor().shape() != Qt::PointingHandCursor)
-            cell->setCursor(Qt::PointingHandCursor);
-        cell->set_target_date(day.date);
-    }
+    heatmap_card_->show_days(*heat_days_, read, today.toString(kDateFormat), context().colors());
 }
 
 void DashboardPage::_drilldown_day(const QString &date_str)
@@ -88,7 +60,7 @@ void DashboardPage::_drilldown_category(const QString &category)
     const LocalDateTime now = context().clock().now();
     const QString today = now.date_str();
     QString first;
-    switch (period_group->checkedId()) {
+    switch (checked_period()) {
     case 0: first = today; break;
     case 1: first = now.add_days(-6).date_str(); break;
     default: first = now.add_days(-29).date_str(); break;

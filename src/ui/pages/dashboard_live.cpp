@@ -9,27 +9,23 @@
 #include "core/tracker.h"
 #include "core/tracker_services.h"
 #include "ui/app_context.h"
+#include "ui/pages/dashboard/day_strip_card.h"
+#include "ui/pages/dashboard/live_card.h"
+#include "ui/pages/dashboard/timelines_card.h"
 #include "ui/pages/dashboard_texts.h"
 #include "ui/prompter.h"
+#include "ui/session_relabel.h"
 #include "ui/shell_actions.h"
-#include "ui/widgets/activity_timeline.h"
 #include "ui/widgets/floating_overlay.h"
-#include "ui/widgets/project_timeline_widget.h"
-#include "ui/widgets/task_timeline_widget.h"
 #include "utils/config_manager.h"
 
-#include <QButtonGroup>
 #include <QEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QLabel>
 #include <QStringList>
 #include <QSystemTrayIcon>
 
-using dashboard_texts::category_text;
-using dashboard_texts::name_lines;
 using dashboard_texts::overlay_timer_text;
-using dashboard_texts::timer_text;
 
 void DashboardPage::update_dashboard_start(const CurrentStats &stats)
 {
@@ -88,49 +84,32 @@ void DashboardPage::update_dashboard_rest(const CurrentStats &stats)
     if (on_screen)
         _update_page(stats);
 
-    if (period_group->checkedId() == 0)
+    if (checked_period() == 0)
         _run_today_checks(stats);
-    if (period_group->checkedId() == 0)
+    if (checked_period() == 0)
         _update_tray_texts(stats);
 }
 
-void DashboardPage::_show_pause(const CurrentStats &stats)
-{
-    if (stats.pause_reason == QLatin1String("screen_lock")) {
-        lbl_category->setText(QStringLiteral("🔒 ЗАБЛОКИРОВАНО"));
-        lbl_window_title->setText(QStringLiteral("Трекинг приостановлен (ПК заблокирован)"));
-    } else {
-        lbl_category->setText(QStringLiteral("⏸ ПАУЗА"));
-    }
-}
+void DashboardPage::_show_pause(const CurrentStats &stats) { live_card_->show_pause(stats); }
 
 void DashboardPage::_update_page(const CurrentStats &stats)
 {
     if (const std::optional<RunningSession> &session = stats.current_session) {
-        _show_icon(QString::fromStdString(session->window_info.app_path));
-        const auto names = name_lines(stats, *session);
-        lbl_app_name->setText(names.app_line);
-        lbl_window_title->setText(names.title_line);
-        lbl_category->setText(category_text(*session));
-        lbl_timer->setText(timer_text(session->duration));
+        live_card_->show_session(stats, *session, _icon_for(QString::fromStdString(session->window_info.app_path)));
     } else if (!context().engine().is_tracking()) {
         // Tracking without a session keeps the card as it was.
-        lbl_icon->clear();
-        lbl_app_name->setText(QStringLiteral("Остановлено"));
-        lbl_window_title->setText(QStringLiteral("Нажмите Старт"));
-        lbl_timer->setText(QStringLiteral("00:00:00"));
+        live_card_->show_stopped();
     }
 
-    if (period_group->checkedId() == 0)
+    if (checked_period() == 0)
         _update_today_figures(stats);
 
     QStringList project_names;
     if (const ConfigManager::json projects = context().config().projects(); projects.is_object())
         for (const auto &item : projects.items())
             project_names << QString::fromStdString(item.key());
-    timeline->set_data(stats.today_sessions);
-    project_timeline->set_data(stats.today_sessions, project_names);
-    task_timeline->set_data(stats.today_sessions);
+    day_strip_card_->show_day(stats.today_sessions);
+    timelines_card_->show_day(stats.today_sessions, project_names);
 
     update_heatmap();
 }
@@ -181,12 +160,10 @@ bool DashboardPage::eventFilter(QObject *watched, QEvent *event)
     return Page::eventFilter(watched, event);
 }
 
-void DashboardPage::_show_icon(const QString &app_path)
+const QPixmap *DashboardPage::_icon_for(const QString &app_path)
 {
-    if (app_path.isEmpty()) {
-        lbl_icon->clear();
-        return;
-    }
+    if (app_path.isEmpty())
+        return nullptr;
     auto it = _icon_cache.find(app_path);
     if (it == _icon_cache.end()) {
         QPixmap pixmap;
@@ -198,10 +175,7 @@ void DashboardPage::_show_icon(const QString &app_path)
         }
         it = _icon_cache.insert(app_path, pixmap);
     }
-    if (it->isNull())
-        lbl_icon->clear();
-    else
-        lbl_icon->setPixmap(*it);
+    return it->isNull() ? nullptr : &*it;
 }
 
 void DashboardPage::_send_overlay(const OverlayUpdate &update)
@@ -249,27 +223,17 @@ void DashboardPage::_check_unproductive_streak(const RunningSession &session)
 
 void DashboardPage::correct_category()
 {
-    Tempovia &engine = context().engine();
     // A copy taken under the engine's lock: the session may end meanwhile.
-    if (!engine.current_session())
+    const std::optional<session_relabel::Choices> choices = session_relabel::choices(context());
+    if (!choices || choices->names.isEmpty())
         return;
-    MLCategoryClassifier *classifier = context().classifier();
-    if (!classifier)
-        return;
-    const std::shared_ptr<const RuleTable> rules = classifier->category_patterns();
-    const QStringList choices = rules ? rules->names() : QStringList();
-    if (choices.isEmpty())
-        return;
-
     const std::optional<QString> choice =
         context().prompter().item(context().shell().window_widget(), QStringLiteral("Изменить"),
-                                  QStringLiteral("Категория:"), choices, 0, false);
+                                  QStringLiteral("Категория:"), choices->names, 0, false);
     if (!choice || choice->isEmpty())
         return;
-    const RuleRecord *rule = rules->find(*choice);
-    const bool productive = rule ? rule->productive : false;
     // The session may have ended while the list was open (a screen lock):
     // then nothing was changed and nothing is reported as changed.
-    if (engine.update_current_category(*choice, productive))
+    if (session_relabel::relabel(context(), *choices, *choice))
         context().shell().log_msg(QStringLiteral("Категория изменена на: ") + *choice);
 }

@@ -2,6 +2,7 @@
 
 #include "core/current_stats.h"
 #include "core/storage_stats.h"
+#include "ui/pages/dashboard_texts.h"
 #include "ui/pages/page.h"
 
 #include <QDate>
@@ -18,38 +19,35 @@
 #include <vector>
 
 class Achievements;
-class ActivityTimeline;
 class AnalyticsPage;
 class CategoryLimitAlerts;
-class CircularProgress;
-class HeatmapCell;
-class ProjectTimelineWidget;
-class QButtonGroup;
+class DayStripCard;
+class FiguresCard;
+class FocusCard;
+class HeatmapCard;
+class InsightsCard;
+class LiveCard;
+class PeriodBar;
 class QFileIconProvider;
 class QFrame;
 class QGridLayout;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QTabWidget;
-class TaskTimelineWidget;
+class QWidget;
+class TimelinesCard;
+namespace dashboard {
+struct PeriodFigures;
+}
 
-// The dashboard page (page 0): the live session card, the period bar with the
-// badge strip, the day's figures with the two rings, the deep-work and
-// insights cards, today's 24-hour strip, the 14-day heat map and the project
-// and task timelines.
+// The dashboard page (page 0), made of cards (ui/pages/dashboard/): the live
+// card, the period bar with the badge strip, the figures card with the two
+// rings, the deep-work and insights cards, today's 24-hour strip, the 14-day
+// heat map and the project and task timelines.
 //
-// The widgets are built once and filled by the live pass that the window runs
-// for every statistics record of the tracker thread (dashboard_live.cpp), by
-// the heat map (dashboard_heatmap.cpp), by the period view and by the badge
-// strip. The widgets that are filled later are public members named as
-// everywhere else in the program; the rest of the tree is reached through
-// them. Outside texts (titles, application, category, task and project names)
-// are shown as plain text.
-// The insights' HTML in the look of `colors`: every span and every inline
-// colour removed (bold and line breaks kept), the whole in one span of the
-// main text colour.
-QString recolour_insights(const QString &html, const ColorTable &colors);
+// The page runs the live pass that the window runs for every statistics
+// record of the tracker thread (dashboard_live.cpp), keeps the figures read
+// from storage, works out a period's figures (dashboard/period_figures) and
+// hands each card what it shows; the cards own their widgets. Outside texts
+// (titles, application, category, task and project names) are shown as
+// plain text.
 
 class DashboardPage : public Page
 {
@@ -133,8 +131,15 @@ public:
     };
     static PeriodRanges period_ranges(int period_id, const QDate &today);
 
+    // The period bar's chosen period (0 Today, 1 the week, 2 the month).
+    int checked_period() const;
+    // The holder of the badge strip (the game layer fills it).
+    QWidget *badge_strip() const;
+
     // The rings, the strip of the day and the two timelines take the look.
     void set_dark_charts(bool is_dark) override;
+    // The project and task timelines alone.
+    void set_dark_timelines(bool is_dark);
     // The theme switch: the live card's labels and the insights text.
     void update_colors(const ColorTable &colors) override;
 
@@ -148,46 +153,6 @@ public:
     int _last_coach_hour = -1;
     // Unproductive seconds counted towards the next notice.
     std::int64_t _unprod_streak_sec = 0;
-
-    // --- Widgets ------------------------------------------------------------------
-    // Live card.
-    QFrame *live_card = nullptr;
-    QLabel *lbl_icon = nullptr;
-    QLabel *lbl_app_name = nullptr;
-    QLabel *lbl_window_title = nullptr;
-    QLabel *lbl_category = nullptr;
-    QLabel *lbl_timer = nullptr;
-    QPushButton *btn_correct = nullptr;
-    // Period bar: ids 0 "Сегодня", 1 "Неделя", 2 "Месяц".
-    QButtonGroup *period_group = nullptr;
-    QWidget *achievements_container = nullptr;
-    QHBoxLayout *achievements_layout = nullptr;
-    // The day's figures.
-    QLabel *lbl_prod_time = nullptr;
-    QLabel *lbl_prod_trend = nullptr;
-    QLabel *lbl_unprod_time = nullptr;
-    QLabel *lbl_top_project = nullptr;
-    QLabel *lbl_time_to_goal = nullptr;
-    CircularProgress *circular_progress = nullptr;
-    CircularProgress *goal_progress_circle = nullptr;
-    // Deep work and insights.
-    // Its tooltip names the deep-work categories and projects: set whenever
-    // one of the two settings changes (the deep-work dialog writes both), and
-    // by Today's refresh.
-    QFrame *deep_work_frame = nullptr;
-    QLabel *lbl_avg_focus = nullptr;
-    QLabel *lbl_longest_focus = nullptr;
-    QFrame *insights_frame = nullptr;
-    QLabel *lbl_insights_title = nullptr;
-    QPushButton *btn_ai_suggest = nullptr;
-    QLabel *lbl_insights = nullptr;
-    // The bottom grid.
-    ActivityTimeline *timeline = nullptr;
-    QHBoxLayout *heatmap_grid = nullptr;
-    QList<HeatmapCell *> day_widgets; // left (oldest) to right (today)
-    QTabWidget *timeline_tabs = nullptr;
-    ProjectTimelineWidget *project_timeline = nullptr;
-    TaskTimelineWidget *task_timeline = nullptr;
 
 public Q_SLOTS:
     // Asks for another category of the running session and hands it to the engine.
@@ -214,14 +179,14 @@ protected:
 
 private:
     void _setup_dashboard_content();
-    QFrame *_build_live_card();
-    QFrame *_build_period_bar();
-    QFrame *_build_stats_card();
     QWidget *_build_focus_row();
     QGridLayout *_build_bottom_grid();
 
-    // Step 5.1: the icon of the running application, or none.
-    void _show_icon(const QString &app_path);
+    // Step 5.1: the icon of the running application (each path looked up on
+    // disk once), or none.
+    const QPixmap *_icon_for(const QString &app_path);
+    // The figures, focus and insights cards show one period's figures.
+    void _show_figures(const dashboard::PeriodFigures &figures);
     void _send_overlay(const OverlayUpdate &update);
     // The blocks of a pass with Today shown: the rings, metrics and insights
     // (step 7), the achievement and category-limit checks (step 10) and the
@@ -273,8 +238,6 @@ private:
     // the days last drawn (nothing to redraw while both are the same).
     std::optional<std::vector<DailyStatsEntry>> heat_days_;
     QDate heat_day_;
-    QString heat_drawn_look_;
-    bool heat_drawn_ = false;
     // Passes came while the page was off screen; a paused record among them
     // leaves the last record that was not paused here for the catch-up.
     bool page_stale_ = false;
@@ -282,6 +245,16 @@ private:
     // The window whose minimizing and restoring the page follows.
     QPointer<QWidget> watched_window_;
     bool refresh_queued_ = false;
+
+    // The cards.
+    LiveCard *live_card_ = nullptr;
+    PeriodBar *period_bar_ = nullptr;
+    FiguresCard *figures_card_ = nullptr;
+    FocusCard *focus_card_ = nullptr;
+    InsightsCard *insights_card_ = nullptr;
+    DayStripCard *day_strip_card_ = nullptr;
+    HeatmapCard *heatmap_card_ = nullptr;
+    TimelinesCard *timelines_card_ = nullptr;
 
     AnalyticsPage *analytics_ = nullptr;
     Achievements *achievements_ = nullptr;

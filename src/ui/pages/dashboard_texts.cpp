@@ -7,6 +7,7 @@
 #include "utils/pymath.h"
 #include "utils/text_cut.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QWidget>
 
@@ -216,3 +217,20 @@ QString insights_html(const QString &insight_text, const ColorTable &c)
 }
 
 } // namespace dashboard_texts
+
+QString recolour_insights(const QString &html, const ColorTable &colors)
+{
+    // Coloured parts come as spans or as bold parts with a style of their
+    // own: every span goes and every inline colour is dropped, bold and line
+    // breaks stay; the whole text takes the new main colour.
+    static const QRegularExpression span_open(QStringLiteral("<span[^>]*>"));
+    static const QRegularExpression colour_style(
+        QStringLiteral("\\s+style\\s*=\\s*(['\"])[^'\">]*color[^'\">]*\\1"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString clean = html;
+    clean.remove(span_open);
+    clean.remove(QStringLiteral("</span>"));
+    clean.remove(colour_style);
+    return QStringLiteral("<span style='color:") + colors.text_main + QStringLiteral(";'>") + clean
+           + QStringLiteral("</span>");
+}

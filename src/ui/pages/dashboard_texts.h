@@ -99,6 +99,7 @@ struct TopProject
 {
     QString text;
     QString tooltip;
+    bool operator==(const TopProject &) const = default;
 };
 TopProject top_project(const Totals &project_stats, const QString &spent_label);
 // Puts `style` on `widget` unless it already has it: a new sheet re-polishes
@@ -109,3 +110,8 @@ void apply_style(QWidget *widget, const QString &style);
 QString insights_html(const QString &insight_text, const ColorTable &c);
 
 } // namespace dashboard_texts
+
+// The insights' HTML in the look of `colors`: every span and every inline
+// colour removed (bold and line breaks kept), the whole in one span of the
+// main text colour.
+QString recolour_insights(const QString &html, const ColorTable &colors);

@@ -5,6 +5,7 @@
 #include "ui/app_context.h"
 #include "ui/dialogs/deep_work_dialog.h"
 #include "ui/main_window.h"
+#include "ui/pages/dashboard/focus_card.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
@@ -62,7 +63,6 @@ struct Fixture
         script = owned.get();
         context->set_prompter(std::move(owned));
         dashboard = w.window->findChild<DashboardPage *>();
-        dashboard->deep_work_frame = new QFrame(dashboard);
     }
     ~Fixture() { context->set_shell(nullptr); }
     json stored(const char *key) const
@@ -128,7 +128,7 @@ void TestDeepWorkDialog::save()
     f.w.config->set_projects(projects);
     f.w.config->set_deep_work_categories(json::array({"игры", "старая категория"}));
     f.w.config->set_deep_work_projects(json::array({"удалённый проект"}));
-    QTRY_VERIFY(!f.dashboard->deep_work_frame->toolTip().isEmpty());
+    QTRY_VERIFY(!f.dashboard->findChild<FocusCard *>()->toolTip().isEmpty());
 
     const QStringList log_before = f.w.log_lines();
     QStringList offered;
@@ -166,15 +166,15 @@ void TestDeepWorkDialog::save()
     QCOMPARE(QString::fromStdString(f.stored("deep_work_projects").dump()),
              QString::fromStdString(want_projects.dump()));
     QCOMPARE(f.w.log_lines(), log_before + QStringList{"Настройки Глубокой работы сохранены."});
-    QTRY_COMPARE(f.dashboard->deep_work_frame->toolTip(), tooltip);
+    QTRY_COMPARE(f.dashboard->findChild<FocusCard *>()->toolTip(), tooltip);
 }
 
 void TestDeepWorkDialog::closing_stores_nothing()
 {
     Fixture f;
     f.w.config->set_deep_work_categories(json::array({"игры"}));
-    QTRY_VERIFY(!f.dashboard->deep_work_frame->toolTip().isEmpty());
-    const QString tooltip = f.dashboard->deep_work_frame->toolTip();
+    QTRY_VERIFY(!f.dashboard->findChild<FocusCard *>()->toolTip().isEmpty());
+    const QString tooltip = f.dashboard->findChild<FocusCard *>()->toolTip();
     const QByteArray file = read_bytes(f.w.config->config_path());
     const QStringList log_before = f.w.log_lines();
     f.script->answer_dialog([](QDialog &d) -> std::optional<int> {
@@ -187,7 +187,7 @@ void TestDeepWorkDialog::closing_stores_nothing()
     QCOMPARE(read_bytes(f.w.config->config_path()), file);
     QCOMPARE(f.w.log_lines(), log_before);
     QTest::qWait(20);
-    QCOMPARE(f.dashboard->deep_work_frame->toolTip(), tooltip);
+    QCOMPARE(f.dashboard->findChild<FocusCard *>()->toolTip(), tooltip);
 }
 
 void TestDeepWorkDialog::tooltip_text_data()

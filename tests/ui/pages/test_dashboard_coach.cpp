@@ -6,13 +6,14 @@
 #include "support/scripted_prompter.h"
 #include "support/shell_window.h"
 #include "support/storage_support.h"
+#include "support/storage_test_access.h"
 #include "support/task_support.h"
+#include "support/widget_lookup.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/pages/dashboard_coach.h"
 #include "ui/pages/dashboard_page.h"
 #include "utils/config_manager.h"
-#include "support/storage_test_access.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -220,7 +221,7 @@ void TestDashboardCoach::yes_takes_the_task_on_a_real_database()
         box.button(QMessageBox::Yes)->click();
         return std::nullopt;
     });
-    c.dashboard->btn_ai_suggest->click();
+    named<QPushButton>(c.dashboard, "btn_ai_suggest")->click();
 
     QCOMPARE(title, QStringLiteral("✨ AI Рекомендация"));
     QCOMPARE(format, Qt::RichText);
@@ -246,7 +247,7 @@ void TestDashboardCoach::no_changes_nothing()
     CoachWindow c;
     const std::int64_t landing = c.task_id(QStringLiteral("Лендинг"));
     c.w.script().answer_dialog([](QDialog &) -> std::optional<int> { return QMessageBox::No; });
-    c.dashboard->btn_ai_suggest->click();
+    named<QPushButton>(c.dashboard, "btn_ai_suggest")->click();
 
     QCOMPARE(c.w.script().asked_of(QStringLiteral("dialog")).size(), std::size_t(1));
     QCOMPARE(c.status(landing), QStringLiteral("text:todo"));
@@ -257,7 +258,7 @@ void TestDashboardCoach::no_changes_nothing()
     QCOMPARE(c.coach_lines(), 0);
 
     // Closing the box is the same as No.
-    c.dashboard->btn_ai_suggest->click();
+    named<QPushButton>(c.dashboard, "btn_ai_suggest")->click();
     QCOMPARE(c.w.script().unanswered, QStringList{QStringLiteral("dialog")});
     QCOMPARE(c.status(landing), QStringLiteral("text:todo"));
     QCOMPARE(c.page(), int(MainWindow::PAGE_DASHBOARD));
@@ -269,7 +270,7 @@ void TestDashboardCoach::no_open_task_informs()
     ScriptedPrompter &script = c.w.script();
     for (const TaskRecord &t : c.w.storage->get_all_tasks_with_time())
         QVERIFY(c.w.storage->update_task_status(t.id, QStringLiteral("done")));
-    c.dashboard->btn_ai_suggest->click();
+    named<QPushButton>(c.dashboard, "btn_ai_suggest")->click();
 
     const auto asked = script.asked;
     QCOMPARE(asked.size(), std::size_t(1));
@@ -305,7 +306,7 @@ void TestDashboardCoach::the_question_box_in_both_looks()
                                 + QStringLiteral(".png"));
             return QMessageBox::No;
         });
-        c.dashboard->btn_ai_suggest->click();
+        named<QPushButton>(c.dashboard, "btn_ai_suggest")->click();
         QVERIFY(shown);
     }
     QCOMPARE(c.w.script().unanswered, QStringList{});

@@ -5,6 +5,7 @@
 #include "support/query_fixture.h"
 #include "support/shell_window.h"
 #include "support/storage_support.h"
+#include "support/widget_lookup.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/pages/analytics_page.h"
@@ -57,7 +58,7 @@ struct HeatWindow
     // The background colour of a cell's style sheet.
     QString colour(int i) const
     {
-        const QString style = page->day_widgets[i]->styleSheet();
+        const QString style = numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14)[i]->styleSheet();
         return style.section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 1);
     }
     int log_count(const QString &start) const { return sw.log_lines().filter(start).size(); }
@@ -163,7 +164,7 @@ void TestDashboardHeatmap::seeded_days_cursor_and_today()
         w.page->update_heatmap();
 
         for (int i = 0; i < 14; ++i) {
-            HeatmapCell *cell = w.page->day_widgets[i];
+            HeatmapCell *cell = numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[i];
             const QDate day = kToday.addDays(i - 13);
             const bool empty = i == 3 || i == 4;
             const std::int64_t prod = empty ? 0 : productive[i];
@@ -181,15 +182,15 @@ void TestDashboardHeatmap::seeded_days_cursor_and_today()
         QCOMPARE(w.colour(5), QStringLiteral("#047857"));
         QCOMPARE(w.colour(6), QStringLiteral("#10b981"));
         QCOMPARE(w.colour(7), QStringLiteral("#34d399"));
-        QVERIFY(w.page->day_widgets[13]->toolTip().startsWith(QStringLiteral("Сегодня\nПродуктивно: 1ч 30м")));
-        QVERIFY(w.page->day_widgets[12]->toolTip().startsWith(QStringLiteral("2025-03-09\n")));
+        QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[13]->toolTip().startsWith(QStringLiteral("Сегодня\nПродуктивно: 1ч 30м")));
+        QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[12]->toolTip().startsWith(QStringLiteral("2025-03-09\n")));
 
         // The next day (the clock and storage move on): the map shifts left.
         w.sw.fakes.clock.advance(24 * 3600);
         w.sw.storage->set_reference_date(kToday.addDays(1));
         w.page->update_heatmap();
-        QVERIFY(w.page->day_widgets[12]->toolTip().startsWith(QStringLiteral("2025-03-10\nПродуктивно: 1ч 30м")));
-        QVERIFY(w.page->day_widgets[13]->toolTip().startsWith(QStringLiteral("Сегодня\nПродуктивно: 0ч 0м")));
+        QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[12]->toolTip().startsWith(QStringLiteral("2025-03-10\nПродуктивно: 1ч 30м")));
+        QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[13]->toolTip().startsWith(QStringLiteral("Сегодня\nПродуктивно: 0ч 0м")));
         QCOMPARE(w.colour(0), QStringLiteral("#064e3b"));
     }
 }
@@ -199,15 +200,15 @@ void TestDashboardHeatmap::no_storage_leaves_the_cells_plain()
     ShellWindow sw;
     QVERIFY(!sw.context->storage());
     auto *page = sw.window->findChild<DashboardPage *>();
-    const QString plain = page->day_widgets[0]->styleSheet();
+    const QString plain = numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14)[0]->styleSheet();
     page->update_heatmap();
-    for (HeatmapCell *cell : page->day_widgets) {
+    for (HeatmapCell *cell : numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14)) {
         QCOMPARE(cell->styleSheet(), plain);
         QVERIFY(cell->toolTip().isEmpty());
         QVERIFY(cell->target_date().isEmpty());
     }
     // A press on a plain cell opens nothing.
-    QTest::mouseClick(page->day_widgets[5], Qt::LeftButton);
+    QTest::mouseClick(numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14)[5], Qt::LeftButton);
     QVERIFY(sw.log_lines().filter(QStringLiteral("Показан журнал")).isEmpty());
 }
 
@@ -218,7 +219,7 @@ void TestDashboardHeatmap::one_drilldown_per_press_after_many_refreshes()
         w.page->update_heatmap();
     auto *stack = w.sw.window->findChild<QStackedWidget *>(QStringLiteral("pages"));
     QCOMPARE(stack->currentIndex(), 0);
-    QTest::mouseClick(w.page->day_widgets[10], Qt::LeftButton);
+    QTest::mouseClick(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[10], Qt::LeftButton);
     QCOMPARE(w.sw.log_lines().filter(QStringLiteral("📅 Показан журнал за ")),
              QStringList{QStringLiteral("📅 Показан журнал за 2025-03-07")});
     QCOMPARE(stack->currentIndex(), 1);
@@ -226,7 +227,7 @@ void TestDashboardHeatmap::one_drilldown_per_press_after_many_refreshes()
     w.sw.fakes.clock.advance(24 * 3600);
     w.sw.storage->set_reference_date(kToday.addDays(1));
     w.page->update_heatmap();
-    QTest::mouseClick(w.page->day_widgets[10], Qt::RightButton);
+    QTest::mouseClick(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[10], Qt::RightButton);
     QCOMPARE(w.sw.log_lines().filter(QStringLiteral("📅 Показан журнал за ")),
              (QStringList{QStringLiteral("📅 Показан журнал за 2025-03-07"),
                           QStringLiteral("📅 Показан журнал за 2025-03-08")}));
@@ -243,7 +244,7 @@ void TestDashboardHeatmap::day_drilldown_shows_that_day()
     analytics->search_journal_input->setText(QStringLiteral("что-то"));
     w.page->update_heatmap();
     const QStringList before = w.sw.log_lines();
-    QTest::mouseClick(w.page->day_widgets[13], Qt::LeftButton);
+    QTest::mouseClick(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[13], Qt::LeftButton);
     // The journal's own load line, then the drill-down's.
     QCOMPARE(w.sw.log_lines().mid(before.size()),
              (QStringList{"Журнал загружен: 1 записей за 2025-03-10 — 2025-03-10",
@@ -274,7 +275,7 @@ void TestDashboardHeatmap::category_drilldown_range_follows_the_period()
     QFETCH(int, period);
     QFETCH(QString, first);
     HeatWindow w;
-    w.page->period_group->button(period)->click();
+    named<QButtonGroup>(w.page, "period_group")->button(period)->click();
     const QStringList before = w.sw.log_lines();
     w.page->_drilldown_category(QStringLiteral("соцсети"));
     QCOMPARE(w.sw.log_lines().mid(before.size()),
@@ -293,7 +294,7 @@ void TestDashboardHeatmap::category_drilldown_filters_or_searches()
     HeatWindow w;
     store_sessions(w.sw.storage->db_name(), {productive_session(iso(kToday, 9), 600, "соцсети"),
                                              productive_session(iso(kToday, 10), 600, "разработка")});
-    w.page->period_group->button(0)->click();
+    named<QButtonGroup>(w.page, "period_group")->button(0)->click();
     AnalyticsPage *analytics = w.sw.window->findChild<AnalyticsPage *>();
 
     // A category of the loaded rows is chosen in the filter; the search stays.

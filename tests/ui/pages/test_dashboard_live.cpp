@@ -2,23 +2,25 @@
 // overlay data, balloons and timelines out; the unproductive-streak notice;
 // the re-categorisation from the card; the real engine and tracker thread.
 #include "core/classifier.h"
-#include "core/data_manager.h"
 #include "core/current_stats.h"
+#include "core/data_manager.h"
 #include "core/rule_table.h"
 #include "core/tracker.h"
 #include "support/query_fixture.h"
 #include "support/scripted_prompter.h"
-#include "support/storage_support.h"
 #include "support/shell_window.h"
+#include "support/storage_support.h"
+#include "support/widget_lookup.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
+#include "ui/pages/dashboard/live_card.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/dashboard_texts.h"
 #include "ui/widgets/activity_timeline.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/heatmap_cell.h"
 #include "ui/widgets/project_timeline_widget.h"
 #include "ui/widgets/task_timeline_widget.h"
-#include "ui/widgets/heatmap_cell.h"
 #include "utils/app_mapper.h"
 #include "utils/config_manager.h"
 
@@ -294,10 +296,10 @@ void TestDashboardLive::card_texts()
     QFETCH(QString, title_line);
     QFETCH(QString, category);
     QFETCH(QString, timer);
-    QCOMPARE(d.page->lbl_app_name->text(), app_line);
-    QCOMPARE(d.page->lbl_window_title->text(), title_line);
-    QCOMPARE(d.page->lbl_category->text(), category);
-    QCOMPARE(d.page->lbl_timer->text(), timer);
+    QCOMPARE(named<QLabel>(d.page, "lbl_app_name")->text(), app_line);
+    QCOMPARE(named<QLabel>(d.page, "lbl_window_title")->text(), title_line);
+    QCOMPARE(named<QLabel>(d.page, "lbl_category")->text(), category);
+    QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), timer);
 }
 
 void TestDashboardLive::outside_texts_never_render_as_markup()
@@ -307,12 +309,12 @@ void TestDashboardLive::outside_texts_never_render_as_markup()
     spec.title = "<b>bold</b> &amp; <img src=x>";
     spec.category = QStringLiteral("<i>кат</i>");
     d.pass(record(spec, QStringLiteral("<u>task</u>")));
-    for (QLabel *label : {d.page->lbl_app_name, d.page->lbl_window_title, d.page->lbl_category,
-                          d.page->lbl_timer, d.page->lbl_top_project})
+    for (QLabel *label : {named<QLabel>(d.page, "lbl_app_name"), named<QLabel>(d.page, "lbl_window_title"), named<QLabel>(d.page, "lbl_category"),
+                          named<QLabel>(d.page, "lbl_timer"), named<QLabel>(d.page, "lbl_top_project")})
         QCOMPARE(label->textFormat(), Qt::PlainText);
-    QCOMPARE(d.page->lbl_app_name->text(), QStringLiteral("🎯 <u>task</u>"));
-    QCOMPARE(d.page->lbl_window_title->text(), QStringLiteral("VS Code - <b>bold</b> &amp; <img src=x>"));
-    QCOMPARE(d.page->lbl_category->text(), QStringLiteral("<I>КАТ</I>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_app_name")->text(), QStringLiteral("🎯 <u>task</u>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_window_title")->text(), QStringLiteral("VS Code - <b>bold</b> &amp; <img src=x>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_category")->text(), QStringLiteral("<I>КАТ</I>"));
 }
 
 void TestDashboardLive::paused_record_changes_only_the_pause_texts_data()
@@ -338,7 +340,7 @@ void TestDashboardLive::paused_record_changes_only_the_pause_texts()
     CurrentStats running = record(spec);
     running.today_sessions = {entry(8, 9, QStringLiteral("разработка"), true)};
     d.pass(running);
-    const QString today_tip = d.page->day_widgets.last()->toolTip();
+    const QString today_tip = numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip();
     QVERIFY(today_tip.startsWith(QStringLiteral("Сегодня\nПродуктивно: 0ч 0м")));
     const std::size_t overlay_before = d.overlay.size();
 
@@ -357,14 +359,14 @@ void TestDashboardLive::paused_record_changes_only_the_pause_texts()
                              entry(9, 12, QStringLiteral("видео"), false)};
     d.pass(paused);
 
-    QCOMPARE(d.page->lbl_category->text(), category);
-    QCOMPARE(d.page->lbl_window_title->text(), title);
-    QCOMPARE(d.page->lbl_app_name->text(), QStringLiteral("VS Code"));
-    QCOMPARE(d.page->lbl_timer->text(), QStringLiteral("00:00:10"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_category")->text(), category);
+    QCOMPARE(named<QLabel>(d.page, "lbl_window_title")->text(), title);
+    QCOMPARE(named<QLabel>(d.page, "lbl_app_name")->text(), QStringLiteral("VS Code"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:00:10"));
     QCOMPARE(d.overlay.size(), overlay_before);
-    QCOMPARE(d.page->timeline->events().size(), std::size_t(1));
-    QCOMPARE(d.page->project_timeline->sessions().size(), std::size_t(1));
-    QCOMPARE(d.page->day_widgets.last()->toolTip(), today_tip);
+    QCOMPARE(named<ActivityTimeline>(d.page, "timeline")->events().size(), std::size_t(1));
+    QCOMPARE(named<ProjectTimelineWidget>(d.page, "project_timeline")->sessions().size(), std::size_t(1));
+    QCOMPARE(numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip(), today_tip);
     QCOMPARE(d.page->_unprod_streak_sec, std::int64_t(0));
     // The coach comes before the pause test.
     QCOMPARE(d.balloon_texts(), QStringList{QStringLiteral("🤖 AI Coach | Пора работать")});
@@ -373,9 +375,9 @@ void TestDashboardLive::paused_record_changes_only_the_pause_texts()
     // Running again, everything follows.
     paused.is_paused = false;
     d.pass(paused);
-    QCOMPARE(d.page->lbl_timer->text(), QStringLiteral("00:08:20"));
-    QCOMPARE(d.page->timeline->events().size(), std::size_t(2));
-    QVERIFY(d.page->day_widgets.last()->toolTip().startsWith(QStringLiteral("Сегодня\nПродуктивно: 2ч 0м")));
+    QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:08:20"));
+    QCOMPARE(named<ActivityTimeline>(d.page, "timeline")->events().size(), std::size_t(2));
+    QVERIFY(numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip().startsWith(QStringLiteral("Сегодня\nПродуктивно: 2ч 0м")));
     QCOMPARE(d.overlay.size(), overlay_before + 1);
 }
 
@@ -395,15 +397,15 @@ void TestDashboardLive::no_session_while_tracking_and_while_stopped()
     spec.path = exe.toStdString();
     d.pass(record(spec));
     QVERIFY(d.page->_unprod_streak_sec > 0);
-    QVERIFY(!d.page->lbl_icon->pixmap().isNull());
+    QVERIFY(!named<QLabel>(d.page, "lbl_icon")->pixmap().isNull());
 
     // Tracking without a session: the card keeps its texts.
     d.sw.window->start_tracking();
     QVERIFY(d.sw.engine->is_tracking());
     d.pass(CurrentStats{});
-    QCOMPARE(d.page->lbl_app_name->text(), QStringLiteral("VS Code"));
-    QCOMPARE(d.page->lbl_timer->text(), QStringLiteral("00:01:30"));
-    QVERIFY(!d.page->lbl_icon->pixmap().isNull());
+    QCOMPARE(named<QLabel>(d.page, "lbl_app_name")->text(), QStringLiteral("VS Code"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:01:30"));
+    QVERIFY(!named<QLabel>(d.page, "lbl_icon")->pixmap().isNull());
     QCOMPARE(d.page->_unprod_streak_sec, std::int64_t(0));
     QCOMPARE(d.overlay.back(), (Overlay{false, QStringLiteral("STOP"), QString(), 0.0, QString()}));
 
@@ -411,10 +413,10 @@ void TestDashboardLive::no_session_while_tracking_and_while_stopped()
     d.pass(record(spec));
     d.sw.window->stop_tracking();
     d.pass(CurrentStats{});
-    QCOMPARE(d.page->lbl_app_name->text(), QStringLiteral("Остановлено"));
-    QCOMPARE(d.page->lbl_window_title->text(), QStringLiteral("Нажмите Старт"));
-    QCOMPARE(d.page->lbl_timer->text(), QStringLiteral("00:00:00"));
-    QVERIFY(d.page->lbl_icon->pixmap().isNull());
+    QCOMPARE(named<QLabel>(d.page, "lbl_app_name")->text(), QStringLiteral("Остановлено"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_window_title")->text(), QStringLiteral("Нажмите Старт"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:00:00"));
+    QVERIFY(named<QLabel>(d.page, "lbl_icon")->pixmap().isNull());
     QCOMPARE(d.page->_unprod_streak_sec, std::int64_t(0));
     QCOMPARE(d.overlay.back().timer_text, QStringLiteral("STOP"));
 }
@@ -480,7 +482,7 @@ void TestDashboardLive::timelines_and_heat_map_follow_every_pass_of_any_period()
         true));
     d.sw.storage->set_reference_date(QDate(2025, 3, 10));
     for (int period : {0, 1, 2}) {
-        d.page->period_group->button(period)->setChecked(true);
+        named<QButtonGroup>(d.page, "period_group")->button(period)->setChecked(true);
         CurrentStats stats = record(SessionSpec{});
         std::vector<TimelineEntry> entries;
         for (int h = 0; h <= period; ++h) {
@@ -495,13 +497,13 @@ void TestDashboardLive::timelines_and_heat_map_follow_every_pass_of_any_period()
         announce_sessions(d);
         d.pass(stats);
         const std::size_t n = std::size_t(period) + 1;
-        QCOMPARE(d.page->timeline->events().size(), n);
-        QCOMPARE(d.page->project_timeline->sessions().size(), n);
-        QCOMPARE(d.page->project_timeline->rows(), QStringList{QStringLiteral("Tempovia")});
-        QCOMPARE(d.page->task_timeline->sessions().size(), n);
-        QCOMPARE(d.page->task_timeline->rows().size(), int(n));
-        QVERIFY2(d.page->day_widgets.last()->toolTip().contains(QStringLiteral("Продуктивно: %1ч 0м").arg(n)),
-                 qPrintable(d.page->day_widgets.last()->toolTip()));
+        QCOMPARE(named<ActivityTimeline>(d.page, "timeline")->events().size(), n);
+        QCOMPARE(named<ProjectTimelineWidget>(d.page, "project_timeline")->sessions().size(), n);
+        QCOMPARE(named<ProjectTimelineWidget>(d.page, "project_timeline")->rows(), QStringList{QStringLiteral("Tempovia")});
+        QCOMPARE(named<TaskTimelineWidget>(d.page, "task_timeline")->sessions().size(), n);
+        QCOMPARE(named<TaskTimelineWidget>(d.page, "task_timeline")->rows().size(), int(n));
+        QVERIFY2(numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip().contains(QStringLiteral("Продуктивно: %1ч 0м").arg(n)),
+                 qPrintable(numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip()));
     }
 }
 
@@ -515,14 +517,14 @@ void TestDashboardLive::icon_of_a_path_is_looked_up_once()
     d.pass(record(spec));
     QVERIFY(d.page->_icon_cache.contains(missing));
     QVERIFY(d.page->_icon_cache.value(missing).isNull());
-    QVERIFY(d.page->lbl_icon->pixmap().isNull());
+    QVERIFY(named<QLabel>(d.page, "lbl_icon")->pixmap().isNull());
 
     // The file appears later: the path stays without an icon.
     QFile file(missing);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     d.pass(record(spec));
-    QVERIFY(d.page->lbl_icon->pixmap().isNull());
+    QVERIFY(named<QLabel>(d.page, "lbl_icon")->pixmap().isNull());
 
     // An existing file: a 48 x 48 icon, shown on every pass; no path: cleared.
     const QString present = dir.filePath(QStringLiteral("present.exe"));
@@ -531,13 +533,13 @@ void TestDashboardLive::icon_of_a_path_is_looked_up_once()
     other.close();
     spec.path = present.toStdString();
     d.pass(record(spec));
-    const QPixmap shown = d.page->lbl_icon->pixmap();
+    const QPixmap shown = named<QLabel>(d.page, "lbl_icon")->pixmap();
     QVERIFY(!shown.isNull());
     QVERIFY(shown.width() <= 48 && shown.height() <= 48);
     QCOMPARE(d.page->_icon_cache.size(), 2);
     spec.path.clear();
     d.pass(record(spec));
-    QVERIFY(d.page->lbl_icon->pixmap().isNull());
+    QVERIFY(named<QLabel>(d.page, "lbl_icon")->pixmap().isNull());
     QCOMPARE(d.page->_icon_cache.size(), 2);
 }
 
@@ -705,7 +707,7 @@ void TestDashboardLive::correct_category_relabels_the_running_session()
             chosen = name;
     QVERIFY(!chosen.isEmpty());
     d.sw.script().answer_item(chosen);
-    d.page->btn_correct->click();
+    named<QPushButton>(d.page, "btn_correct")->click();
 
     const auto asked = d.sw.script().asked_of(QStringLiteral("item"));
     QCOMPARE(asked.size(), std::size_t(1));
@@ -733,7 +735,7 @@ void TestDashboardLive::correct_category_without_a_session_asks_nothing()
 {
     Dashboard d(tracking_with_rules());
     QVERIFY(!d.sw.engine->current_session());
-    d.page->btn_correct->click();
+    named<QPushButton>(d.page, "btn_correct")->click();
     QVERIFY(d.sw.script().asked.empty());
     QVERIFY(d.sw.log_lines().filter(QStringLiteral("Категория")).isEmpty());
 }
@@ -775,19 +777,19 @@ void TestDashboardLive::today_again_runs_the_pass_on_the_last_record()
 {
     Dashboard d;
     // Nothing to show before the first record.
-    d.page->period_group->button(0)->click();
+    named<QButtonGroup>(d.page, "period_group")->button(0)->click();
     QVERIFY(!d.page->last_stats);
-    QCOMPARE(d.page->lbl_app_name->text(), QStringLiteral("Нет активности"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_app_name")->text(), QStringLiteral("Нет активности"));
 
     SessionSpec spec;
     spec.duration = 42;
     d.pass(record(spec));
-    d.page->lbl_timer->setText(QStringLiteral("--"));
-    d.page->period_group->button(1)->click();
-    QCOMPARE(d.page->lbl_timer->text(), QStringLiteral("--"));
-    d.page->period_group->button(0)->click();
-    QCOMPARE(d.page->lbl_timer->text(), QStringLiteral("00:00:42"));
-    QCOMPARE(d.page->period_group->checkedId(), 0);
+    named<QLabel>(d.page, "lbl_timer")->setText(QStringLiteral("--"));
+    named<QButtonGroup>(d.page, "period_group")->button(1)->click();
+    QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("--"));
+    named<QButtonGroup>(d.page, "period_group")->button(0)->click();
+    QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:00:42"));
+    QCOMPARE(named<QButtonGroup>(d.page, "period_group")->checkedId(), 0);
 }
 
 void TestDashboardLive::real_engine_and_thread_refresh_the_card_every_second()
@@ -796,26 +798,26 @@ void TestDashboardLive::real_engine_and_thread_refresh_the_card_every_second()
     d.sw.storage->set_reference_date(QDate(2025, 3, 10));
     d.sw.fakes.show("code.exe", "main.cpp - Tempovia", 7);
     d.sw.window->start_tracking();
-    QTRY_COMPARE_WITH_TIMEOUT(d.page->lbl_app_name->text(), QStringLiteral("VS Code"), 5000);
-    QCOMPARE(d.page->lbl_window_title->text(), QStringLiteral("main.cpp - Tempovia"));
+    QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(d.page, "lbl_app_name")->text(), QStringLiteral("VS Code"), 5000);
+    QCOMPARE(named<QLabel>(d.page, "lbl_window_title")->text(), QStringLiteral("main.cpp - Tempovia"));
 
     // The tracker thread's passes follow the clock, once a second.
     d.sw.fakes.clock.advance(65);
     d.sw.fakes.input();
-    QTRY_COMPARE_WITH_TIMEOUT(d.page->lbl_timer->text(), QStringLiteral("00:01:05"), 5000);
-    QCOMPARE(d.page->timeline->events().size(), std::size_t(1));
+    QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:01:05"), 5000);
+    QCOMPARE(named<ActivityTimeline>(d.page, "timeline")->events().size(), std::size_t(1));
 
     // Another window in front: a new session on the card and the strip.
     d.sw.fakes.show("chrome.exe", "Новости - Google Chrome", 8);
-    QTRY_COMPARE_WITH_TIMEOUT(d.page->lbl_app_name->text(), QStringLiteral("Google Chrome"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(d.page->timeline->events().size(), std::size_t(2), 5000);
-    QCOMPARE(d.page->task_timeline->sessions().size(), std::size_t(2));
-    QCOMPARE(d.page->project_timeline->sessions().size(), std::size_t(2));
-    QCOMPARE(d.page->lbl_timer->text(), QStringLiteral("00:00:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(d.page, "lbl_app_name")->text(), QStringLiteral("Google Chrome"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(named<ActivityTimeline>(d.page, "timeline")->events().size(), std::size_t(2), 5000);
+    QCOMPARE(named<TaskTimelineWidget>(d.page, "task_timeline")->sessions().size(), std::size_t(2));
+    QCOMPARE(named<ProjectTimelineWidget>(d.page, "project_timeline")->sessions().size(), std::size_t(2));
+    QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:00:00"));
     d.sw.fakes.clock.advance(3);
     d.sw.fakes.input();
-    QTRY_COMPARE_WITH_TIMEOUT(d.page->lbl_timer->text(), QStringLiteral("00:00:03"), 5000);
-    QVERIFY(d.page->day_widgets.last()->toolTip().startsWith(QStringLiteral("Сегодня")));
+    QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:00:03"), 5000);
+    QVERIFY(numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip().startsWith(QStringLiteral("Сегодня")));
 }
 
 void TestDashboardLive::long_names_elide_and_never_widen_the_page_data()
@@ -856,18 +858,18 @@ void TestDashboardLive::long_names_elide_and_never_widen_the_page()
     // page keeps the viewport's width (nothing under the scroll bar, no
     // sideways scrolling).
     const auto lines = dashboard_texts::name_lines(stats, *stats.current_session);
-    auto *title = qobject_cast<ElidedLabel *>(d.page->lbl_window_title);
-    auto *app = qobject_cast<ElidedLabel *>(d.page->lbl_app_name);
+    auto *title = qobject_cast<ElidedLabel *>(named<QLabel>(d.page, "lbl_window_title"));
+    auto *app = qobject_cast<ElidedLabel *>(named<QLabel>(d.page, "lbl_app_name"));
     QVERIFY(title && app);
     QCOMPARE(title->text(), lines.title_line);
     QCOMPARE(app->text(), lines.app_line);
-    QVERIFY2(d.page->live_card->minimumSizeHint().width() <= d.page->live_card->width(),
+    QVERIFY2(d.page->findChild<LiveCard *>()->minimumSizeHint().width() <= d.page->findChild<LiveCard *>()->width(),
              qPrintable(QStringLiteral("the card's row needs %1 px, the card is %2 px")
-                            .arg(d.page->live_card->minimumSizeHint().width())
-                            .arg(d.page->live_card->width())));
+                            .arg(d.page->findChild<LiveCard *>()->minimumSizeHint().width())
+                            .arg(d.page->findChild<LiveCard *>()->width())));
     QVERIFY2(d.page->width() <= room, qPrintable(QStringLiteral("page %1 px in %2 px").arg(d.page->width()).arg(room)));
     QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
-    QVERIFY(d.page->live_card->geometry().right() < room);
+    QVERIFY(d.page->findChild<LiveCard *>()->geometry().right() < room);
     // The title is drawn cut, and its tooltip tells it whole.
     QVERIFY2(title->shown_text().endsWith(QStringLiteral("…")), qPrintable(title->shown_text()));
     QVERIFY(title->fontMetrics().horizontalAdvance(title->shown_text()) <= title->contentsRect().width());

@@ -7,8 +7,10 @@
 #include "support/query_fixture.h"
 #include "support/shell_window.h"
 #include "support/storage_support.h"
+#include "support/widget_lookup.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
+#include "ui/pages/dashboard/live_card.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/theme.h"
 #include "ui/widgets/heatmap_cell.h"
@@ -19,6 +21,7 @@
 #include <QButtonGroup>
 #include <QScrollArea>
 #include <QtTest>
+#include <QLabel>
 
 namespace {
 
@@ -100,10 +103,18 @@ QImage whole_page(ShellWindow &sw, QWidget *page)
     auto *scroll = qobject_cast<QScrollArea *>(page->parentWidget()->parentWidget());
     if (!scroll)
         return {};
-    const int height = page->sizeHint().height();
-    scroll->setMinimumHeight(height);
-    sw.window->resize(1200, height + 80);
-    QCoreApplication::processEvents();
+    // The scroll bar comes and goes as the sizes settle: grab once the
+    // page's width and height stay the same over a few turns.
+    QSize last;
+    for (int settled = 0; settled < 3;) {
+        const int height = page->sizeHint().height();
+        scroll->setMinimumHeight(height);
+        sw.window->resize(1200, height + 80);
+        QTest::qWait(20);
+        const QSize now(page->width(), page->sizeHint().height());
+        settled = now == last ? settled + 1 : 0;
+        last = now;
+    }
     return page->grab().toImage();
 }
 
@@ -162,10 +173,10 @@ void TestDashboardLook::busy_day_in_the_look()
     const QImage shot = sw.window->grab().toImage();
     QWidget *window = sw.window.get();
     // Card backgrounds beside their texts, the page between the cards.
-    const QPoint card_corner = page->live_card->mapTo(window, QPoint(8, 45));
+    const QPoint card_corner = page->findChild<LiveCard *>()->mapTo(window, QPoint(8, 45));
     QCOMPARE(at(shot, card_corner), c.bg_card);
-    QCOMPARE(at(shot, page->live_card->mapTo(window, QPoint(-12, 45))), c.bg_app);
-    QCOMPARE(at(shot, page->lbl_icon->mapTo(window, QPoint(24, 24))), c.bg_app);
+    QCOMPARE(at(shot, page->findChild<LiveCard *>()->mapTo(window, QPoint(-12, 45))), c.bg_app);
+    QCOMPARE(at(shot, named<QLabel>(page, "lbl_icon")->mapTo(window, QPoint(24, 24))), c.bg_app);
     const QString folder = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
     const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
     if (!folder.isEmpty())
@@ -179,7 +190,7 @@ void TestDashboardLook::busy_day_in_the_look()
     const QStringList steps = {"#064e3b", "#064e3b", "#047857", c.bg_app, c.bg_app,  "#10b981", "#34d399",
                                "#047857", "#10b981", "#34d399", c.bg_app, c.bg_app,  "#047857", "#10b981"};
     for (int i = 0; i < 14; ++i)
-        QCOMPARE(at(whole, centre_in(page->day_widgets[i], page)), steps[i]);
+        QCOMPARE(at(whole, centre_in(numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14)[i], page)), steps[i]);
 
 
 }
@@ -224,7 +235,7 @@ void TestDashboardLook::periods_in_the_look()
     const QImage whole = whole_page(sw, page);
     QVERIFY(!whole.isNull());
     const ColorTable &c = dark ? ThemeColors::DARK : ThemeColors::LIGHT;
-    QFrame *card = page->live_card;
+    QFrame *card = page->findChild<LiveCard *>();
     QVERIFY(card);
     QCOMPARE(at(whole, card->mapTo(page, QPoint(8, 45))), c.bg_card);
     const QString folder = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");

@@ -3,8 +3,12 @@
 // connections of its buttons.
 #include "support/scripted_prompter.h"
 #include "support/shell_window.h"
+#include "support/widget_lookup.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
+#include "ui/pages/dashboard/focus_card.h"
+#include "ui/pages/dashboard/insights_card.h"
+#include "ui/pages/dashboard/live_card.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/theme.h"
 #include "ui/widgets/activity_timeline.h"
@@ -24,6 +28,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QtTest>
+#include <QHBoxLayout>
 
 namespace {
 
@@ -88,16 +93,16 @@ void TestDashboardPage::tree_in_each_look()
     QVERIFY(page->_icon_cache.isEmpty());
 
     // Live card.
-    QCOMPARE(page->live_card->objectName(), QStringLiteral("card"));
-    QCOMPARE(page->live_card->height(), 90);
-    QCOMPARE(page->live_card->minimumHeight(), 90);
-    QCOMPARE(page->live_card->maximumHeight(), 90);
-    QCOMPARE(page->lbl_icon->size(), QSize(48, 48));
-    QCOMPARE(page->lbl_icon->minimumSize(), QSize(48, 48));
-    QCOMPARE(page->lbl_icon->maximumSize(), QSize(48, 48));
-    QVERIFY(page->lbl_icon->pixmap().isNull());
-    QCOMPARE(page->lbl_icon->alignment(), Qt::AlignCenter);
-    QCOMPARE(page->lbl_icon->styleSheet(), "background-color:" + c.bg_app + ";border-radius:8px;");
+    QCOMPARE(page->findChild<LiveCard *>()->objectName(), QStringLiteral("card"));
+    QCOMPARE(page->findChild<LiveCard *>()->height(), 90);
+    QCOMPARE(page->findChild<LiveCard *>()->minimumHeight(), 90);
+    QCOMPARE(page->findChild<LiveCard *>()->maximumHeight(), 90);
+    QCOMPARE(named<QLabel>(page, "lbl_icon")->size(), QSize(48, 48));
+    QCOMPARE(named<QLabel>(page, "lbl_icon")->minimumSize(), QSize(48, 48));
+    QCOMPARE(named<QLabel>(page, "lbl_icon")->maximumSize(), QSize(48, 48));
+    QVERIFY(named<QLabel>(page, "lbl_icon")->pixmap().isNull());
+    QCOMPARE(named<QLabel>(page, "lbl_icon")->alignment(), Qt::AlignCenter);
+    QCOMPARE(named<QLabel>(page, "lbl_icon")->styleSheet(), "background-color:" + c.bg_app + ";border-radius:8px;");
 
     struct Text
     {
@@ -106,43 +111,43 @@ void TestDashboardPage::tree_in_each_look()
         QString style;
     };
     const Text texts[] = {
-        {page->lbl_app_name, "Нет активности", "font-size:16px;font-weight:700;color:" + c.text_main + ";"},
-        {page->lbl_window_title, "Ожидание...", "font-size:12px;color:" + c.text_dim + ";"},
-        {page->lbl_category, "IDLE",
+        {named<QLabel>(page, "lbl_app_name"), "Нет активности", "font-size:16px;font-weight:700;color:" + c.text_main + ";"},
+        {named<QLabel>(page, "lbl_window_title"), "Ожидание...", "font-size:12px;color:" + c.text_dim + ";"},
+        {named<QLabel>(page, "lbl_category"), "IDLE",
          "color:" + c.text_dim + ";font-weight:700;font-size:11px;padding-right:15px;"},
-        {page->lbl_timer, "00:00:00",
+        {named<QLabel>(page, "lbl_timer"), "00:00:00",
          "font-family:'Segoe UI',monospace;font-size:24px;font-weight:700;color:" + c.text_main + ";"},
-        {page->lbl_prod_time, "0ч 0м", "color:" + c.success + ";font-size:28px;"},
-        {page->lbl_prod_trend, "", ""},
-        {page->lbl_unprod_time, "0ч 0м", "color:" + c.error + ";font-size:28px;"},
-        {page->lbl_top_project, "Нет данных", "color:" + c.accent + ";font-size:20px;"},
-        {page->lbl_time_to_goal, "0ч 0м", "color:" + c.text_main + ";font-size:20px;"},
-        {page->lbl_avg_focus, "0 мин", ""},
-        {page->lbl_longest_focus, "0ч 0м", ""},
-        {page->lbl_insights_title, "💡 ИНСАЙТЫ ДНЯ", ""},
-        {page->lbl_insights, "Анализируем данные...", "font-size: 13px; line-height: 1.5;"},
+        {named<QLabel>(page, "lbl_prod_time"), "0ч 0м", "color:" + c.success + ";font-size:28px;"},
+        {named<QLabel>(page, "lbl_prod_trend"), "", ""},
+        {named<QLabel>(page, "lbl_unprod_time"), "0ч 0м", "color:" + c.error + ";font-size:28px;"},
+        {named<QLabel>(page, "lbl_top_project"), "Нет данных", "color:" + c.accent + ";font-size:20px;"},
+        {named<QLabel>(page, "lbl_time_to_goal"), "0ч 0м", "color:" + c.text_main + ";font-size:20px;"},
+        {named<QLabel>(page, "lbl_avg_focus"), "0 мин", ""},
+        {named<QLabel>(page, "lbl_longest_focus"), "0ч 0м", ""},
+        {named<QLabel>(page->findChild<InsightsCard *>(), "card_title"), "💡 ИНСАЙТЫ ДНЯ", ""},
+        {named<QLabel>(page, "lbl_insights"), "Анализируем данные...", "font-size: 13px; line-height: 1.5;"},
     };
     for (const Text &t : texts) {
         QCOMPARE(t.label->text(), t.text);
         QCOMPARE(t.label->styleSheet(), t.style);
     }
-    for (QLabel *stat : {page->lbl_prod_time, page->lbl_unprod_time, page->lbl_top_project, page->lbl_time_to_goal,
-                         page->lbl_avg_focus, page->lbl_longest_focus})
-        QCOMPARE(stat->objectName(), QStringLiteral("stat_value"));
-    QCOMPARE(page->lbl_insights_title->objectName(), QStringLiteral("card_title"));
-    QCOMPARE(page->lbl_window_title->maximumWidth(), 400);
-    QVERIFY(page->lbl_insights->wordWrap());
-    QCOMPARE(page->lbl_insights->textFormat(), Qt::RichText);
-    QCOMPARE(page->lbl_insights->alignment() & Qt::AlignVertical_Mask, Qt::AlignTop);
+    for (QLabel *stat : {named<QLabel>(page, "lbl_prod_time"), named<QLabel>(page, "lbl_unprod_time"), named<QLabel>(page, "lbl_top_project"), named<QLabel>(page, "lbl_time_to_goal"),
+                         named<QLabel>(page, "lbl_avg_focus"), named<QLabel>(page, "lbl_longest_focus")})
+        QVERIFY2(stat->property("stat_value").toBool(), qPrintable(stat->objectName())); // the theme's figure look
+    QCOMPARE(named<QLabel>(page->findChild<InsightsCard *>(), "card_title")->objectName(), QStringLiteral("card_title"));
+    QCOMPARE(named<QLabel>(page, "lbl_window_title")->maximumWidth(), 400);
+    QVERIFY(named<QLabel>(page, "lbl_insights")->wordWrap());
+    QCOMPARE(named<QLabel>(page, "lbl_insights")->textFormat(), Qt::RichText);
+    QCOMPARE(named<QLabel>(page, "lbl_insights")->alignment() & Qt::AlignVertical_Mask, Qt::AlignTop);
 
-    QCOMPARE(page->btn_correct->text(), QStringLiteral("Изменить"));
-    QCOMPARE(page->btn_correct->height(), 28);
-    QCOMPARE(page->btn_correct->cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(page->btn_correct->styleSheet().isEmpty());
-    QCOMPARE(card_of(page->btn_correct), page->live_card);
+    QCOMPARE(named<QPushButton>(page, "btn_correct")->text(), QStringLiteral("Изменить"));
+    QCOMPARE(named<QPushButton>(page, "btn_correct")->height(), 28);
+    QCOMPARE(named<QPushButton>(page, "btn_correct")->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(named<QPushButton>(page, "btn_correct")->styleSheet().isEmpty());
+    QCOMPARE(card_of(named<QPushButton>(page, "btn_correct")), page->findChild<LiveCard *>());
 
     // Period bar: the caption, three buttons and the badge strip at its right end.
-    QFrame *bar = card_of(page->period_group->button(0));
+    QFrame *bar = card_of(named<QButtonGroup>(page, "period_group")->button(0));
     QVERIFY(bar);
     QCOMPARE(bar->height(), 52);
     const auto period_caption = bar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
@@ -150,10 +155,10 @@ void TestDashboardPage::tree_in_each_look()
     QCOMPARE(period_caption[0]->text(), QStringLiteral("Период:"));
     QCOMPARE(period_caption[0]->styleSheet(), "color:" + c.text_dim + ";font-weight:600;");
     const QStringList period_texts = {"Сегодня", "Неделя", "Месяц"};
-    QVERIFY(page->period_group->exclusive());
-    QCOMPARE(page->period_group->buttons().size(), 3);
+    QVERIFY(named<QButtonGroup>(page, "period_group")->exclusive());
+    QCOMPARE(named<QButtonGroup>(page, "period_group")->buttons().size(), 3);
     for (int id = 0; id < 3; ++id) {
-        QAbstractButton *b = page->period_group->button(id);
+        QAbstractButton *b = named<QButtonGroup>(page, "period_group")->button(id);
         QCOMPARE(b->text(), period_texts[id]);
         QVERIFY(b->isCheckable());
         QCOMPARE(b->isChecked(), id == 0);
@@ -161,22 +166,22 @@ void TestDashboardPage::tree_in_each_look()
         QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(b->styleSheet().isEmpty());
     }
-    QCOMPARE(page->period_group->checkedId(), 0);
-    QCOMPARE(card_of(page->achievements_container), bar);
-    QCOMPARE(page->achievements_layout->parentWidget(), page->achievements_container);
-    QCOMPARE(page->achievements_layout->spacing(), 10);
-    QCOMPARE(page->achievements_layout->contentsMargins(), QMargins());
-    QVERIFY(page->achievements_container->geometry().left() > page->period_group->button(2)->geometry().right());
+    QCOMPARE(named<QButtonGroup>(page, "period_group")->checkedId(), 0);
+    QCOMPARE(card_of(named<QWidget>(page, "achievements_container")), bar);
+    QCOMPARE(named<QWidget>(page, "achievements_container")->layout()->parentWidget(), named<QWidget>(page, "achievements_container"));
+    QCOMPARE(named<QWidget>(page, "achievements_container")->layout()->spacing(), 10);
+    QCOMPARE(named<QWidget>(page, "achievements_container")->layout()->contentsMargins(), QMargins());
+    QVERIFY(named<QWidget>(page, "achievements_container")->geometry().left() > named<QButtonGroup>(page, "period_group")->button(2)->geometry().right());
 
     // The statistics card with its captions and the two rings.
-    QFrame *stats = card_of(page->lbl_prod_time);
+    QFrame *stats = card_of(named<QLabel>(page, "lbl_prod_time"));
     QCOMPARE(captions_of(stats),
              (QStringList{"ПРОДУКТИВНО", "ОТВЛЕЧЕНИЯ", "ГЛАВНЫЙ ПРОЕКТ", "ДО ЦЕЛИ ОСТАЛОСЬ"}));
-    QCOMPARE(card_of(page->circular_progress), stats);
-    QCOMPARE(page->circular_progress->title(), QStringLiteral("ЭФФЕКТИВНОСТЬ"));
-    QCOMPARE(page->circular_progress->value(), 0.0);
-    QCOMPARE(page->goal_progress_circle->title(), QStringLiteral("ЦЕЛЬ ДНЯ"));
-    QCOMPARE(page->goal_progress_circle->value(), 0.0);
+    QCOMPARE(card_of(named<CircularProgress>(page, "circular_progress")), stats);
+    QCOMPARE(named<CircularProgress>(page, "circular_progress")->title(), QStringLiteral("ЭФФЕКТИВНОСТЬ"));
+    QCOMPARE(named<CircularProgress>(page, "circular_progress")->value(), 0.0);
+    QCOMPARE(named<CircularProgress>(page, "goal_progress_circle")->title(), QStringLiteral("ЦЕЛЬ ДНЯ"));
+    QCOMPARE(named<CircularProgress>(page, "goal_progress_circle")->value(), 0.0);
     int vlines = 0;
     for (QFrame *f : stats->findChildren<QFrame *>())
         if (f->frameShape() == QFrame::VLine) {
@@ -187,33 +192,33 @@ void TestDashboardPage::tree_in_each_look()
     // The rings follow the look from the start.
     CircularProgress expected;
     expected.update_colors(dark);
-    QCOMPARE(page->circular_progress->track_color(), expected.track_color());
-    QCOMPARE(page->goal_progress_circle->text_color(), expected.text_color());
+    QCOMPARE(named<CircularProgress>(page, "circular_progress")->track_color(), expected.track_color());
+    QCOMPARE(named<CircularProgress>(page, "goal_progress_circle")->text_color(), expected.text_color());
 
     // Deep work and insights share their row.
-    QCOMPARE(page->deep_work_frame->objectName(), QStringLiteral("card"));
-    QVERIFY(page->deep_work_frame->toolTip().isEmpty());
-    QCOMPARE(captions_of(page->deep_work_frame), (QStringList{"СРЕДНИЙ ФОКУС", "ГЛУБОКАЯ РАБОТА"}));
-    QCOMPARE(page->insights_frame->objectName(), QStringLiteral("card"));
-    QCOMPARE(card_of(page->lbl_insights), page->insights_frame);
-    QCOMPARE(page->btn_ai_suggest->text(), QStringLiteral("✨ Что поделать?"));
-    QCOMPARE(page->btn_ai_suggest->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(page->btn_ai_suggest->styleSheet(),
+    QCOMPARE(page->findChild<FocusCard *>()->objectName(), QStringLiteral("card"));
+    QVERIFY(page->findChild<FocusCard *>()->toolTip().isEmpty());
+    QCOMPARE(captions_of(page->findChild<FocusCard *>()), (QStringList{"СРЕДНИЙ ФОКУС", "ГЛУБОКАЯ РАБОТА"}));
+    QCOMPARE(page->findChild<InsightsCard *>()->objectName(), QStringLiteral("card"));
+    QCOMPARE(card_of(named<QLabel>(page, "lbl_insights")), page->findChild<InsightsCard *>());
+    QCOMPARE(named<QPushButton>(page, "btn_ai_suggest")->text(), QStringLiteral("✨ Что поделать?"));
+    QCOMPARE(named<QPushButton>(page, "btn_ai_suggest")->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(named<QPushButton>(page, "btn_ai_suggest")->styleSheet(),
              "background-color: transparent; color: " + c.accent + "; font-weight: bold; border: 1px solid "
                  + c.accent + "; border-radius: 6px; padding: 2px 8px; font-size: 11px;");
-    QCOMPARE(page->deep_work_frame->width(), page->insights_frame->width());
+    QCOMPARE(page->findChild<FocusCard *>()->width(), page->findChild<InsightsCard *>()->width());
 
     // Bottom grid: the strip across, the heat map and the tabs below it.
-    QFrame *strip = card_of(page->timeline);
+    QFrame *strip = card_of(named<ActivityTimeline>(page, "timeline"));
     QCOMPARE(captions_of(strip), QStringList{"ХРОНОЛОГИЯ"});
-    QVERIFY(page->timeline->events().empty());
-    QFrame *heat = card_of(page->day_widgets.first());
+    QVERIFY(named<ActivityTimeline>(page, "timeline")->events().empty());
+    QFrame *heat = card_of(numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14).first());
     QCOMPARE(captions_of(heat), QStringList{"ДИНАМИКА (14 ДНЕЙ)"});
-    QCOMPARE(page->heatmap_grid->spacing(), 6);
-    QCOMPARE(page->day_widgets.size(), 14);
+    QCOMPARE(named<QHBoxLayout>(page, "heatmap_grid")->spacing(), 6);
+    QCOMPARE(numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14).size(), 14);
     const QString plain = "background-color:" + c.bg_app + ";border-radius:4px;border:1px solid " + c.border + ";";
     int last_x = -1;
-    for (HeatmapCell *cell : page->day_widgets) {
+    for (HeatmapCell *cell : numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14)) {
         QCOMPARE(cell->size(), QSize(24, 24));
         QCOMPARE(cell->styleSheet(), plain);
         QVERIFY(cell->toolTip().isEmpty());
@@ -221,21 +226,21 @@ void TestDashboardPage::tree_in_each_look()
         QVERIFY(cell->geometry().x() > last_x);
         last_x = cell->geometry().x();
     }
-    QCOMPARE(strip->width(), heat->width() + 20 + card_of(page->timeline_tabs)->width());
-    QCOMPARE(page->timeline_tabs->styleSheet(), QStringLiteral("QTabWidget::pane { border: none; }"));
-    QCOMPARE(page->timeline_tabs->count(), 2);
-    QCOMPARE(page->timeline_tabs->tabText(0), QStringLiteral("Проекты"));
-    QCOMPARE(page->timeline_tabs->tabText(1), QStringLiteral("Задачи"));
-    QCOMPARE(page->timeline_tabs->currentIndex(), 0);
-    QCOMPARE(page->project_timeline->parentWidget(), page->timeline_tabs->widget(0));
-    QCOMPARE(page->task_timeline->parentWidget(), page->timeline_tabs->widget(1));
-    QVERIFY(captions_of(card_of(page->timeline_tabs)).isEmpty());
+    QCOMPARE(strip->width(), heat->width() + 20 + card_of(named<QTabWidget>(page, "timeline_tabs"))->width());
+    QCOMPARE(named<QTabWidget>(page, "timeline_tabs")->styleSheet(), QStringLiteral("QTabWidget::pane { border: none; }"));
+    QCOMPARE(named<QTabWidget>(page, "timeline_tabs")->count(), 2);
+    QCOMPARE(named<QTabWidget>(page, "timeline_tabs")->tabText(0), QStringLiteral("Проекты"));
+    QCOMPARE(named<QTabWidget>(page, "timeline_tabs")->tabText(1), QStringLiteral("Задачи"));
+    QCOMPARE(named<QTabWidget>(page, "timeline_tabs")->currentIndex(), 0);
+    QCOMPARE(named<ProjectTimelineWidget>(page, "project_timeline")->parentWidget(), named<QTabWidget>(page, "timeline_tabs")->widget(0));
+    QCOMPARE(named<TaskTimelineWidget>(page, "task_timeline")->parentWidget(), named<QTabWidget>(page, "timeline_tabs")->widget(1));
+    QVERIFY(captions_of(card_of(named<QTabWidget>(page, "timeline_tabs"))).isEmpty());
 
     // Top to bottom: card, period bar, figures, the focus row, the grid.
-    QVERIFY(page->live_card->y() < bar->y());
+    QVERIFY(page->findChild<LiveCard *>()->y() < bar->y());
     QVERIFY(bar->y() < stats->y());
-    QVERIFY(stats->y() < page->deep_work_frame->mapTo(page, QPoint()).y());
-    QVERIFY(page->deep_work_frame->mapTo(page, QPoint()).y() < strip->y());
+    QVERIFY(stats->y() < page->findChild<FocusCard *>()->mapTo(page, QPoint()).y());
+    QVERIFY(page->findChild<FocusCard *>()->mapTo(page, QPoint()).y() < strip->y());
     QCOMPARE(page->layout()->spacing(), 20);
     QCOMPARE(page->layout()->contentsMargins(), QMargins(25, 25, 25, 25));
 }
@@ -264,13 +269,13 @@ void TestDashboardPage::period_buttons_are_exclusive_and_clickable_again()
 {
     ShellWindow sw;
     auto *page = sw.window->findChild<DashboardPage *>();
-    QSignalSpy clicked(page->period_group, &QButtonGroup::idClicked);
-    page->period_group->button(2)->click();
-    page->period_group->button(2)->click();
-    page->period_group->button(1)->click();
-    QCOMPARE(page->period_group->checkedId(), 1);
+    QSignalSpy clicked(named<QButtonGroup>(page, "period_group"), &QButtonGroup::idClicked);
+    named<QButtonGroup>(page, "period_group")->button(2)->click();
+    named<QButtonGroup>(page, "period_group")->button(2)->click();
+    named<QButtonGroup>(page, "period_group")->button(1)->click();
+    QCOMPARE(named<QButtonGroup>(page, "period_group")->checkedId(), 1);
     int checked = 0;
-    for (QAbstractButton *b : page->period_group->buttons())
+    for (QAbstractButton *b : named<QButtonGroup>(page, "period_group")->buttons())
         checked += b->isChecked();
     QCOMPARE(checked, 1);
     QCOMPARE(clicked.size(), 3);
@@ -283,12 +288,12 @@ void TestDashboardPage::long_window_title_is_clipped_at_400_px()
     sw.window->resize(1600, 900);
     sw.window->show();
     auto *page = sw.window->findChild<DashboardPage *>();
-    page->lbl_window_title->setText(QString(300, QLatin1Char('W')));
-    QTRY_VERIFY(page->lbl_window_title->isVisible());
+    named<QLabel>(page, "lbl_window_title")->setText(QString(300, QLatin1Char('W')));
+    QTRY_VERIFY(named<QLabel>(page, "lbl_window_title")->isVisible());
     QApplication::processEvents();
-    QVERIFY(page->lbl_window_title->width() <= 400);
-    QVERIFY(!page->lbl_window_title->wordWrap());
-    QCOMPARE(page->live_card->height(), 90);
+    QVERIFY(named<QLabel>(page, "lbl_window_title")->width() <= 400);
+    QVERIFY(!named<QLabel>(page, "lbl_window_title")->wordWrap());
+    QCOMPARE(page->findChild<LiveCard *>()->height(), 90);
 }
 
 void TestDashboardPage::window_builds_the_page_into_a_scroll_area()

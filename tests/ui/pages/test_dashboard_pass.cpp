@@ -7,6 +7,7 @@
 #include "core/data_manager.h"
 #include "support/query_fixture.h"
 #include "support/shell_window.h"
+#include "support/widget_lookup.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/pages/dashboard_page.h"
@@ -116,7 +117,7 @@ struct Dash
         QVERIFY(menu);
         menu->button(id)->click();
     }
-    QString today_cell() const { return page->day_widgets.last()->toolTip(); }
+    QString today_cell() const { return numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip(); }
     QStringList balloon_texts() const
     {
         QStringList texts;
@@ -127,15 +128,15 @@ struct Dash
     // What the user sees of the page.
     QStringList widgets() const
     {
-        return {page->lbl_app_name->text(),
-                page->lbl_window_title->text(),
-                page->lbl_category->text(),
-                page->lbl_timer->text(),
-                page->lbl_prod_time->text(),
-                page->lbl_time_to_goal->text(),
-                page->lbl_insights->text(),
-                QString::number(page->circular_progress->value()),
-                QString::number(page->timeline->events().size()),
+        return {named<QLabel>(page, "lbl_app_name")->text(),
+                named<QLabel>(page, "lbl_window_title")->text(),
+                named<QLabel>(page, "lbl_category")->text(),
+                named<QLabel>(page, "lbl_timer")->text(),
+                named<QLabel>(page, "lbl_prod_time")->text(),
+                named<QLabel>(page, "lbl_time_to_goal")->text(),
+                named<QLabel>(page, "lbl_insights")->text(),
+                QString::number(named<CircularProgress>(page, "circular_progress")->value()),
+                QString::number(named<ActivityTimeline>(page, "timeline")->events().size()),
                 today_cell()};
     }
 
@@ -215,7 +216,7 @@ void TestDashboardPass::off_screen_pass_keeps_the_widgets_and_the_outside_curren
     QFETCH(int, away);
     Dash d(configure_outside, seed_morning);
     d.pass(working());
-    QCOMPARE(d.page->lbl_timer->text(), QStringLiteral("00:00:10"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:00:10"));
     QVERIFY2(d.today_cell().contains(QStringLiteral("Продуктивно: 1ч 0м")), qPrintable(d.today_cell()));
     const QStringList shown = d.widgets();
     go_away(d, static_cast<Away>(away));
@@ -276,12 +277,12 @@ void TestDashboardPass::on_screen_again_one_catch_up_pass()
     // The page as the passes would have left it: the last running record's
     // card (under the pause texts when a pause followed), its figures, its
     // timeline, the heat map read again after the announced write.
-    QCOMPARE(d.page->lbl_timer->text(), QStringLiteral("00:08:20"));
-    QCOMPARE(d.page->lbl_app_name->text(), QStringLiteral("Google Chrome"));
-    QCOMPARE(d.page->lbl_category->text(), paused_last ? QStringLiteral("⏸ ПАУЗА") : QStringLiteral("СОЦСЕТИ"));
-    QCOMPARE(d.page->lbl_prod_time->text(), QStringLiteral("2ч 5м"));
-    QCOMPARE(d.page->circular_progress->value(), 78);
-    QCOMPARE(d.page->timeline->events().size(), std::size_t(2));
+    QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:08:20"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_app_name")->text(), QStringLiteral("Google Chrome"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_category")->text(), paused_last ? QStringLiteral("⏸ ПАУЗА") : QStringLiteral("СОЦСЕТИ"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->text(), QStringLiteral("2ч 5м"));
+    QCOMPARE(named<CircularProgress>(d.page, "circular_progress")->value(), 78);
+    QCOMPARE(named<ActivityTimeline>(d.page, "timeline")->events().size(), std::size_t(2));
     QVERIFY2(d.today_cell().contains(QStringLiteral("Продуктивно: 1ч 30м")), qPrintable(d.today_cell()));
     // Only the page: no check, notice or overlay update runs again.
     QCOMPARE(d.overlay.size(), overlay_before);
@@ -289,10 +290,10 @@ void TestDashboardPass::on_screen_again_one_catch_up_pass()
     QCOMPARE(d.sw.tray_manager()->stat_action()->text(), tray_before);
 
     // Once: away and back with no pass in between changes nothing.
-    d.page->lbl_timer->setText(QStringLiteral("marker"));
+    named<QLabel>(d.page, "lbl_timer")->setText(QStringLiteral("marker"));
     go_away(d, static_cast<Away>(away));
     come_back(d, static_cast<Away>(away));
-    QCOMPARE(d.page->lbl_timer->text(), QStringLiteral("marker"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("marker"));
 }
 
 void TestDashboardPass::stored_figures_are_read_again_once_per_change_data()
@@ -317,14 +318,14 @@ void TestDashboardPass::stored_figures_are_read_again_once_per_change()
            [](DataManager &dm) { store_sessions(dm.db_name(), {productive_session(iso(kMonday, 9), 1500)}); });
     const CurrentStats stats = record("разработка", true, 10, 1500, 100.0, {});
     d.pass(stats);
-    QCOMPARE(d.page->lbl_longest_focus->text(), QStringLiteral("0ч 25м"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_longest_focus")->text(), QStringLiteral("0ч 25м"));
     QVERIFY2(d.today_cell().contains(QStringLiteral("Продуктивно: 0ч 25м")), qPrintable(d.today_cell()));
 
     // Kept from pass to pass: rows nobody announced are not seen.
     const QDate day = change == QLatin1String("day") ? kMonday.addDays(1) : kMonday;
     d.write_unannounced({productive_session(iso(day, 11), 3000)});
     d.pass(stats);
-    QCOMPARE(d.page->lbl_longest_focus->text(), QStringLiteral("0ч 25м"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_longest_focus")->text(), QStringLiteral("0ч 25м"));
     QVERIFY(d.today_cell().contains(QStringLiteral("Продуктивно: 0ч 25м")));
 
     if (change == QLatin1String("storage")) {
@@ -337,7 +338,7 @@ void TestDashboardPass::stored_figures_are_read_again_once_per_change()
         QCoreApplication::processEvents();
     }
     d.pass(stats);
-    QCOMPARE(d.page->lbl_longest_focus->text(), deep_work_after);
+    QCOMPARE(named<QLabel>(d.page, "lbl_longest_focus")->text(), deep_work_after);
     QVERIFY2(d.today_cell().contains(today_cell_after), qPrintable(d.today_cell()));
     if (change == QLatin1String("day"))
         QVERIFY(d.today_cell().startsWith(QStringLiteral("Сегодня")));
@@ -346,7 +347,7 @@ void TestDashboardPass::stored_figures_are_read_again_once_per_change()
     d.write_unannounced({productive_session(iso(day, 13), 1200)});
     d.pass(stats);
     d.pass(stats);
-    QCOMPARE(d.page->lbl_longest_focus->text(), deep_work_after);
+    QCOMPARE(named<QLabel>(d.page, "lbl_longest_focus")->text(), deep_work_after);
     QVERIFY(d.today_cell().contains(today_cell_after));
 }
 

@@ -5,8 +5,11 @@
 #include "core/data_manager.h"
 #include "support/query_fixture.h"
 #include "support/shell_window.h"
+#include "support/widget_lookup.h"
+#include "ui/pages/dashboard/insights_card.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
+#include "ui/pages/dashboard/focus_card.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/pages/dashboard_texts.h"
 #include "ui/theme.h"
@@ -64,7 +67,7 @@ struct Dash
         QVERIFY(sw.wait_for_jobs());
     }
     const ColorTable &c() const { return sw.context->colors(); }
-    QString insights() const { return page->lbl_insights->text(); }
+    QString insights() const { return named<QLabel>(page, "lbl_insights")->text(); }
     // The insight text inside its one outer span.
     QString insight_lines() const
     {
@@ -206,14 +209,14 @@ void TestDashboardToday::rings_and_goal_texts()
     for (const char *key : {"text_main", "success"})
         to_goal_style.replace(QString("{%1}").arg(key), d.c().value(key));
     d.pass(day(prod, 0, efficiency));
-    QTEST(int(d.page->circular_progress->value()), "eff_value");
-    QCOMPARE(d.page->circular_progress->progress_color(), QColor(colour(eff_colour)));
-    QTEST(int(d.page->goal_progress_circle->value()), "goal_value");
-    QCOMPARE(d.page->goal_progress_circle->progress_color(), QColor(colour(goal_colour)));
-    QCOMPARE(d.page->goal_progress_circle->title(), QString("ЦЕЛЬ ДНЯ"));
-    QTEST(d.page->lbl_time_to_goal->text(), "to_goal");
-    QCOMPARE(d.page->lbl_time_to_goal->styleSheet(), to_goal_style);
-    QCOMPARE(d.page->lbl_insights_title->text(), QString("💡 ИНСАЙТЫ ДНЯ"));
+    QTEST(int(named<CircularProgress>(d.page, "circular_progress")->value()), "eff_value");
+    QCOMPARE(named<CircularProgress>(d.page, "circular_progress")->progress_color(), QColor(colour(eff_colour)));
+    QTEST(int(named<CircularProgress>(d.page, "goal_progress_circle")->value()), "goal_value");
+    QCOMPARE(named<CircularProgress>(d.page, "goal_progress_circle")->progress_color(), QColor(colour(goal_colour)));
+    QCOMPARE(named<CircularProgress>(d.page, "goal_progress_circle")->title(), QString("ЦЕЛЬ ДНЯ"));
+    QTEST(named<QLabel>(d.page, "lbl_time_to_goal")->text(), "to_goal");
+    QCOMPARE(named<QLabel>(d.page, "lbl_time_to_goal")->styleSheet(), to_goal_style);
+    QCOMPARE(named<QLabel>(d.page->findChild<InsightsCard *>(), "card_title")->text(), QString("💡 ИНСАЙТЫ ДНЯ"));
 }
 
 void TestDashboardToday::figures_from_storage_and_tooltips()
@@ -235,33 +238,33 @@ void TestDashboardToday::figures_from_storage_and_tooltips()
     s.category_stats.add("бездействие", 9000);
     s.project_stats.add("<b>Сайт</b> клиента", 1800);
     d.pass(s);
-    QCOMPARE(d.page->lbl_prod_time->text(), QString("0ч 50м"));
-    QCOMPARE(d.page->lbl_unprod_time->text(), QString("0ч 10м (1 раз)"));
-    QCOMPARE(d.page->lbl_unprod_time->styleSheet(), "color:" + d.c().success + ";font-size:24px;");
-    QCOMPARE(d.page->lbl_prod_time->toolTip(), QString("<b>Топ продуктивных дел:</b><br>• разработка: 0ч 50м<br>"));
-    QCOMPARE(d.page->lbl_unprod_time->toolTip(), QString("<b>Главные похитители времени:</b><br>• соцсети: 0ч 10м<br>"));
-    QCOMPARE(d.page->lbl_top_project->text(), QString("<b>Сайт</b> кли"));
-    QCOMPARE(d.page->lbl_top_project->textFormat(), Qt::PlainText);
-    QCOMPARE(d.page->lbl_top_project->toolTip(),
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->text(), QString("0ч 50м"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->text(), QString("0ч 10м (1 раз)"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->styleSheet(), "color:" + d.c().success + ";font-size:24px;");
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->toolTip(), QString("<b>Топ продуктивных дел:</b><br>• разработка: 0ч 50м<br>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->toolTip(), QString("<b>Главные похитители времени:</b><br>• соцсети: 0ч 10м<br>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->text(), QString("<b>Сайт</b> кли"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->textFormat(), Qt::PlainText);
+    QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->toolTip(),
              QString("<b>&lt;b&gt;Сайт&lt;/b&gt; клиента</b><br>Потрачено сегодня: 0ч 30м"));
-    QCOMPARE(d.page->lbl_avg_focus->text(), QString("25 мин"));
-    QCOMPARE(d.page->lbl_avg_focus->styleSheet(), "color:" + d.c().success + ";font-size:26px;");
-    QCOMPARE(d.page->lbl_longest_focus->text(), QString("0ч 50м"));
-    QCOMPARE(d.page->deep_work_frame->toolTip(),
+    QCOMPARE(named<QLabel>(d.page, "lbl_avg_focus")->text(), QString("25 мин"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_avg_focus")->styleSheet(), "color:" + d.c().success + ";font-size:26px;");
+    QCOMPARE(named<QLabel>(d.page, "lbl_longest_focus")->text(), QString("0ч 50м"));
+    QCOMPARE(d.page->findChild<FocusCard *>()->toolTip(),
              QString("<b>Настройки Глубокой работы:</b><br>📂 Категории: разработка<br>🚀 Проекты: &lt;Сайт&gt;"));
-    QCOMPARE(d.page->lbl_prod_trend->text(), QString("Нет данных за вчера"));
-    QCOMPARE(d.page->lbl_prod_trend->styleSheet(), "color:" + d.c().text_dim + "; font-size: 12px;");
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_trend")->text(), QString("Нет данных за вчера"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_trend")->styleSheet(), "color:" + d.c().text_dim + "; font-size: 12px;");
 
     // Empty lists keep the tooltips; no project empties the card's.
     CurrentStats idle = day(0, 0, 0, 3000);
     idle.category_stats.add("бездействие", 600);
     d.pass(idle);
-    QCOMPARE(d.page->lbl_prod_time->toolTip(), QString("<b>Топ продуктивных дел:</b><br>• разработка: 0ч 50м<br>"));
-    QCOMPARE(d.page->lbl_unprod_time->toolTip(), QString("<b>Главные похитители времени:</b><br>• соцсети: 0ч 10м<br>"));
-    QCOMPARE(d.page->lbl_top_project->text(), QString("Нет данных"));
-    QCOMPARE(d.page->lbl_top_project->toolTip(), QString());
-    QCOMPARE(d.page->lbl_prod_trend->text(), QString("▼ -100.0% ко вчерашнему дню"));
-    QCOMPARE(d.page->lbl_prod_trend->styleSheet(), "color:" + d.c().error + "; font-size: 12px;");
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->toolTip(), QString("<b>Топ продуктивных дел:</b><br>• разработка: 0ч 50м<br>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->toolTip(), QString("<b>Главные похитители времени:</b><br>• соцсети: 0ч 10м<br>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->text(), QString("Нет данных"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->toolTip(), QString());
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_trend")->text(), QString("▼ -100.0% ко вчерашнему дню"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_trend")->styleSheet(), "color:" + d.c().error + "; font-size: 12px;");
 }
 
 void TestDashboardToday::insights_data()
@@ -397,7 +400,7 @@ void TestDashboardToday::tray_line_and_checks()
     QVERIFY(limit_alert);
 
     // With the week shown, neither the tray line nor the checks run.
-    d.page->period_group->button(1)->click();
+    named<QButtonGroup>(d.page, "period_group")->button(1)->click();
     d.sw.balloons.clear();
     d.pass(day(9000, 0, 50));
     QCOMPARE(d.sw.tray_manager()->stat_action()->text(), QString("Продуктивно: 2ч 5м | КПД: 78%"));
@@ -410,17 +413,17 @@ void TestDashboardToday::week_keeps_the_today_widgets()
         store_sessions(dm.db_name(), {productive_session(iso(kMonday.addDays(-2), 9), 7200)});
     });
     d.pass(day(3600, 0, 90));
-    d.page->period_group->button(1)->click();
-    const QStringList before{d.page->lbl_prod_time->text(), d.page->lbl_time_to_goal->text(),
-                             d.page->lbl_insights->text(), d.page->lbl_prod_trend->text(),
-                             d.page->goal_progress_circle->title(), QString::number(d.page->circular_progress->value())};
+    named<QButtonGroup>(d.page, "period_group")->button(1)->click();
+    const QStringList before{named<QLabel>(d.page, "lbl_prod_time")->text(), named<QLabel>(d.page, "lbl_time_to_goal")->text(),
+                             named<QLabel>(d.page, "lbl_insights")->text(), named<QLabel>(d.page, "lbl_prod_trend")->text(),
+                             named<CircularProgress>(d.page, "goal_progress_circle")->title(), QString::number(named<CircularProgress>(d.page, "circular_progress")->value())};
     QCOMPARE(before.at(0), QString("2ч 0м"));
     CurrentStats s = day(20000, 100, 10, 50);
     s.project_stats.add("Другой", 100);
     d.pass(s);
-    const QStringList after{d.page->lbl_prod_time->text(), d.page->lbl_time_to_goal->text(),
-                            d.page->lbl_insights->text(), d.page->lbl_prod_trend->text(),
-                            d.page->goal_progress_circle->title(), QString::number(d.page->circular_progress->value())};
+    const QStringList after{named<QLabel>(d.page, "lbl_prod_time")->text(), named<QLabel>(d.page, "lbl_time_to_goal")->text(),
+                            named<QLabel>(d.page, "lbl_insights")->text(), named<QLabel>(d.page, "lbl_prod_trend")->text(),
+                            named<CircularProgress>(d.page, "goal_progress_circle")->title(), QString::number(named<CircularProgress>(d.page, "circular_progress")->value())};
     QCOMPARE(after, before);
 }
 
@@ -465,32 +468,32 @@ void TestDashboardToday::week_and_month_views()
     });
     const ColorTable &c = d.c();
 
-    d.page->period_group->button(1)->click();
-    QCOMPARE(d.page->lbl_prod_time->text(), QString("10ч 0м"));
-    QCOMPARE(d.page->lbl_prod_trend->text(), QString("▲ +100.0% к прошлому периоду"));
-    QCOMPARE(d.page->lbl_prod_trend->styleSheet(), "color:" + c.success + "; font-size: 12px;");
-    QCOMPARE(d.page->lbl_time_to_goal->text(), QString("30ч 0м"));
-    QCOMPARE(d.page->goal_progress_circle->title(), QString("ЦЕЛЬ НЕДЕЛИ"));
-    QCOMPARE(int(d.page->goal_progress_circle->value()), 25);
-    QCOMPARE(d.page->goal_progress_circle->progress_color(), QColor(c.success));
-    QCOMPARE(int(d.page->circular_progress->value()), 89); // 36000 of 40200
-    QCOMPARE(d.page->circular_progress->progress_color(), QColor(c.success));
-    QCOMPARE(d.page->lbl_top_project->text(), QString("Альфа & Co"));
-    QCOMPARE(d.page->lbl_top_project->toolTip(), QString("<b>Альфа &amp; Co</b><br>Потрачено за период: 6ч 0м"));
-    QCOMPARE(d.page->lbl_prod_time->toolTip(), QString("<b>Топ продуктивных дел:</b><br>• разработка: 10ч 0м<br>"));
-    QCOMPARE(d.page->lbl_unprod_time->toolTip(), QString("<b>Главные похитители времени:</b><br>• соцсети: 1ч 0м<br>"));
-    QCOMPARE(d.page->lbl_insights_title->text(), QString("💡 ИНСАЙТЫ НЕДЕЛИ"));
+    named<QButtonGroup>(d.page, "period_group")->button(1)->click();
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->text(), QString("10ч 0м"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_trend")->text(), QString("▲ +100.0% к прошлому периоду"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_trend")->styleSheet(), "color:" + c.success + "; font-size: 12px;");
+    QCOMPARE(named<QLabel>(d.page, "lbl_time_to_goal")->text(), QString("30ч 0м"));
+    QCOMPARE(named<CircularProgress>(d.page, "goal_progress_circle")->title(), QString("ЦЕЛЬ НЕДЕЛИ"));
+    QCOMPARE(int(named<CircularProgress>(d.page, "goal_progress_circle")->value()), 25);
+    QCOMPARE(named<CircularProgress>(d.page, "goal_progress_circle")->progress_color(), QColor(c.success));
+    QCOMPARE(int(named<CircularProgress>(d.page, "circular_progress")->value()), 89); // 36000 of 40200
+    QCOMPARE(named<CircularProgress>(d.page, "circular_progress")->progress_color(), QColor(c.success));
+    QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->text(), QString("Альфа & Co"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->toolTip(), QString("<b>Альфа &amp; Co</b><br>Потрачено за период: 6ч 0м"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->toolTip(), QString("<b>Топ продуктивных дел:</b><br>• разработка: 10ч 0м<br>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->toolTip(), QString("<b>Главные похитители времени:</b><br>• соцсети: 1ч 0м<br>"));
+    QCOMPARE(named<QLabel>(d.page->findChild<InsightsCard *>(), "card_title")->text(), QString("💡 ИНСАЙТЫ НЕДЕЛИ"));
     QVERIFY2(d.insight_lines().startsWith("⚖️ В среднем <b>1.4ч</b> продуктивности в день.<br>"
                                           "🚀 Главный проект: <b>Альфа &amp; Co</b> (6ч).<br>"
                                           "💻 Главный инструмент: <b>"),
              qPrintable(d.insight_lines()));
-    QVERIFY(d.page->deep_work_frame->isVisibleTo(d.page));
+    QVERIFY(d.page->findChild<FocusCard *>()->isVisibleTo(d.page));
 
-    d.page->period_group->button(2)->click();
-    QCOMPARE(d.page->goal_progress_circle->title(), QString("ЦЕЛЬ МЕСЯЦА"));
-    QCOMPARE(d.page->lbl_insights_title->text(), QString("💡 ИНСАЙТЫ МЕСЯЦА"));
-    QCOMPARE(d.page->lbl_prod_trend->text(), QString("Нет данных для сравнения"));
-    QCOMPARE(d.page->lbl_prod_time->text(), QString("15ч 0м"));
+    named<QButtonGroup>(d.page, "period_group")->button(2)->click();
+    QCOMPARE(named<CircularProgress>(d.page, "goal_progress_circle")->title(), QString("ЦЕЛЬ МЕСЯЦА"));
+    QCOMPARE(named<QLabel>(d.page->findChild<InsightsCard *>(), "card_title")->text(), QString("💡 ИНСАЙТЫ МЕСЯЦА"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_trend")->text(), QString("Нет данных для сравнения"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->text(), QString("15ч 0м"));
     QCOMPARE(d.insight_lines(), QString("🏃 Марафон: <b>15 часов</b> сфокусированной работы!<br>"
                                         "⭐ Отличная дисциплина! Средний КПД: <b>92%</b>.<br>"
                                         "📂 Основной фокус месяца: <b>разработка</b>.<br>"));
@@ -504,22 +507,22 @@ void TestDashboardToday::today_without_a_record_and_with_one()
                                       productive_session(iso(kMonday.addDays(-1), 9), 7200)});
     });
     // No record yet: today against yesterday from storage, in the period's wording.
-    d.page->period_group->button(1)->click();
-    d.page->period_group->button(0)->click();
-    QCOMPARE(d.page->lbl_prod_time->text(), QString("1ч 0м"));
-    QCOMPARE(d.page->lbl_prod_trend->text(), QString("▼ -50.0% к прошлому периоду"));
-    QCOMPARE(d.page->goal_progress_circle->title(), QString("ЦЕЛЬ ДНЯ"));
-    QCOMPARE(d.page->lbl_insights_title->text(), QString("💡 ИНСАЙТЫ ДНЯ"));
+    named<QButtonGroup>(d.page, "period_group")->button(1)->click();
+    named<QButtonGroup>(d.page, "period_group")->button(0)->click();
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->text(), QString("1ч 0м"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_trend")->text(), QString("▼ -50.0% к прошлому периоду"));
+    QCOMPARE(named<CircularProgress>(d.page, "goal_progress_circle")->title(), QString("ЦЕЛЬ ДНЯ"));
+    QCOMPARE(named<QLabel>(d.page->findChild<InsightsCard *>(), "card_title")->text(), QString("💡 ИНСАЙТЫ ДНЯ"));
     QCOMPARE(d.insight_lines(), QString("Недостаточно данных за этот период."));
 
     // With a record: the live pass draws the day again in its own wording.
     d.pass(day(1800, 0, 50, 3600));
-    d.page->period_group->button(1)->click();
-    d.page->period_group->button(0)->click();
+    named<QButtonGroup>(d.page, "period_group")->button(1)->click();
+    named<QButtonGroup>(d.page, "period_group")->button(0)->click();
     QCoreApplication::processEvents();
-    QCOMPARE(d.page->lbl_prod_time->text(), QString("0ч 30м"));
-    QCOMPARE(d.page->lbl_prod_trend->text(), QString("▼ -50.0% ко вчерашнему дню"));
-    QCOMPARE(d.page->lbl_time_to_goal->text(), QString("7ч 30м"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->text(), QString("0ч 30м"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_trend")->text(), QString("▼ -50.0% ко вчерашнему дню"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_time_to_goal")->text(), QString("7ч 30м"));
 }
 
 QTEST_MAIN(TestDashboardToday)

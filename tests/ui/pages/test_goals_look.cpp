@@ -6,6 +6,7 @@
 #include "core/data_manager.h"
 #include "support/query_fixture.h"
 #include "support/shell_window.h"
+#include "support/widget_lookup.h"
 #include "ui/app_context.h"
 #include "ui/main_window.h"
 #include "ui/pages/dashboard_page.h"
@@ -133,14 +134,14 @@ void TestGoalsLook::pages_in_the_look()
         QVERIFY(dash.save(folder + QStringLiteral("/dashboard_rings_") + look + QStringLiteral(".png")));
     // The efficiency ring's arc at 12 o'clock is green, the goal ring's too
     // (5 h 25 min of a 6-hour goal).
-    for (CircularProgress *ring : {dashboard->circular_progress, dashboard->goal_progress_circle}) {
+    for (CircularProgress *ring : {named<CircularProgress>(dashboard, "circular_progress"), named<CircularProgress>(dashboard, "goal_progress_circle")}) {
         const QImage img = ring->grab().toImage();
         bool green = false;
         for (int y = 0; y < img.height() / 4 && !green; ++y)
             green = at(img, QPoint(img.width() / 2, y)) == QColor(c.success).name();
         QVERIFY2(green, qPrintable(ring->title()));
     }
-    QCOMPARE(dashboard->lbl_time_to_goal->text(), QString("0ч 35м"));
+    QCOMPARE(named<QLabel>(dashboard, "lbl_time_to_goal")->text(), QString("0ч 35м"));
 
     sw.window->findChild<QStackedWidget *>("pages")->setCurrentIndex(2);
     auto *goals = sw.window->findChild<GoalsPage *>();

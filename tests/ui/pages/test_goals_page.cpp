@@ -147,8 +147,8 @@ void TestGoalsPage::each_change_writes_all_seven_goals_and_redraws_the_period()
     GoalsFixture g; // defaults 8, 8, 8, 8, 8, 0, 0
     g.set_now(LocalDateTime(QDate(2025, 3, 15), QTime(12, 0))); // a Saturday
     // The week is shown: the goal gauge follows the goals at once.
-    g.dashboard->period_group->button(1)->click();
-    QCOMPARE(g.dashboard->lbl_time_to_goal->text(), QString("40ч 0м"));
+    named<QButtonGroup>(g.dashboard, "period_group")->button(1)->click();
+    QCOMPARE(named<QLabel>(g.dashboard, "lbl_time_to_goal")->text(), QString("40ч 0м"));
     g.writes();
 
     // Checking Saturday enables its box before the goals are written.
@@ -158,8 +158,8 @@ void TestGoalsPage::each_change_writes_all_seven_goals_and_redraws_the_period()
     g.page->goal_day_chks[5]->setChecked(true);
     QCOMPARE(g.writes(), 1);
     QCOMPARE(g.stored("daily_goals"), json::parse("[8,8,8,8,8,8,0]"));
-    QTRY_COMPARE(g.dashboard->lbl_time_to_goal->text(), QString("48ч 0м"));
-    QCOMPARE(g.dashboard->goal_progress_circle->title(), QString("ЦЕЛЬ НЕДЕЛИ"));
+    QTRY_COMPARE(named<QLabel>(g.dashboard, "lbl_time_to_goal")->text(), QString("48ч 0м"));
+    QCOMPARE(named<CircularProgress>(g.dashboard, "goal_progress_circle")->title(), QString("ЦЕЛЬ НЕДЕЛИ"));
 
     g.page->goal_day_spins[5]->setValue(3);
     QCOMPARE(g.writes(), 1);
@@ -173,7 +173,7 @@ void TestGoalsPage::each_change_writes_all_seven_goals_and_redraws_the_period()
     QVERIFY(!g.page->goal_day_spins[0]->isEnabled());
     g.page->goal_day_chks[0]->setChecked(true);
     QCOMPARE(g.stored("daily_goals"), json::parse("[8,8,8,8,8,3,0]"));
-    QTRY_COMPARE(g.dashboard->lbl_time_to_goal->text(), QString("43ч 0м"));
+    QTRY_COMPARE(named<QLabel>(g.dashboard, "lbl_time_to_goal")->text(), QString("43ч 0м"));
 }
 
 void TestGoalsPage::hand_edited_goals_show_sensible_values()
