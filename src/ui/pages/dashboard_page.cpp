@@ -18,6 +18,7 @@
 #include "ui/theme.h"
 #include "utils/config_manager.h"
 #include "utils/config_values.h"
+#include "utils/setting_keys.h"
 
 #include <QFileIconProvider>
 #include <QFrame>
@@ -50,13 +51,14 @@ DashboardPage::DashboardPage(AppContext &context, QWidget *parent) : Page(contex
     connect(&context, &AppContext::sessionsChanged, this, [this] { _forget_stored(true, false, false); });
     connect(&context, &AppContext::tasksChanged, this, [this] { _forget_stored(false, true, false); });
     connect(&context, &AppContext::settingChanged, this, [this](const QString &key) {
-        if (key == QLatin1String("deep_work_categories") || key == QLatin1String("deep_work_projects")) {
+        if (key == QLatin1String(setting_keys::deep_work_categories)
+            || key == QLatin1String(setting_keys::deep_work_projects)) {
             update_deep_work_tooltip();
             _forget_stored(false, false, true);
         }
         // New goals (the goals page writes all seven at each change): the
         // selected period shows them at once.
-        if (key == QLatin1String("daily_goals"))
+        if (key == QLatin1String(setting_keys::daily_goals))
             _on_period_changed(checked_period());
     });
 }
