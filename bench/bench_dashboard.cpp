@@ -153,8 +153,7 @@ void BM_DashboardParts(benchmark::State &state)
 {
     Setup &s = setup();
     switch (state.range(0)) {
-    case 0:
-    {
+    case 0: {
         auto *strip = s.page->findChild<ActivityTimeline *>(QStringLiteral("timeline"));
         auto *projects = s.page->findChild<ProjectTimelineWidget *>(QStringLiteral("project_timeline"));
         auto *tasks = s.page->findChild<TaskTimelineWidget *>(QStringLiteral("task_timeline"));
@@ -163,8 +162,7 @@ void BM_DashboardParts(benchmark::State &state)
             projects->set_data(s.stats.today_sessions, {});
             tasks->set_data(s.stats.today_sessions);
         });
-    }
-        break;
+    } break;
     case 1:
         timed(state, "part: heat map", [&] { s.page->update_heatmap(); });
         break;

@@ -158,7 +158,10 @@ void timed(benchmark::State &state, const std::string &name, double target_ms, B
     state.counters["median_ms"] = ms[ms.size() / 2];
 }
 
-void select_period(Setup &s, int id) { s.page->findChild<QButtonGroup *>(QStringLiteral("period_group"))->button(id)->setChecked(true); }
+void select_period(Setup &s, int id)
+{
+    s.page->findChild<QButtonGroup *>(QStringLiteral("period_group"))->button(id)->setChecked(true);
+}
 
 // 0: Today shown; 1: the week shown (the baseline); 2: Today selected, the
 // page off screen (the window in the tray). The record's running session

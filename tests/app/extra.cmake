@@ -68,3 +68,9 @@ target_compile_definitions(test_gantt_plan_on_screen PRIVATE TEMPOVIA_BINARY="$<
 # The Gantt chart of the real program: tasks made, duplicated, edited, tracked and deleted from it.
 add_dependencies(test_gantt_program_on_screen tempovia)
 target_compile_definitions(test_gantt_program_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>")
+
+# The running session relabelled by hand in the real program: the live card's
+# list and the overlay's menu.
+add_dependencies(test_relabel_on_screen tempovia platform_fixture_window)
+target_compile_definitions(test_relabel_on_screen PRIVATE TEMPOVIA_BINARY="$<TARGET_FILE:tempovia>"
+  FIXTURE_WINDOW="$<TARGET_FILE:platform_fixture_window>")

@@ -262,8 +262,9 @@ void TestThemeSwitch::the_steps_run_in_their_order()
         stored = nlohmann::ordered_json::parse(read_bytes(w.config->config_path()).toStdString())["is_dark_theme"]
                      .get<bool>()
                  == dark;
-        timelines = named<ProjectTimelineWidget>(dashboard, "project_timeline")->text_color() == project_probe.text_color()
-                    && named<TaskTimelineWidget>(dashboard, "task_timeline")->text_color() == task_probe.text_color();
+        timelines
+            = named<ProjectTimelineWidget>(dashboard, "project_timeline")->text_color() == project_probe.text_color()
+              && named<TaskTimelineWidget>(dashboard, "task_timeline")->text_color() == task_probe.text_color();
         // ... the live card's labels and the logo after it.
         logo_old = logo->text() == MainWindow::logo_html(old_colors);
         timer_old = w.window->findChild<QLabel *>(QStringLiteral("lbl_timer"))->styleSheet().contains(old_colors.text_main);
@@ -304,7 +305,8 @@ void TestThemeSwitch::painted_charts_start_in_the_stored_look()
     };
     CircularProgress ring;
     in_look(ring);
-    for (const CircularProgress *r : {named<CircularProgress>(dashboard, "circular_progress"), named<CircularProgress>(dashboard, "goal_progress_circle")}) {
+    for (const CircularProgress *r : {named<CircularProgress>(dashboard, "circular_progress"),
+                                      named<CircularProgress>(dashboard, "goal_progress_circle")}) {
         QCOMPARE(r->track_color(), ring.track_color());
         QCOMPARE(r->text_color(), ring.text_color());
     }

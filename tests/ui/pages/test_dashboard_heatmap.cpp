@@ -182,15 +182,19 @@ void TestDashboardHeatmap::seeded_days_cursor_and_today()
         QCOMPARE(w.colour(5), QStringLiteral("#047857"));
         QCOMPARE(w.colour(6), QStringLiteral("#10b981"));
         QCOMPARE(w.colour(7), QStringLiteral("#34d399"));
-        QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[13]->toolTip().startsWith(QStringLiteral("Сегодня\nПродуктивно: 1ч 30м")));
-        QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[12]->toolTip().startsWith(QStringLiteral("2025-03-09\n")));
+        QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[13]->toolTip().startsWith(
+            QStringLiteral("Сегодня\nПродуктивно: 1ч 30м")));
+        QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[12]->toolTip().startsWith(
+            QStringLiteral("2025-03-09\n")));
 
         // The next day (the clock and storage move on): the map shifts left.
         w.sw.fakes.clock.advance(24 * 3600);
         w.sw.storage->set_reference_date(kToday.addDays(1));
         w.page->update_heatmap();
-        QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[12]->toolTip().startsWith(QStringLiteral("2025-03-10\nПродуктивно: 1ч 30м")));
-        QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[13]->toolTip().startsWith(QStringLiteral("Сегодня\nПродуктивно: 0ч 0м")));
+        QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[12]->toolTip().startsWith(
+            QStringLiteral("2025-03-10\nПродуктивно: 1ч 30м")));
+        QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[13]->toolTip().startsWith(
+            QStringLiteral("Сегодня\nПродуктивно: 0ч 0м")));
         QCOMPARE(w.colour(0), QStringLiteral("#064e3b"));
     }
 }

@@ -309,11 +309,13 @@ void TestDashboardLive::outside_texts_never_render_as_markup()
     spec.title = "<b>bold</b> &amp; <img src=x>";
     spec.category = QStringLiteral("<i>кат</i>");
     d.pass(record(spec, QStringLiteral("<u>task</u>")));
-    for (QLabel *label : {named<QLabel>(d.page, "lbl_app_name"), named<QLabel>(d.page, "lbl_window_title"), named<QLabel>(d.page, "lbl_category"),
-                          named<QLabel>(d.page, "lbl_timer"), named<QLabel>(d.page, "lbl_top_project")})
+    for (QLabel *label : {named<QLabel>(d.page, "lbl_app_name"), named<QLabel>(d.page, "lbl_window_title"),
+                          named<QLabel>(d.page, "lbl_category"), named<QLabel>(d.page, "lbl_timer"),
+                          named<QLabel>(d.page, "lbl_top_project")})
         QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(named<QLabel>(d.page, "lbl_app_name")->text(), QStringLiteral("🎯 <u>task</u>"));
-    QCOMPARE(named<QLabel>(d.page, "lbl_window_title")->text(), QStringLiteral("VS Code - <b>bold</b> &amp; <img src=x>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_window_title")->text(),
+             QStringLiteral("VS Code - <b>bold</b> &amp; <img src=x>"));
     QCOMPARE(named<QLabel>(d.page, "lbl_category")->text(), QStringLiteral("<I>КАТ</I>"));
 }
 
@@ -377,7 +379,10 @@ void TestDashboardLive::paused_record_changes_only_the_pause_texts()
     d.pass(paused);
     QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:08:20"));
     QCOMPARE(named<ActivityTimeline>(d.page, "timeline")->events().size(), std::size_t(2));
-    QVERIFY(numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip().startsWith(QStringLiteral("Сегодня\nПродуктивно: 2ч 0м")));
+    QVERIFY(numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14)
+                .last()
+                ->toolTip()
+                .startsWith(QStringLiteral("Сегодня\nПродуктивно: 2ч 0м")));
     QCOMPARE(d.overlay.size(), overlay_before + 1);
 }
 
@@ -499,10 +504,14 @@ void TestDashboardLive::timelines_and_heat_map_follow_every_pass_of_any_period()
         const std::size_t n = std::size_t(period) + 1;
         QCOMPARE(named<ActivityTimeline>(d.page, "timeline")->events().size(), n);
         QCOMPARE(named<ProjectTimelineWidget>(d.page, "project_timeline")->sessions().size(), n);
-        QCOMPARE(named<ProjectTimelineWidget>(d.page, "project_timeline")->rows(), QStringList{QStringLiteral("Tempovia")});
+        QCOMPARE(named<ProjectTimelineWidget>(d.page, "project_timeline")->rows(),
+                 QStringList{QStringLiteral("Tempovia")});
         QCOMPARE(named<TaskTimelineWidget>(d.page, "task_timeline")->sessions().size(), n);
         QCOMPARE(named<TaskTimelineWidget>(d.page, "task_timeline")->rows().size(), int(n));
-        QVERIFY2(numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip().contains(QStringLiteral("Продуктивно: %1ч 0м").arg(n)),
+        QVERIFY2(numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14)
+                     .last()
+                     ->toolTip()
+                     .contains(QStringLiteral("Продуктивно: %1ч 0м").arg(n)),
                  qPrintable(numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip()));
     }
 }
@@ -817,7 +826,10 @@ void TestDashboardLive::real_engine_and_thread_refresh_the_card_every_second()
     d.sw.fakes.clock.advance(3);
     d.sw.fakes.input();
     QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:00:03"), 5000);
-    QVERIFY(numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip().startsWith(QStringLiteral("Сегодня")));
+    QVERIFY(numbered<HeatmapCell>(d.page, QStringLiteral("heatmap_day_%1"), 14)
+                .last()
+                ->toolTip()
+                .startsWith(QStringLiteral("Сегодня")));
 }
 
 void TestDashboardLive::long_names_elide_and_never_widen_the_page_data()

@@ -190,9 +190,8 @@ void TestDashboardLook::busy_day_in_the_look()
     const QStringList steps = {"#064e3b", "#064e3b", "#047857", c.bg_app, c.bg_app,  "#10b981", "#34d399",
                                "#047857", "#10b981", "#34d399", c.bg_app, c.bg_app,  "#047857", "#10b981"};
     for (int i = 0; i < 14; ++i)
-        QCOMPARE(at(whole, centre_in(numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14)[i], page)), steps[i]);
-
-
+        QCOMPARE(at(whole, centre_in(numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14)[i], page)),
+                 steps[i]);
 }
 
 void TestDashboardLook::periods_in_the_look_data()
@@ -201,7 +200,8 @@ void TestDashboardLook::periods_in_the_look_data()
     QTest::addColumn<int>("period");
     for (const bool dark : {true, false})
         for (const int period : {1, 2})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(dark ? "dark" : "light", period == 1 ? "week" : "month")))
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 %2").arg(dark ? "dark" : "light", period == 1 ? "week" : "month")))
                 << dark << period;
 }
 
@@ -240,8 +240,9 @@ void TestDashboardLook::periods_in_the_look()
     QCOMPARE(at(whole, card->mapTo(page, QPoint(8, 45))), c.bg_card);
     const QString folder = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
     if (!folder.isEmpty())
-        QVERIFY(whole.save(folder + QStringLiteral("/dashboard_page_%1_%2.png")
-                                        .arg(period == 1 ? "week" : "month", dark ? "dark" : "light")));
+        QVERIFY(whole.save(folder
+                           + QStringLiteral("/dashboard_page_%1_%2.png")
+                                 .arg(period == 1 ? "week" : "month", dark ? "dark" : "light")));
 }
 
 QTEST_MAIN(TestDashboardLook)

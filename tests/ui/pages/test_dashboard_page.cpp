@@ -111,7 +111,8 @@ void TestDashboardPage::tree_in_each_look()
         QString style;
     };
     const Text texts[] = {
-        {named<QLabel>(page, "lbl_app_name"), "Нет активности", "font-size:16px;font-weight:700;color:" + c.text_main + ";"},
+        {named<QLabel>(page, "lbl_app_name"), "Нет активности",
+         "font-size:16px;font-weight:700;color:" + c.text_main + ";"},
         {named<QLabel>(page, "lbl_window_title"), "Ожидание...", "font-size:12px;color:" + c.text_dim + ";"},
         {named<QLabel>(page, "lbl_category"), "IDLE",
          "color:" + c.text_dim + ";font-weight:700;font-size:11px;padding-right:15px;"},
@@ -131,10 +132,12 @@ void TestDashboardPage::tree_in_each_look()
         QCOMPARE(t.label->text(), t.text);
         QCOMPARE(t.label->styleSheet(), t.style);
     }
-    for (QLabel *stat : {named<QLabel>(page, "lbl_prod_time"), named<QLabel>(page, "lbl_unprod_time"), named<QLabel>(page, "lbl_top_project"), named<QLabel>(page, "lbl_time_to_goal"),
+    for (QLabel *stat : {named<QLabel>(page, "lbl_prod_time"), named<QLabel>(page, "lbl_unprod_time"),
+                         named<QLabel>(page, "lbl_top_project"), named<QLabel>(page, "lbl_time_to_goal"),
                          named<QLabel>(page, "lbl_avg_focus"), named<QLabel>(page, "lbl_longest_focus")})
         QVERIFY2(stat->property("stat_value").toBool(), qPrintable(stat->objectName())); // the theme's figure look
-    QCOMPARE(named<QLabel>(page->findChild<InsightsCard *>(), "card_title")->objectName(), QStringLiteral("card_title"));
+    QCOMPARE(named<QLabel>(page->findChild<InsightsCard *>(), "card_title")->objectName(),
+             QStringLiteral("card_title"));
     QCOMPARE(named<QLabel>(page, "lbl_window_title")->maximumWidth(), 400);
     QVERIFY(named<QLabel>(page, "lbl_insights")->wordWrap());
     QCOMPARE(named<QLabel>(page, "lbl_insights")->textFormat(), Qt::RichText);
@@ -168,10 +171,12 @@ void TestDashboardPage::tree_in_each_look()
     }
     QCOMPARE(named<QButtonGroup>(page, "period_group")->checkedId(), 0);
     QCOMPARE(card_of(named<QWidget>(page, "achievements_container")), bar);
-    QCOMPARE(named<QWidget>(page, "achievements_container")->layout()->parentWidget(), named<QWidget>(page, "achievements_container"));
+    QCOMPARE(named<QWidget>(page, "achievements_container")->layout()->parentWidget(),
+             named<QWidget>(page, "achievements_container"));
     QCOMPARE(named<QWidget>(page, "achievements_container")->layout()->spacing(), 10);
     QCOMPARE(named<QWidget>(page, "achievements_container")->layout()->contentsMargins(), QMargins());
-    QVERIFY(named<QWidget>(page, "achievements_container")->geometry().left() > named<QButtonGroup>(page, "period_group")->button(2)->geometry().right());
+    QVERIFY(named<QWidget>(page, "achievements_container")->geometry().left()
+            > named<QButtonGroup>(page, "period_group")->button(2)->geometry().right());
 
     // The statistics card with its captions and the two rings.
     QFrame *stats = card_of(named<QLabel>(page, "lbl_prod_time"));
@@ -204,8 +209,8 @@ void TestDashboardPage::tree_in_each_look()
     QCOMPARE(named<QPushButton>(page, "btn_ai_suggest")->text(), QStringLiteral("✨ Что поделать?"));
     QCOMPARE(named<QPushButton>(page, "btn_ai_suggest")->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(named<QPushButton>(page, "btn_ai_suggest")->styleSheet(),
-             "background-color: transparent; color: " + c.accent + "; font-weight: bold; border: 1px solid "
-                 + c.accent + "; border-radius: 6px; padding: 2px 8px; font-size: 11px;");
+             "background-color: transparent; color: " + c.accent + "; font-weight: bold; border: 1px solid " + c.accent
+                 + "; border-radius: 6px; padding: 2px 8px; font-size: 11px;");
     QCOMPARE(page->findChild<FocusCard *>()->width(), page->findChild<InsightsCard *>()->width());
 
     // Bottom grid: the strip across, the heat map and the tabs below it.
@@ -227,13 +232,16 @@ void TestDashboardPage::tree_in_each_look()
         last_x = cell->geometry().x();
     }
     QCOMPARE(strip->width(), heat->width() + 20 + card_of(named<QTabWidget>(page, "timeline_tabs"))->width());
-    QCOMPARE(named<QTabWidget>(page, "timeline_tabs")->styleSheet(), QStringLiteral("QTabWidget::pane { border: none; }"));
+    QCOMPARE(named<QTabWidget>(page, "timeline_tabs")->styleSheet(),
+             QStringLiteral("QTabWidget::pane { border: none; }"));
     QCOMPARE(named<QTabWidget>(page, "timeline_tabs")->count(), 2);
     QCOMPARE(named<QTabWidget>(page, "timeline_tabs")->tabText(0), QStringLiteral("Проекты"));
     QCOMPARE(named<QTabWidget>(page, "timeline_tabs")->tabText(1), QStringLiteral("Задачи"));
     QCOMPARE(named<QTabWidget>(page, "timeline_tabs")->currentIndex(), 0);
-    QCOMPARE(named<ProjectTimelineWidget>(page, "project_timeline")->parentWidget(), named<QTabWidget>(page, "timeline_tabs")->widget(0));
-    QCOMPARE(named<TaskTimelineWidget>(page, "task_timeline")->parentWidget(), named<QTabWidget>(page, "timeline_tabs")->widget(1));
+    QCOMPARE(named<ProjectTimelineWidget>(page, "project_timeline")->parentWidget(),
+             named<QTabWidget>(page, "timeline_tabs")->widget(0));
+    QCOMPARE(named<TaskTimelineWidget>(page, "task_timeline")->parentWidget(),
+             named<QTabWidget>(page, "timeline_tabs")->widget(1));
     QVERIFY(captions_of(card_of(named<QTabWidget>(page, "timeline_tabs"))).isEmpty());
 
     // Top to bottom: card, period bar, figures, the focus row, the grid.

@@ -117,7 +117,10 @@ struct Dash
         QVERIFY(menu);
         menu->button(id)->click();
     }
-    QString today_cell() const { return numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip(); }
+    QString today_cell() const
+    {
+        return numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip();
+    }
     QStringList balloon_texts() const
     {
         QStringList texts;
@@ -279,7 +282,8 @@ void TestDashboardPass::on_screen_again_one_catch_up_pass()
     // timeline, the heat map read again after the announced write.
     QCOMPARE(named<QLabel>(d.page, "lbl_timer")->text(), QStringLiteral("00:08:20"));
     QCOMPARE(named<QLabel>(d.page, "lbl_app_name")->text(), QStringLiteral("Google Chrome"));
-    QCOMPARE(named<QLabel>(d.page, "lbl_category")->text(), paused_last ? QStringLiteral("⏸ ПАУЗА") : QStringLiteral("СОЦСЕТИ"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_category")->text(),
+             paused_last ? QStringLiteral("⏸ ПАУЗА") : QStringLiteral("СОЦСЕТИ"));
     QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->text(), QStringLiteral("2ч 5м"));
     QCOMPARE(named<CircularProgress>(d.page, "circular_progress")->value(), 78);
     QCOMPARE(named<ActivityTimeline>(d.page, "timeline")->events().size(), std::size_t(2));

@@ -241,8 +241,10 @@ void TestDashboardToday::figures_from_storage_and_tooltips()
     QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->text(), QString("0ч 50м"));
     QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->text(), QString("0ч 10м (1 раз)"));
     QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->styleSheet(), "color:" + d.c().success + ";font-size:24px;");
-    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->toolTip(), QString("<b>Топ продуктивных дел:</b><br>• разработка: 0ч 50м<br>"));
-    QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->toolTip(), QString("<b>Главные похитители времени:</b><br>• соцсети: 0ч 10м<br>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->toolTip(),
+             QString("<b>Топ продуктивных дел:</b><br>• разработка: 0ч 50м<br>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->toolTip(),
+             QString("<b>Главные похитители времени:</b><br>• соцсети: 0ч 10м<br>"));
     QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->text(), QString("<b>Сайт</b> кли"));
     QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->textFormat(), Qt::PlainText);
     QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->toolTip(),
@@ -259,8 +261,10 @@ void TestDashboardToday::figures_from_storage_and_tooltips()
     CurrentStats idle = day(0, 0, 0, 3000);
     idle.category_stats.add("бездействие", 600);
     d.pass(idle);
-    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->toolTip(), QString("<b>Топ продуктивных дел:</b><br>• разработка: 0ч 50м<br>"));
-    QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->toolTip(), QString("<b>Главные похитители времени:</b><br>• соцсети: 0ч 10м<br>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->toolTip(),
+             QString("<b>Топ продуктивных дел:</b><br>• разработка: 0ч 50м<br>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->toolTip(),
+             QString("<b>Главные похитители времени:</b><br>• соцсети: 0ч 10м<br>"));
     QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->text(), QString("Нет данных"));
     QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->toolTip(), QString());
     QCOMPARE(named<QLabel>(d.page, "lbl_prod_trend")->text(), QString("▼ -100.0% ко вчерашнему дню"));
@@ -414,16 +418,22 @@ void TestDashboardToday::week_keeps_the_today_widgets()
     });
     d.pass(day(3600, 0, 90));
     named<QButtonGroup>(d.page, "period_group")->button(1)->click();
-    const QStringList before{named<QLabel>(d.page, "lbl_prod_time")->text(), named<QLabel>(d.page, "lbl_time_to_goal")->text(),
-                             named<QLabel>(d.page, "lbl_insights")->text(), named<QLabel>(d.page, "lbl_prod_trend")->text(),
-                             named<CircularProgress>(d.page, "goal_progress_circle")->title(), QString::number(named<CircularProgress>(d.page, "circular_progress")->value())};
+    const QStringList before{named<QLabel>(d.page, "lbl_prod_time")->text(),
+                             named<QLabel>(d.page, "lbl_time_to_goal")->text(),
+                             named<QLabel>(d.page, "lbl_insights")->text(),
+                             named<QLabel>(d.page, "lbl_prod_trend")->text(),
+                             named<CircularProgress>(d.page, "goal_progress_circle")->title(),
+                             QString::number(named<CircularProgress>(d.page, "circular_progress")->value())};
     QCOMPARE(before.at(0), QString("2ч 0м"));
     CurrentStats s = day(20000, 100, 10, 50);
     s.project_stats.add("Другой", 100);
     d.pass(s);
-    const QStringList after{named<QLabel>(d.page, "lbl_prod_time")->text(), named<QLabel>(d.page, "lbl_time_to_goal")->text(),
-                            named<QLabel>(d.page, "lbl_insights")->text(), named<QLabel>(d.page, "lbl_prod_trend")->text(),
-                            named<CircularProgress>(d.page, "goal_progress_circle")->title(), QString::number(named<CircularProgress>(d.page, "circular_progress")->value())};
+    const QStringList after{named<QLabel>(d.page, "lbl_prod_time")->text(),
+                            named<QLabel>(d.page, "lbl_time_to_goal")->text(),
+                            named<QLabel>(d.page, "lbl_insights")->text(),
+                            named<QLabel>(d.page, "lbl_prod_trend")->text(),
+                            named<CircularProgress>(d.page, "goal_progress_circle")->title(),
+                            QString::number(named<CircularProgress>(d.page, "circular_progress")->value())};
     QCOMPARE(after, before);
 }
 
@@ -479,9 +489,12 @@ void TestDashboardToday::week_and_month_views()
     QCOMPARE(int(named<CircularProgress>(d.page, "circular_progress")->value()), 89); // 36000 of 40200
     QCOMPARE(named<CircularProgress>(d.page, "circular_progress")->progress_color(), QColor(c.success));
     QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->text(), QString("Альфа & Co"));
-    QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->toolTip(), QString("<b>Альфа &amp; Co</b><br>Потрачено за период: 6ч 0м"));
-    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->toolTip(), QString("<b>Топ продуктивных дел:</b><br>• разработка: 10ч 0м<br>"));
-    QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->toolTip(), QString("<b>Главные похитители времени:</b><br>• соцсети: 1ч 0м<br>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_top_project")->toolTip(),
+             QString("<b>Альфа &amp; Co</b><br>Потрачено за период: 6ч 0м"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_time")->toolTip(),
+             QString("<b>Топ продуктивных дел:</b><br>• разработка: 10ч 0м<br>"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_unprod_time")->toolTip(),
+             QString("<b>Главные похитители времени:</b><br>• соцсети: 1ч 0м<br>"));
     QCOMPARE(named<QLabel>(d.page->findChild<InsightsCard *>(), "card_title")->text(), QString("💡 ИНСАЙТЫ НЕДЕЛИ"));
     QVERIFY2(d.insight_lines().startsWith("⚖️ В среднем <b>1.4ч</b> продуктивности в день.<br>"
                                           "🚀 Главный проект: <b>Альфа &amp; Co</b> (6ч).<br>"

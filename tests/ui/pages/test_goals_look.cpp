@@ -134,7 +134,8 @@ void TestGoalsLook::pages_in_the_look()
         QVERIFY(dash.save(folder + QStringLiteral("/dashboard_rings_") + look + QStringLiteral(".png")));
     // The efficiency ring's arc at 12 o'clock is green, the goal ring's too
     // (5 h 25 min of a 6-hour goal).
-    for (CircularProgress *ring : {named<CircularProgress>(dashboard, "circular_progress"), named<CircularProgress>(dashboard, "goal_progress_circle")}) {
+    for (CircularProgress *ring : {named<CircularProgress>(dashboard, "circular_progress"),
+                                   named<CircularProgress>(dashboard, "goal_progress_circle")}) {
         const QImage img = ring->grab().toImage();
         bool green = false;
         for (int y = 0; y < img.height() / 4 && !green; ++y)

@@ -48,8 +48,9 @@ FiguresCard::FiguresCard(const ColorTable &c, QWidget *parent) : QFrame(parent)
     goal->addWidget(lbl_top_project);
     goal->addStretch();
     goal->addWidget(make_card_title(QStringLiteral("ДО ЦЕЛИ ОСТАЛОСЬ"), this));
-    lbl_time_to_goal = new_stat_value(QStringLiteral("lbl_time_to_goal"), QStringLiteral("0ч 0м"),
-                                      QStringLiteral("color:") + c.text_main + QStringLiteral(";font-size:20px;"), this);
+    lbl_time_to_goal =
+        new_stat_value(QStringLiteral("lbl_time_to_goal"), QStringLiteral("0ч 0м"),
+                       QStringLiteral("color:") + c.text_main + QStringLiteral(";font-size:20px;"), this);
     goal->addWidget(lbl_time_to_goal);
     row->addLayout(goal);
 

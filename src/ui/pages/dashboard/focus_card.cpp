@@ -17,7 +17,8 @@ FocusCard::FocusCard(const ColorTable &c, QWidget *parent) : QFrame(parent)
     auto *avg = new QVBoxLayout();
     avg->setSpacing(5);
     avg->addWidget(make_card_title(QStringLiteral("СРЕДНИЙ ФОКУС"), this));
-    lbl_avg_focus = dashboard::new_stat_value(QStringLiteral("lbl_avg_focus"), QStringLiteral("0 мин"), QString(), this);
+    lbl_avg_focus =
+        dashboard::new_stat_value(QStringLiteral("lbl_avg_focus"), QStringLiteral("0 мин"), QString(), this);
     avg->addWidget(lbl_avg_focus);
     deep->addLayout(avg);
     deep->addWidget(dashboard::new_vline(c, this));

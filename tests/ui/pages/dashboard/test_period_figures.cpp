@@ -70,8 +70,8 @@ void TestPeriodFigures::figures_of_a_period_data()
     QTest::newRow("week, half the goal, twice the week before")
         << 1 << 90000.0 << 45000.0 << 201600.0 << 80.0 << "ЦЕЛЬ НЕДЕЛИ" << qint64(44)
         << "▲ +100.0% к прошлому периоду" << "31ч 0м" << "💡 ИНСАЙТЫ НЕДЕЛИ"
-        << QStringList{"В среднем <b>3.6ч</b>", "Главный проект: <b>Альфа</b> (12ч)", "Главный инструмент: <b>VS Code</b>",
-                       "Среднее время фокуса: <b>25 мин</b>"};
+        << QStringList{"В среднем <b>3.6ч</b>", "Главный проект: <b>Альфа</b> (12ч)",
+                       "Главный инструмент: <b>VS Code</b>", "Среднее время фокуса: <b>25 мин</b>"};
     QTest::newRow("month over the goal: burn-out, fine discipline")
         << 2 << 468000.0 << 500000.0 << 360000.0 << 80.4 << "ЦЕЛЬ МЕСЯЦА" << qint64(100)
         << "▼ -6.4% к прошлому периоду" << "Цель достигнута! 🎉" << "💡 ИНСАЙТЫ МЕСЯЦА"
@@ -93,7 +93,8 @@ void TestPeriodFigures::figures_of_a_period()
     QFETCH(double, previous);
     QFETCH(double, goal);
     QFETCH(double, efficiency);
-    const PeriodFigures f = dashboard::period_figures(source_of(period, productive, previous, goal, efficiency), kColors);
+    const PeriodSource source = source_of(period, productive, previous, goal, efficiency);
+    const PeriodFigures f = dashboard::period_figures(source, kColors);
     QTEST(f.goal_title, "goal_title");
     QTEST(qint64(f.goal_percent), "goal_percent");
     QTEST(f.trend.text, "trend");
@@ -119,15 +120,17 @@ void TestPeriodFigures::tooltips_data()
 {
     QTest::addColumn<bool>("live");
     QTest::addColumn<bool>("classifier");
-    QTest::addColumn<bool>("keeps_productive");   // none: the label keeps its text
+    QTest::addColumn<bool>("keeps"); // no tooltips: the labels keep theirs
     QTest::addColumn<QString>("productive");
     QTest::addColumn<QString>("unproductive");
 
-    QTest::newRow("live with a classifier") << true << true << false << "<b>Топ продуктивных дел:</b><br>• работа: 2ч 0м<br>"
-                                            << "<b>Главные похитители времени:</b><br>• соцсети: 0ч 30м<br>";
+    QTest::newRow("live with a classifier")
+        << true << true << false << "<b>Топ продуктивных дел:</b><br>• работа: 2ч 0м<br>"
+        << "<b>Главные похитители времени:</b><br>• соцсети: 0ч 30м<br>";
     QTest::newRow("live without a classifier keeps both") << true << false << true << QString() << QString();
     QTest::newRow("stored without a classifier: all unproductive, productive emptied")
-        << false << false << false << "" << "<b>Главные похитители времени:</b><br>• работа: 2ч 0м<br>• соцсети: 0ч 30м<br>";
+        << false << false << false << ""
+        << "<b>Главные похитители времени:</b><br>• работа: 2ч 0м<br>• соцсети: 0ч 30м<br>";
 }
 
 // Idle time is in neither list.
@@ -146,8 +149,8 @@ void TestPeriodFigures::tooltips()
         s.now = &now;
     }
     const PeriodFigures f = dashboard::period_figures(s, kColors);
-    QFETCH(bool, keeps_productive);
-    if (keeps_productive) {
+    QFETCH(bool, keeps);
+    if (keeps) {
         QVERIFY(!f.productive_tooltip);
         QVERIFY(!f.unproductive_tooltip);
         return;
