@@ -41,9 +41,10 @@ PeriodBar::PeriodBar(const ColorTable &c, QWidget *parent) : QFrame(parent)
 
     achievements_container = new QWidget(this);
     achievements_container->setObjectName(QStringLiteral("achievements_container"));
-    auto *badges = new QHBoxLayout(achievements_container);
-    badges->setContentsMargins(0, 0, 0, 0);
-    badges->setSpacing(10);
+    auto *achievements_layout = new QHBoxLayout(achievements_container);
+    achievements_layout->setObjectName(QStringLiteral("achievements_layout"));
+    achievements_layout->setContentsMargins(0, 0, 0, 0);
+    achievements_layout->setSpacing(10);
     row->addWidget(achievements_container);
 }
 
