@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/running_session.h"
+#include "core/shared_timeline.h"
 #include "core/timeline_entry.h"
 
 #include <QMetaType>
@@ -52,7 +53,8 @@ private:
 };
 
 // Today's figures as `Tempovia::get_current_stats` reports them once a second.
-// A snapshot: every member is a copy, so it can be read on any thread.
+// A snapshot: every member is a copy or, for the timeline, a list that never
+// changes, so it can be read on any thread and copied cheaply.
 struct CurrentStats
 {
     double total_time = 0.0;        // saved + the running session's elapsed seconds
@@ -65,7 +67,7 @@ struct CurrentStats
     bool is_paused = false;
     QString pause_reason;           // "manual", "api", "screen_lock" or ""
     std::optional<RunningSession> current_session; // duration = whole elapsed seconds
-    std::vector<TimelineEntry> today_sessions;     // the running entry last, without duration
+    SharedTimeline today_sessions;                 // the running entry last, without duration
     int distractions = 0;
     double longest_focus = 0.0;
     double current_focus = 0.0;

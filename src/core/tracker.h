@@ -4,8 +4,10 @@
 #include "core/idle_category.h"
 #include "core/running_session.h"
 #include "core/session_record.h"
+#include "core/shared_timeline.h"
 #include "core/status_snapshot.h"
 #include "core/timeline_entry.h"
+#include "core/timeline_figures.h"
 #include "core/tracker_services.h"
 #include "platform/platform.h"
 #include "platform/window_info.h"
@@ -118,6 +120,10 @@ public:
 
     // --- Today ---------------------------------------------------------------------
     CurrentStats get_current_stats();
+    // The same right after a tracking step on the same thread: the idle state
+    // is the one the step read (asked again only when the step read none),
+    // so a pass asks the system for the idle time once.
+    CurrentStats get_pass_stats();
     // The figures a status line needs, as get_current_stats would give them,
     // without copying today's timeline: cheap enough for every request.
     StatusSnapshot get_status_snapshot();
@@ -212,6 +218,7 @@ private:
     void _start_listener();
 
     void _save(std::optional<SessionRecord> &record);
+    CurrentStats _stats(std::optional<double> idle_seconds);
     // Takes the followed settings (the idle threshold) from the settings in force.
     void _apply_followed_settings();
 
@@ -291,7 +298,21 @@ private:
     };
     std::optional<ClockReading> clock_seen_;
     double yesterday_productive_sec_ = 0.0;
-    std::vector<TimelineEntry> today_sessions_;
+    // Today's closed entries, shared with every statistics record handed
+    // out (made anew only when an entry is added or the day is restored), and
+    // the figures folded over them.
+    SharedTimeline today_sessions_;
+    TimelineFigures timeline_figures_;
+    // Whether the application last in front is a browser or a meeting program.
+    struct AppKind
+    {
+        std::string app_name;
+        bool browser = false;
+        bool meeting = false;
+    };
+    std::optional<AppKind> app_kind_;
+    // The idle seconds the last tracking step read, for the statistics of its pass.
+    std::optional<double> step_idle_seconds_;
 
     std::optional<std::int64_t> manual_task_id_;
     QString manual_task_keyword_;

@@ -28,6 +28,7 @@ void Tempovia::_restore_locked()
             // Nothing stored today (any more: a deletion may have removed
             // it): nothing of today may stay counted.
             today_sessions_.clear();
+            timeline_figures_.clear();
             today_ = TodayFigures();
             return;
         }
@@ -42,7 +43,11 @@ void Tempovia::_restore_locked()
             const QString category = entry.category.isEmpty() ? QStringLiteral("unknown") : entry.category;
             figures.count_stored(category, entry.productive, entry.project, entry.duration.value_or(0.0));
         }
+        TimelineFigures timeline_figures;
+        for (const TimelineEntry &entry : entries)
+            timeline_figures.add(entry);
         today_sessions_ = std::move(entries);
+        timeline_figures_ = std::move(timeline_figures);
         today_ = std::move(figures);
     } catch (const std::exception &e) {
         spdlog::info("⚠️ Ошибка восстановления истории: {}", e.what());

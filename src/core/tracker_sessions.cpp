@@ -249,8 +249,10 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
     entry.project = s.is_idle_period ? std::nullopt : s.project;
     entry.window_info = s.window_info;
     entry.task_title = s.task_hint;
-    if (ends_today)
+    if (ends_today) {
+        timeline_figures_.add(entry);
         today_sessions_.push_back(std::move(entry));
+    }
 
     SessionRecord record;
     record.timestamp = clock_->now().to_iso();

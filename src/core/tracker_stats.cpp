@@ -3,14 +3,8 @@
 #include "core/tracker.h"
 #include "core/stored_texts.h"
 
-#include <array>
 
 namespace {
-
-bool is_idle_entry(const TimelineEntry &entry)
-{
-    return entry.category == Tempovia::kIdleCategory;
-}
 
 // One step of the walk from the end of today towards its start: a
 // productive entry extends the run by its length, an idle one is passed
@@ -25,7 +19,7 @@ bool extend_focus(bool productive, const QString &category, double length, doubl
 }
 
 // The productive run at the end of the list; idle entries neither end nor extend it.
-double trailing_focus(const std::vector<TimelineEntry> &history, double focus = 0.0)
+double trailing_focus(const SharedTimeline &history, double focus = 0.0)
 {
     for (auto it = history.rbegin(); it != history.rend(); ++it)
         if (!extend_focus(it->productive, it->category, it->length(), focus))
@@ -33,84 +27,38 @@ double trailing_focus(const std::vector<TimelineEntry> &history, double focus = 
     return focus;
 }
 
-// The hour (of each productive entry's start) with the most productive time;
-// ties go to the hour that received time first.
-std::optional<int> peak_hour_of(const std::vector<TimelineEntry> &history)
-{
-    std::array<double, 24> sums{};
-    std::array<int, 24> order{};
-    int hours_seen = 0;
-    for (const TimelineEntry &entry : history) {
-        if (!entry.productive)
-            continue;
-        const int hour = entry.start_time.time().hour();
-        if (hour < 0 || hour > 23)
-            continue;
-        bool seen = false;
-        for (int i = 0; i < hours_seen; ++i)
-            if (order[i] == hour)
-                seen = true;
-        if (!seen)
-            order[hours_seen++] = hour;
-        sums[hour] += entry.length();
-    }
-    if (hours_seen == 0)
-        return std::nullopt;
-    int best = order[0];
-    for (int i = 1; i < hours_seen; ++i)
-        if (sums[order[i]] > sums[best])
-            best = order[i];
-    return best;
-}
-
-// The application most often switched to right after productive work.
-std::optional<QString> top_time_eater_of(const std::vector<TimelineEntry> &history)
-{
-    std::vector<std::pair<QString, int>> counts;
-    bool previous_productive = false;
-    for (const TimelineEntry &entry : history) {
-        if (is_idle_entry(entry))
-            continue;
-        if (previous_productive && !entry.productive) {
-            const QString app = entry.window_info.app_name.empty() ? QStringLiteral("Unknown")
-                                                                   : QString::fromStdString(entry.window_info.app_name);
-            bool found = false;
-            for (auto &[name, count] : counts) {
-                if (name == app) {
-                    ++count;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
-                counts.emplace_back(app, 1);
-        }
-        previous_productive = entry.productive;
-    }
-    if (counts.empty())
-        return std::nullopt;
-    auto best = counts.begin();
-    for (auto it = counts.begin() + 1; it != counts.end(); ++it)
-        if (it->second > best->second)
-            best = it;
-    return best->first;
-}
-
 } // namespace
 
 CurrentStats Tempovia::get_current_stats()
 {
+    return _stats(std::nullopt);
+}
+
+CurrentStats Tempovia::get_pass_stats()
+{
+    std::optional<double> idle_seconds;
+    {
+        std::lock_guard guard(lock_);
+        idle_seconds.swap(step_idle_seconds_);
+    }
+    return _stats(idle_seconds);
+}
+
+CurrentStats Tempovia::_stats(std::optional<double> idle_seconds)
+{
     // Today's figures start afresh at midnight also while tracking is stopped.
     check_day_rollover();
-    const bool is_idle = !_is_user_active();
+    if (!idle_seconds)
+        idle_seconds = _get_idle_time();
+    const bool is_idle = !(*idle_seconds < idle_threshold_.load());
 
     CurrentStats stats;
     double longest_focus_sec = 0.0;
     {
         std::lock_guard guard(lock_);
         double total = today_.productive_time + today_.unproductive_time;
-        stats.today_sessions.reserve(today_sessions_.size() + 1);
-        stats.today_sessions = today_sessions_;
+        // The closed entries are shared, not copied; the running entry is made anew.
+        std::shared_ptr<const TimelineEntry> running_entry;
         if (current_session_) {
             const LocalDateTime now = clock_->now();
             const LocalDateTime start = current_session_->start_time;
@@ -119,17 +67,20 @@ CurrentStats Tempovia::get_current_stats()
             RunningSession copy = *current_session_;
             copy.duration = static_cast<std::int64_t>(elapsed);
 
-            TimelineEntry running;
-            running.start_time = start;
-            running.end_time = now;
-            running.productive = copy.productive;
-            running.category = copy.category;
-            running.window_info = copy.window_info;
-            running.task_title = copy.task_hint;
-            running.project = copy.is_idle_period ? std::nullopt : copy.project;
-            stats.today_sessions.push_back(std::move(running));
+            auto running = std::make_shared<TimelineEntry>();
+            running->start_time = start;
+            running->end_time = now;
+            running->productive = copy.productive;
+            running->category = copy.category;
+            running->window_info = copy.window_info;
+            running->task_title = copy.task_hint;
+            running->project = copy.is_idle_period ? std::nullopt : copy.project;
+            running_entry = std::move(running);
             stats.current_session = std::move(copy);
         }
+        stats.today_sessions = SharedTimeline(today_sessions_.shared_entries(), running_entry);
+        stats.peak_hour = timeline_figures_.peak_hour(running_entry.get());
+        stats.top_time_eater = timeline_figures_.top_time_eater(running_entry.get());
         stats.total_time = total;
         stats.productive_time = today_.productive_time;
         stats.unproductive_time = today_.unproductive_time;
@@ -144,12 +95,10 @@ CurrentStats Tempovia::get_current_stats()
         stats.is_focus_mode = is_focus_mode_.load();
         longest_focus_sec = today_.longest_focus;
     }
-    // The walks below read only the copy.
+    // The walk below reads only the record's own list.
     stats.is_idle = is_idle;
     stats.current_focus = trailing_focus(stats.today_sessions);
     stats.longest_focus = std::max(longest_focus_sec, stats.current_focus);
-    stats.peak_hour = peak_hour_of(stats.today_sessions);
-    stats.top_time_eater = top_time_eater_of(stats.today_sessions);
     return stats;
 }
 

@@ -65,6 +65,7 @@ std::optional<SessionRecord> Tempovia::_follow_clock_locked(const LocalDateTime 
 void Tempovia::_reset_today_locked()
 {
     today_sessions_.clear();
+    timeline_figures_.clear();
     today_ = TodayFigures();
 }
 
@@ -153,12 +154,16 @@ bool Tempovia::_follow_window(std::optional<SessionRecord> &pending)
     if (!probed)
         return false;
     WindowInfo current_window = std::move(*probed);
-    const QString app_name = QString::fromStdString(current_window.app_name);
-    const bool is_browser = is_browser_app(app_name);
-
+    bool in_meeting = false;
     {
         std::lock_guard guard(lock_);
-        _apply_browser_title_locked(current_window, is_browser);
+        // The application's kind, asked again only when another one is in front.
+        if (!app_kind_ || app_kind_->app_name != current_window.app_name) {
+            const QString app_name = QString::fromStdString(current_window.app_name);
+            app_kind_ = AppKind{current_window.app_name, is_browser_app(app_name), is_meeting_app(app_name)};
+        }
+        in_meeting = app_kind_->meeting;
+        _apply_browser_title_locked(current_window, app_kind_->browser);
     }
 
     // The program's own windows neither cut a session nor count as idle:
@@ -169,9 +174,13 @@ bool Tempovia::_follow_window(std::optional<SessionRecord> &pending)
         return false;
     }
 
-    const bool in_meeting = is_meeting_app(app_name);
     is_in_meeting_.store(in_meeting);
-    const bool is_user_active = _is_user_active() || in_meeting;
+    const double idle_seconds = _get_idle_time();
+    {
+        std::lock_guard guard(lock_);
+        step_idle_seconds_ = idle_seconds;
+    }
+    const bool is_user_active = idle_seconds < idle_threshold_.load() || in_meeting;
 
     {
         std::lock_guard guard(lock_);
@@ -205,6 +214,11 @@ void Tempovia::_save_after_failure(std::optional<SessionRecord> &pending, const 
 
 bool Tempovia::check_window_change()
 {
+    {
+        // The statistics of this pass use only what this step reads.
+        std::lock_guard guard(lock_);
+        step_idle_seconds_.reset();
+    }
     check_day_rollover();
     if (!is_tracking_.load() || is_paused_.load())
         return false;

@@ -132,7 +132,6 @@ void Achievements::_check_achievements(const CurrentStats &stats)
 
     const LocalDateTime now = context_.clock().now();
     const QDate today = now.date();
-    const QString today_str = today.toString(kDateFormat);
     const int hour = now.time().hour();
     json achievements = config.achievements();
     ShellActions &shell = context_.shell();
@@ -166,6 +165,7 @@ void Achievements::_check_achievements(const CurrentStats &stats)
         if (!earned(achievements, sniper.id) && stats.distractions <= kSniperMaxDistractions)
             award(sniper);
 
+        const QString today_str = now.date_str();
         const QString last = config.last_goal_date();
         if (last != today_str) {
             int streak = 1;

@@ -14,7 +14,9 @@
 #include <QSystemTrayIcon>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -98,28 +100,6 @@ std::optional<ActiveLimit> active_limit(const std::string &category, const json 
     return limit;
 }
 
-// One walk over the timeline adds each entry to its category's limit (the
-// running one up to `now`), within the limit's window unless it is all day.
-void add_time_spent(std::vector<ActiveLimit> &active, const QHash<QString, std::size_t> &by_category,
-                    const std::vector<TimelineEntry> &today_sessions, const LocalDateTime &now)
-{
-    for (const TimelineEntry &entry : today_sessions) {
-        const auto found = by_category.constFind(entry.category);
-        if (found == by_category.constEnd() || !entry.start_time.is_valid())
-            continue;
-        ActiveLimit &limit = active[*found];
-        const LocalDateTime end = entry.end_time.is_valid() ? entry.end_time : now;
-        if (limit.all_day) {
-            limit.spent_sec += entry.start_time.secs_to(end);
-        } else if (limit.window_readable) {
-            const LocalDateTime from = std::max(limit.window_start, entry.start_time);
-            const LocalDateTime to = std::min(limit.window_end, end);
-            if (from < to)
-                limit.spent_sec += from.secs_to(to);
-        }
-    }
-}
-
 } // namespace
 
 CategoryLimitAlerts::CategoryLimitAlerts(AppContext &context, QObject *parent)
@@ -139,7 +119,47 @@ void CategoryLimitAlerts::_check_category_limits(const CurrentStats &stats)
     _check_category_limits(stats.today_sessions);
 }
 
-void CategoryLimitAlerts::_check_category_limits(const std::vector<TimelineEntry> &today_sessions)
+// The day's active limits as read from the settings, and the time each
+// limit's category had in the shared part of the last timeline seen. Kept
+// while the settings, the day and that part stay the same, so a pass adds
+// only the entry after the shared part (the running session).
+struct CategoryLimitAlerts::Plan
+{
+    json limits;                  // as read; empty: no limits
+    std::uint64_t generation = 0; // of the settings they were read from
+    QDate day;
+    std::vector<ActiveLimit> active;
+    QHash<QString, std::size_t> by_category;
+
+    std::shared_ptr<const SharedTimeline::List> part; // null: nothing kept
+    std::vector<double> part_spent;                   // per active limit
+
+    // Adds `entry` to its category's limit in `spent` (an entry without an
+    // end up to `now`), within the limit's window unless it is all day;
+    // false when the entry counted up to now, so the sum holds only for now.
+    bool add(const TimelineEntry &entry, const LocalDateTime &now, std::vector<double> &spent) const
+    {
+        const auto found = by_category.constFind(entry.category);
+        if (found == by_category.constEnd() || !entry.start_time.is_valid())
+            return true;
+        const ActiveLimit &limit = active[*found];
+        const bool ended = entry.end_time.is_valid();
+        const LocalDateTime end = ended ? entry.end_time : now;
+        if (limit.all_day) {
+            spent[*found] += entry.start_time.secs_to(end);
+        } else if (limit.window_readable) {
+            const LocalDateTime from = std::max(limit.window_start, entry.start_time);
+            const LocalDateTime to = std::min(limit.window_end, end);
+            if (from < to)
+                spent[*found] += from.secs_to(to);
+        }
+        return ended;
+    }
+};
+
+CategoryLimitAlerts::~CategoryLimitAlerts() = default;
+
+void CategoryLimitAlerts::_check_category_limits(const SharedTimeline &today_sessions)
 {
     const LocalDateTime now = context_.clock().now();
     const QDate today = now.date();
@@ -148,23 +168,56 @@ void CategoryLimitAlerts::_check_category_limits(const std::vector<TimelineEntry
         _current_date = today;
     }
 
-    const json limits = context_.config().category_limits();
-    if (limits.empty())
+    // The settings are read again only after they changed.
+    ConfigManager &config = context_.config();
+    const std::uint64_t generation = config.generation();
+    if (plan_ && plan_->day == today && plan_->generation == generation) {
+        if (plan_->limits.empty())
+            return;
+    } else if (json limits = config.category_limits(); limits.empty()) {
+        plan_ = std::make_unique<Plan>();
+        plan_->day = today;
+        plan_->generation = generation;
         return;
-    const int weekday = today.dayOfWeek() - 1; // 0 = Monday
-
-    std::vector<ActiveLimit> active;
-    QHash<QString, std::size_t> by_category;
-    for (auto it = limits.begin(); it != limits.end(); ++it) {
-        std::optional<ActiveLimit> limit = active_limit(it.key(), it.value(), weekday, today);
-        if (!limit)
-            continue;
-        by_category.insert(limit->category, active.size());
-        active.push_back(std::move(*limit));
+    } else if (plan_ && plan_->day == today && plan_->limits == limits) {
+        plan_->generation = generation;
+    } else {
+        auto plan = std::make_unique<Plan>();
+        plan->day = today;
+        const int weekday = today.dayOfWeek() - 1; // 0 = Monday
+        for (auto it = limits.begin(); it != limits.end(); ++it) {
+            std::optional<ActiveLimit> limit = active_limit(it.key(), it.value(), weekday, today);
+            if (!limit)
+                continue;
+            plan->by_category.insert(limit->category, plan->active.size());
+            plan->active.push_back(std::move(*limit));
+        }
+        plan->limits = std::move(limits);
+        plan->generation = generation;
+        plan_ = std::move(plan);
     }
-    if (active.empty())
+    if (plan_->active.empty())
         return;
-    add_time_spent(active, by_category, today_sessions, now);
+
+    // One walk over the timeline adds each entry to its category's limit;
+    // the shared part's sums are kept for the next pass.
+    const std::shared_ptr<const SharedTimeline::List> &part = today_sessions.shared_entries();
+    if (!part || part != plan_->part) {
+        plan_->part.reset();
+        plan_->part_spent.assign(plan_->active.size(), 0.0);
+        bool lasting = true; // no entry counted up to now: the sums hold for later passes
+        if (part)
+            for (const TimelineEntry &entry : *part)
+                lasting = plan_->add(entry, now, plan_->part_spent) && lasting;
+        if (lasting)
+            plan_->part = part;
+    }
+    std::vector<double> spent = plan_->part_spent;
+    if (const std::shared_ptr<const TimelineEntry> &last = today_sessions.last_entry())
+        plan_->add(*last, now, spent);
+    std::vector<ActiveLimit> &active = plan_->active;
+    for (std::size_t i = 0; i < active.size(); ++i)
+        active[i].spent_sec = spent[i];
 
     ShellActions &shell = context_.shell();
     for (const ActiveLimit &limit : active) {

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "core/shared_timeline.h"
+
 #include <QDate>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class AppContext;
 struct CurrentStats;
-struct TimelineEntry;
 
 // The daily allowances of the categories (`category_limits`): on each pass
 // over today's timeline it adds up the time of every limited category and
@@ -26,12 +28,13 @@ class CategoryLimitAlerts : public QObject
     Q_OBJECT
 public:
     explicit CategoryLimitAlerts(AppContext &context, QObject *parent = nullptr);
+    ~CategoryLimitAlerts() override;
 
     // One pass (the live pass, while Today is shown), over the statistics'
     // `today_sessions`: the running entry counts up to the moment the
     // statistics were taken, an entry without an end up to now.
     void _check_category_limits(const CurrentStats &stats);
-    void _check_category_limits(const std::vector<TimelineEntry> &today_sessions);
+    void _check_category_limits(const SharedTimeline &today_sessions);
 
     // Lets both alerts of `category` come again today (the limits editor
     // calls it after storing the category's limit).
@@ -44,7 +47,9 @@ public:
     QDate current_date() const { return _current_date; }
 
 private:
+    struct Plan;
     AppContext &context_;
+    std::unique_ptr<Plan> plan_;
     QSet<QString> _notified_limits;
     QDate _current_date;
 };

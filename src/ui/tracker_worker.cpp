@@ -34,7 +34,7 @@ void TrackerWorker::pass()
             return;
         }
         tracker->check_window_change();
-        Q_EMIT stats_updated(tracker->get_current_stats());
+        Q_EMIT stats_updated(tracker->get_pass_stats());
         if (auto idle = tracker->take_last_finished_idle())
             Q_EMIT idle_ended(*idle);
     } catch (const std::exception &e) {

@@ -213,6 +213,12 @@ void ConfigManager::_save(const std::string &bytes, std::uint64_t generation)
     saved_generation_ = generation;
 }
 
+std::uint64_t ConfigManager::generation() const
+{
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
 bool ConfigManager::all_saved() const
 {
     std::uint64_t latest;

@@ -62,6 +62,9 @@ public:
     bool all_saved() const;
     // A copy of the whole table.
     json snapshot() const;
+    // Grows with every change of the settings: what a reader made of them
+    // holds while it stays the same.
+    std::uint64_t generation() const;
 
     // Called with the key of each changed setting.
     using ChangeListeners = ListenerList<std::string>;

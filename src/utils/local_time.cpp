@@ -81,24 +81,81 @@ int LocalDateTime::microsecond() const
     return static_cast<int>(pymath::floor_mod(usecs_, 1'000'000));
 }
 
+namespace {
+
+// Writes `value` as `digits` decimal digits, zeros in front.
+QChar *put_digits(QChar *out, int value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = QChar(u'0' + value % 10);
+        value /= 10;
+    }
+    return out + digits;
+}
+
+} // namespace
+
+// The texts are written digit by digit: these run for every stored session
+// and every second's figures, where Qt's formatter costs far more.
 QString LocalDateTime::to_iso() const
 {
     if (!valid_)
         return {};
-    QString out = date_str() + QLatin1Char('T') + time_str();
-    if (const int us = microsecond(); us != 0)
-        out += QStringLiteral(".%1").arg(us, 6, 10, QLatin1Char('0'));
+    const QDate day = date();
+    const int year = day.year();
+    if (year < 1 || year > 9999) {
+        QString out = date_str() + QLatin1Char('T') + time_str();
+        if (const int us = microsecond(); us != 0)
+            out += QStringLiteral(".%1").arg(us, 6, 10, QLatin1Char('0'));
+        return out;
+    }
+    const int us = microsecond();
+    const std::int64_t secs = pymath::floor_mod(usecs_, kUsecPerDay) / 1'000'000;
+    QString out(us != 0 ? 26 : 19, Qt::Uninitialized);
+    QChar *p = out.data();
+    p = put_digits(p, year, 4);
+    *p++ = QLatin1Char('-');
+    p = put_digits(p, day.month(), 2);
+    *p++ = QLatin1Char('-');
+    p = put_digits(p, day.day(), 2);
+    *p++ = QLatin1Char('T');
+    p = put_digits(p, static_cast<int>(secs / 3600), 2);
+    *p++ = QLatin1Char(':');
+    p = put_digits(p, static_cast<int>(secs / 60 % 60), 2);
+    *p++ = QLatin1Char(':');
+    p = put_digits(p, static_cast<int>(secs % 60), 2);
+    if (us != 0) {
+        *p++ = QLatin1Char('.');
+        put_digits(p, us, 6);
+    }
     return out;
 }
 
 QString LocalDateTime::date_str() const
 {
-    return date().toString(kDateFormat);
+    const QDate day = date();
+    const int year = day.year();
+    if (year < 1 || year > 9999)
+        return day.toString(kDateFormat);
+    QString out(10, Qt::Uninitialized);
+    QChar *p = put_digits(out.data(), year, 4);
+    *p++ = QLatin1Char('-');
+    p = put_digits(p, day.month(), 2);
+    *p++ = QLatin1Char('-');
+    put_digits(p, day.day(), 2);
+    return out;
 }
 
 QString LocalDateTime::time_str() const
 {
-    return time().toString(kTimeFormat);
+    const std::int64_t secs = pymath::floor_mod(usecs_, kUsecPerDay) / 1'000'000;
+    QString out(8, Qt::Uninitialized);
+    QChar *p = put_digits(out.data(), static_cast<int>(secs / 3600), 2);
+    *p++ = QLatin1Char(':');
+    p = put_digits(p, static_cast<int>(secs / 60 % 60), 2);
+    *p++ = QLatin1Char(':');
+    put_digits(p, static_cast<int>(secs % 60), 2);
+    return out;
 }
 
 QString LocalDateTime::format(const QString &qt_format) const

@@ -19,6 +19,9 @@ private Q_SLOTS:
     void restore();
     void live_and_restored_figures();
     void snapshot_is_a_copy();
+    void timeline_is_shared_until_an_entry_is_added();
+    void pass_asks_idle_time_once_data();
+    void pass_asks_idle_time_once();
     void pause_state_and_task_title();
 };
 
@@ -56,6 +59,18 @@ void TestTrackerStats::current_stats_data()
                                                       << 0.0 << 100.0 << 8 << "C";
     QTest::newRow("eater ties go to the first counted") << "P1/A U1/C P1/A U1/B P1/A U1/B P1/A U1/C" << "" << 8.0
                                                         << 50.0 << 0.0 << 1.0 << 8 << "C";
+    // The running session counts last, on top of the day's figures.
+    QTest::newRow("running session becomes the peak hour") << "P600@07:00" << "start A s1 +700" << 1300.0
+                                                           << 600.0 / 1300 * 100 << 1300.0 << 1300.0 << 9 << "";
+    QTest::newRow("running session short of the peak hour") << "P600@07:00" << "start A s1 +500" << 1100.0
+                                                            << 600.0 / 1100 * 100 << 1100.0 << 1100.0 << 7 << "";
+    QTest::newRow("running switch ties: first counted") << "P1/A U1/C P1/A U1/C P1/A U1/chrome.exe"
+                                                        << "start A s1 +5 B s1 +5" << 16.0 << 50.0 << 0.0 << 5.0 << 9
+                                                        << "C";
+    QTest::newRow("running switch breaks the tie") << "P1/A U1/C P1/A U1/chrome.exe" << "start A s1 +5 B s1 +5"
+                                                   << 14.0 << 50.0 << 0.0 << 5.0 << 9 << "chrome.exe";
+    QTest::newRow("closed and running switches") << "" << "start A s1 +60 B s1 +30 A s1 +60 B s1 +5" << 155.0
+                                                 << 120.0 / 155 * 100 << 0.0 << 60.0 << 9 << "chrome.exe";
 }
 
 void TestTrackerStats::current_stats()
@@ -201,6 +216,89 @@ void TestTrackerStats::snapshot_is_a_copy()
     QCOMPARE(before.current_session->category, QStringLiteral("video"));
     QCOMPARE(before.current_session->duration, 5);
     QCOMPARE(before.category_stats.value("video"), 0.0);
+}
+
+void TestTrackerStats::timeline_is_shared_until_an_entry_is_added()
+{
+    EngineFakes fakes;
+    fakes.storage.today = timeline_from_spec("P600@07:00 U60", fakes.clock.now().date());
+    auto engine = fakes.make_engine();
+    QVERIFY(run_engine_script(*engine, fakes, "start A s1 +10").isEmpty());
+
+    // Two records of the same session share the closed entries; each has
+    // its own running entry.
+    const CurrentStats first = engine->get_current_stats();
+    QVERIFY(run_engine_script(*engine, fakes, "+5 s0").isEmpty());
+    const CurrentStats second = engine->get_current_stats();
+    QVERIFY(first.today_sessions.shared_entries());
+    QCOMPARE(second.today_sessions.shared_entries(), first.today_sessions.shared_entries());
+    QCOMPARE(first.today_sessions.size(), std::size_t(3));
+    QCOMPARE(first.today_sessions.back().end_time.secs_to(second.today_sessions.back().end_time), 5.0);
+    const CurrentStats copied = second; // the queued signal's copy
+    QVERIFY(copied.today_sessions.same_parts(second.today_sessions));
+
+    // A closed session makes a new list; the records already out keep theirs.
+    QVERIFY(run_engine_script(*engine, fakes, "B s1 +3").isEmpty());
+    const CurrentStats third = engine->get_current_stats();
+    QVERIFY(third.today_sessions.shared_entries() != second.today_sessions.shared_entries());
+    QCOMPARE(third.today_sessions.size(), std::size_t(4));
+    QCOMPARE(third.today_sessions[2].category, QStringLiteral("dev"));
+    QCOMPARE(third.today_sessions[2].duration.value(), 15.0);
+    QCOMPARE(third.today_sessions.back().category, QStringLiteral("video"));
+    QCOMPARE(second.today_sessions.size(), std::size_t(3));
+    QCOMPARE(second.today_sessions.back().category, QStringLiteral("dev"));
+    QVERIFY(!second.today_sessions.back().duration);
+
+    // A restore reads today again: a list of its own with what storage holds.
+    fakes.storage.today = timeline_from_spec("P60@07:00", fakes.clock.now().date());
+    engine->_restore_today_history();
+    const CurrentStats restored = engine->get_current_stats();
+    QVERIFY(restored.today_sessions.shared_entries() != third.today_sessions.shared_entries());
+    QCOMPARE(restored.today_sessions.size(), std::size_t(2));
+    QCOMPARE(restored.peak_hour, std::optional<int>(7));
+    QCOMPARE(third.today_sessions.size(), std::size_t(4));
+}
+
+void TestTrackerStats::pass_asks_idle_time_once_data()
+{
+    QTest::addColumn<QString>("setup");   // the engine's state before the pass (engine_script.h)
+    QTest::addColumn<double>("idle");     // seconds without input at the pass
+    QTest::addColumn<bool>("step_reads"); // the step itself asks for the idle time
+    QTest::addColumn<bool>("is_idle");
+
+    QTest::newRow("window in front") << "start A s1 +5" << 10.0 << true << false;
+    QTest::newRow("window in front, user away") << "th:1 start A s1 +5" << 120.0 << true << true;
+    QTest::newRow("own window in front") << "start A s1 +5 OWN" << 10.0 << false << false;
+    QTest::newRow("probe failed") << "start A s1 +5 NONE" << 120.0 << false << false;
+    QTest::newRow("paused") << "th:1 start A s1 pause" << 120.0 << false << true;
+    QTest::newRow("stopped") << "th:1 start A s1 stop" << 120.0 << false << true;
+}
+
+void TestTrackerStats::pass_asks_idle_time_once()
+{
+    QFETCH(QString, setup);
+    QFETCH(double, idle);
+    QFETCH(bool, step_reads);
+    QFETCH(bool, is_idle);
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    QVERIFY(run_engine_script(*engine, fakes, setup).isEmpty());
+    fakes.platform->set_idle_seconds(idle);
+
+    // One pass: the step, then its statistics.
+    int before = fakes.platform->idle_reads();
+    engine->check_window_change();
+    QCOMPARE(fakes.platform->idle_reads() - before, step_reads ? 1 : 0);
+    const CurrentStats pass = engine->get_pass_stats();
+    QCOMPARE(fakes.platform->idle_reads() - before, 1);
+    QCOMPARE(pass.is_idle, is_idle);
+
+    // The step's reading serves its own pass only; the REST thread's
+    // statistics ask for themselves.
+    before = fakes.platform->idle_reads();
+    QCOMPARE(engine->get_pass_stats().is_idle, is_idle);
+    QCOMPARE(engine->get_current_stats().is_idle, is_idle);
+    QCOMPARE(fakes.platform->idle_reads() - before, 2);
 }
 
 void TestTrackerStats::pause_state_and_task_title()

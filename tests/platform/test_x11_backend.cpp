@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 #include "platform/screen_lock_listener.h"
 #include "platform/window_probe.h"
+#include "platform/x11/x11_window_reader.h"
 #include "support/temp_appdata.h"
 #include "support/fixture_windows.h"
 #include "support/xvfb_session.h"
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void probe_reads_window_data();
     void probe_reads_window();
     void retitle_and_switch_give_new_identity();
+    void unchanged_window_is_not_asked_again_data();
+    void unchanged_window_is_not_asked_again();
     void nothing_in_front_gives_stable_fallback();
     void input_focus_without_window_manager();
     void input_resets_idle_time_data();
@@ -161,6 +164,56 @@ void TestX11Backend::retitle_and_switch_give_new_identity()
         auto info = probe.get_active_window_info();
         return info && info->window_title == "Second window" && info->window_id != retitled->window_id;
     }));
+}
+
+void TestX11Backend::unchanged_window_is_not_asked_again_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("_NET_WM_NAME") << QStringList{};
+    QTest::newRow("WM_NAME only") << QStringList{"--wm-name-only"};
+}
+
+void TestX11Backend::unchanged_window_is_not_asked_again()
+{
+    QFETCH(QStringList, options);
+    FixtureWindows w;
+    QVERIFY(w.start(*x_, QStringLiteral(FIXTURE_WINDOW),
+                    options + QStringList{"--title", "Первое окно", "--title", "Второе окно"}));
+    QVERIFY(activate(w.id(0)));
+    X11WindowReader reader;
+    auto in_front = [&](std::uint64_t handle, const QString &title) {
+        const platform::ForegroundProbe probe = reader.read_foreground_window();
+        return probe.status == platform::ForegroundProbe::Status::window && probe.window.handle == handle
+               && QString::fromStdString(probe.window.title) == title && probe.window.pid == w.pid()
+               && probe.window.app_name == "platform_fixture_window";
+    };
+    QVERIFY(XvfbSession::wait_for([&] { return in_front(w.id(0), QStringLiteral("Первое окно")); }));
+
+    // The same window, title and pid: answered without asking the server,
+    // also after another window changed its title.
+    const std::uint64_t reads = reader.server_reads();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(in_front(w.id(0), QStringLiteral("Первое окно")));
+    QVERIFY(w.retitle(1, "Второе окно, новое"));
+    QVERIFY(in_front(w.id(0), QStringLiteral("Первое окно")));
+    QCOMPARE(reader.server_reads(), reads);
+
+    // A new title of the window in front, then another window in front.
+    QVERIFY(w.retitle(0, "Первое окно, новое"));
+    QVERIFY(XvfbSession::wait_for([&] { return in_front(w.id(0), QStringLiteral("Первое окно, новое")); }));
+    QVERIFY(reader.server_reads() > reads);
+    QVERIFY(activate(w.id(1)));
+    QVERIFY(XvfbSession::wait_for([&] { return in_front(w.id(1), QStringLiteral("Второе окно, новое")); }));
+    const std::uint64_t after_switch = reader.server_reads();
+    QVERIFY(in_front(w.id(1), QStringLiteral("Второе окно, новое")));
+    QCOMPARE(reader.server_reads(), after_switch);
+
+    // The window closes: what is in front is asked again.
+    w.quit();
+    QVERIFY(XvfbSession::wait_for([&] {
+        return reader.read_foreground_window().status != platform::ForegroundProbe::Status::window;
+    }));
+    QVERIFY(reader.server_reads() > after_switch);
 }
 
 void TestX11Backend::nothing_in_front_gives_stable_fallback()

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void alerts_over_a_timeline_data();
     void alerts_over_a_timeline();
     void each_alert_once_a_day();
+    void passes_over_a_shared_day();
     void the_day_rolls_over_and_the_clock_goes_back();
     void rearm_lets_both_alerts_come_again();
     void several_categories_in_the_stored_order();
@@ -231,6 +232,38 @@ void TestCategoryLimitAlerts::each_alert_once_a_day()
     l.alerts->_check_category_limits(stats);
     QCOMPARE(l.take(), QStringList{});
     QCOMPARE(l.alerts->notified_limits(), (QSet<QString>{"видео", "видео_warn"}));
+}
+
+void TestCategoryLimitAlerts::passes_over_a_shared_day()
+{
+    // The passes of the tracker share the day's closed entries and bring a
+    // new running entry each time; an entry without an end counts up to now.
+    Limits l(QStringLiteral("2025-03-12T17:00:00"), json{{"видео", limit(60)}});
+    const auto closed = std::make_shared<const SharedTimeline::List>(
+        timeline({"2025-03-12T10:00:00>2025-03-12T10:40:00", "2025-03-12T16:50:00>"}));
+    auto running = [](const QString &end) {
+        return std::make_shared<const TimelineEntry>(timeline({"2025-03-12T11:00:00>" + end}).front());
+    };
+    l.alerts->_check_category_limits(SharedTimeline(closed, running("2025-03-12T11:03:00")));
+    QCOMPARE(l.take(), QStringList{}); // 40 + 10 + 3 minutes
+    l.set_now(QStringLiteral("2025-03-12T17:01:00"));
+    l.alerts->_check_category_limits(SharedTimeline(closed, running("2025-03-12T11:03:00")));
+    QCOMPARE(l.take(), QStringList{warning("видео", 6)}); // the open entry went on
+
+    // A change of the settings counts at the next pass, over the same day.
+    l.w.config->set_category_limits(json{{"видео", limit(55)}});
+    l.alerts->_check_category_limits(SharedTimeline(closed, running("2025-03-12T11:04:00")));
+    QCOMPARE(l.take(), QStringList{exhausted("видео", "55")});
+
+    // A closed entry added to the day counts from its pass on.
+    l.w.config->set_category_limits(json{{"музыка", limit(10)}});
+    auto more = std::make_shared<SharedTimeline::List>(*closed);
+    for (const TimelineEntry &e : timeline({"2025-03-12T12:00:00>2025-03-12T12:10:00"}, QStringLiteral("музыка")))
+        more->push_back(e);
+    l.alerts->_check_category_limits(SharedTimeline(closed, running("2025-03-12T11:05:00")));
+    QCOMPARE(l.take(), QStringList{});
+    l.alerts->_check_category_limits(SharedTimeline(more, running("2025-03-12T11:05:00")));
+    QCOMPARE(l.take(), QStringList{exhausted("музыка", "10")});
 }
 
 void TestCategoryLimitAlerts::the_day_rolls_over_and_the_clock_goes_back()

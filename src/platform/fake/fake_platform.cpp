@@ -48,6 +48,7 @@ struct FakePlatform::State
     std::optional<Window> foreground;
     int fail_reads = 0;
     int reads = 0;
+    int idle_reads = 0;
     bool services_available = true;
     double idle = 0.0;
     std::uint32_t pid = 0;
@@ -254,6 +255,12 @@ void FakePlatform::set_current_process_id(std::uint32_t pid)
     state_->pid = pid;
 }
 
+int FakePlatform::idle_reads() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->idle_reads;
+}
+
 int FakePlatform::foreground_reads() const
 {
     std::lock_guard lock(state_->mutex);
@@ -419,6 +426,7 @@ ForegroundProbe FakePlatform::read_foreground_window()
 double FakePlatform::idle_seconds()
 {
     std::lock_guard lock(state_->mutex);
+    ++state_->idle_reads;
     return state_->services_available ? state_->idle : 0.0;
 }
 

@@ -39,6 +39,7 @@ public:
     void set_idle_seconds(double seconds);
     void set_current_process_id(std::uint32_t pid); // default: the real one
     int foreground_reads() const;
+    int idle_reads() const; // how often the idle time was asked
 
     // --- scripting: screen lock
     void lock_screen();   // every started monitor reports a lock

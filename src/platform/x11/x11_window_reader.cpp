@@ -143,6 +143,61 @@ struct X11WindowReader::Impl
     XScreenSaverInfo *ss_info = nullptr;
     Window dead_active_window = None; // named as active by the window manager, but gone
 
+    // The window in front as last read, kept while the server tells of no
+    // change: the root window's _NET_ACTIVE_WINDOW and the named window's
+    // title and pid properties are watched (property and structure events
+    // on this connection), so an unchanged window costs no request.
+    bool cache_valid = false;
+    platform::ForegroundWindow cached;
+    Window watched = None; // the window whose properties are watched
+    std::uint64_t server_reads = 0;
+
+    void invalidate() { cache_valid = false; }
+
+    // From now on a change of `w`'s properties, or its end, reaches us as an
+    // event. Asked before its properties are read, so no change is missed.
+    void watch(Window w)
+    {
+        if (w == watched)
+            return;
+        if (watched != None)
+            XSelectInput(dpy, watched, NoEventMask); // an error for a window gone is swallowed
+        watched = w;
+        XSelectInput(dpy, w, PropertyChangeMask | StructureNotifyMask);
+    }
+
+    // Takes the events that arrived since the last probe (without waiting)
+    // and forgets the kept window when one of them changed what it says.
+    void take_events()
+    {
+        while (XPending(dpy) > 0) {
+            XEvent event;
+            XNextEvent(dpy, &event);
+            switch (event.type) {
+            case PropertyNotify: {
+                const XPropertyEvent &p = event.xproperty;
+                if (p.window == root ? p.atom == net_active_window
+                                     : p.window == watched
+                                           && (p.atom == net_wm_name || p.atom == XA_WM_NAME || p.atom == net_wm_pid))
+                    invalidate();
+                break;
+            }
+            case DestroyNotify:
+                if (event.xdestroywindow.window == watched) {
+                    watched = None;
+                    invalidate();
+                }
+                break;
+            case UnmapNotify:
+                if (event.xunmap.window == watched)
+                    invalidate();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
     ~Impl()
     {
         if (ss_info)
@@ -336,6 +391,8 @@ bool X11WindowReader::ensure_open_locked()
     impl->has_screensaver = XScreenSaverQueryExtension(dpy, &event_base, &error_base);
     if (impl->has_screensaver)
         impl->ss_info = XScreenSaverAllocInfo();
+    // A change of the active window reaches us as an event from here on.
+    XSelectInput(dpy, impl->root, PropertyChangeMask);
     impl_ = impl;
     return true;
 }
@@ -356,15 +413,29 @@ platform::ForegroundProbe X11WindowReader::read_foreground_window()
     }
     ensure_error_handler();
     Impl &x = *impl_;
+    x.take_events();
+    if (x.cache_valid && !is_broken(x.dpy)) {
+        result.status = ProbeStatus::window;
+        result.window = x.cached;
+        return result;
+    }
+    x.invalidate();
+    ++x.server_reads;
 
     // The window in front: _NET_ACTIVE_WINDOW of an EWMH window manager, else
     // (no such manager) the input focus climbed to its top-level client.
-    auto active_window = [&x](bool &failed) -> Window {
+    // Only a window named by the manager is kept between probes: a change
+    // of the input focus sends us no event.
+    bool named_by_manager = false;
+    auto active_window = [&x, &named_by_manager](bool &failed) -> Window {
         failed = false;
+        named_by_manager = false;
         unsigned long active = 0;
         bool ewmh = false;
-        if (x.read_cardinal(x.root, x.net_active_window, XA_WINDOW, active, &ewmh))
+        if (x.read_cardinal(x.root, x.net_active_window, XA_WINDOW, active, &ewmh)) {
+            named_by_manager = active != None;
             return static_cast<Window>(active);
+        }
         if (ewmh)
             return None;
         return x.focus_client(failed);
@@ -395,6 +466,8 @@ platform::ForegroundProbe X11WindowReader::read_foreground_window()
             return result;
         }
         w = candidate;
+        if (named_by_manager)
+            x.watch(w);
         bool gone = false;
         x.read_title(w, title, gone);
         ok = !gone;
@@ -419,7 +492,17 @@ platform::ForegroundProbe X11WindowReader::read_foreground_window()
     result.window.pid = static_cast<std::uint32_t>(pid);
     result.window.title = std::move(title);
     platform::x11::read_process(result.window.pid, result.window.app_name, result.window.app_path);
+    if (named_by_manager) {
+        x.cached = result.window;
+        x.cache_valid = true;
+    }
     return result;
+}
+
+std::uint64_t X11WindowReader::server_reads()
+{
+    std::lock_guard lock(mutex_);
+    return impl_ ? impl_->server_reads : 0;
 }
 
 double X11WindowReader::idle_seconds()
