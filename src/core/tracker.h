@@ -31,7 +31,7 @@
 // and the page title sent by the browser extension, and keeps today's figures.
 //
 // Threads: the tracker thread runs `check_window_change` and
-// `get_current_stats` once a second; the GUI thread starts, stops and pins
+// `get_pass_stats` once a second; the GUI thread starts, stops and pins
 // tasks; the REST thread pauses, resumes, relabels and sends page titles; the
 // screen-lock listener calls the lock handlers. All state sits under one
 // non-reentrant lock. Lock order: engine, then classifier, then storage.

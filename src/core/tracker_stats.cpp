@@ -3,7 +3,6 @@
 #include "core/tracker.h"
 #include "core/stored_texts.h"
 
-
 namespace {
 
 // One step of the walk from the end of today towards its start: a
