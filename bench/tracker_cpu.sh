@@ -97,7 +97,8 @@ for c in $cases; do
   pids+=($app)
   sleep 3
   if [ "$view" != tray ]; then
-    main="$(xdotool search --sync --pid "$app" --name '^Tempovia$' | head -n1)"
+    # The mapped window: Qt's client leader, 1 x 1 and never mapped, has the same name.
+    main="$(xdotool search --sync --onlyvisible --pid "$app" --name '^Tempovia$' | head -n1)"
     [ "$view" = iconified ] && xdotool windowminimize --sync "$main"
   fi
   # The fixture in front again (the program's window took the focus).
