@@ -221,6 +221,8 @@ bool Tempovia::stop_tracking()
     _save(record);
     storage_->flush();
     listener_->stop();
+    if (platform_)
+        platform_->stop_watching_windows();
     storage_->log_audit_event(QStringLiteral("TRACKER_STOPPED"), QStringLiteral("Tracking manually stopped"));
     state_listeners_.notify();
     return true;
@@ -240,6 +242,8 @@ bool Tempovia::pause_tracking(const QString &reason)
         last_window_id_.reset();
     }
     _save(record);
+    if (platform_)
+        platform_->stop_watching_windows();
     state_listeners_.notify();
     return true;
 }

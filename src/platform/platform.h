@@ -160,6 +160,9 @@ public:
     virtual bool window_services_available() const = 0;
 
     virtual ForegroundProbe read_foreground_window() = 0;
+    // No probe comes for a while (tracking stopped or paused): a backend that
+    // follows the window in front by events stops them until the next probe.
+    virtual void stop_watching_windows() {}
 
     // Seconds since the last keyboard or mouse input; 0.0 on any failure.
     virtual double idle_seconds() = 0;

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void timeline_is_shared_until_an_entry_is_added();
     void pass_asks_idle_time_once_data();
     void pass_asks_idle_time_once();
+    void pause_and_stop_let_the_window_watch_go();
     void pause_state_and_task_title();
 };
 
@@ -257,6 +258,23 @@ void TestTrackerStats::timeline_is_shared_until_an_entry_is_added()
     QCOMPARE(restored.today_sessions.size(), std::size_t(2));
     QCOMPARE(restored.peak_hour, std::optional<int>(7));
     QCOMPARE(third.today_sessions.size(), std::size_t(4));
+}
+
+void TestTrackerStats::pause_and_stop_let_the_window_watch_go()
+{
+    // No probe comes while paused or stopped: the platform stops following
+    // the window in front, so its change events do not pile up unread.
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    QVERIFY(run_engine_script(*engine, fakes, "start A s1 +5").isEmpty());
+    QCOMPARE(fakes.platform->watch_stops(), 0);
+    QVERIFY(engine->pause_tracking(QStringLiteral("manual")));
+    QCOMPARE(fakes.platform->watch_stops(), 1);
+    QVERIFY(!engine->pause_tracking(QStringLiteral("manual")));
+    QVERIFY(engine->resume_tracking());
+    QCOMPARE(fakes.platform->watch_stops(), 1);
+    QVERIFY(engine->stop_tracking());
+    QCOMPARE(fakes.platform->watch_stops(), 2);
 }
 
 void TestTrackerStats::pass_asks_idle_time_once_data()

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void retitle_and_switch_give_new_identity();
     void unchanged_window_is_not_asked_again_data();
     void unchanged_window_is_not_asked_again();
+    void probe_after_watch_stopped_reads_afresh();
     void nothing_in_front_gives_stable_fallback();
     void input_focus_without_window_manager();
     void input_resets_idle_time_data();
@@ -214,6 +215,33 @@ void TestX11Backend::unchanged_window_is_not_asked_again()
         return reader.read_foreground_window().status != platform::ForegroundProbe::Status::window;
     }));
     QVERIFY(reader.server_reads() > after_switch);
+}
+
+void TestX11Backend::probe_after_watch_stopped_reads_afresh()
+{
+    FixtureWindows w;
+    QVERIFY(w.start(*x_, QStringLiteral(FIXTURE_WINDOW), {"--title", "До паузы", "--title", "Другое окно"}));
+    QVERIFY(activate(w.id(0)));
+    X11WindowReader reader;
+    auto in_front = [&](std::uint64_t handle, const QString &title) {
+        const platform::ForegroundProbe probe = reader.read_foreground_window();
+        return probe.status == platform::ForegroundProbe::Status::window && probe.window.handle == handle
+               && QString::fromStdString(probe.window.title) == title;
+    };
+    QVERIFY(XvfbSession::wait_for([&] { return in_front(w.id(0), QStringLiteral("До паузы")); }));
+
+    // While nobody probes the window in front changes its title and then
+    // another window comes in front: no event told of it, yet the next
+    // probes see both, and an unchanged window is kept again afterwards.
+    reader.stop_watching();
+    QVERIFY(w.retitle(0, "Во время паузы"));
+    QVERIFY(XvfbSession::wait_for([&] { return in_front(w.id(0), QStringLiteral("Во время паузы")); }));
+    reader.stop_watching();
+    QVERIFY(activate(w.id(1)));
+    QVERIFY(XvfbSession::wait_for([&] { return in_front(w.id(1), QStringLiteral("Другое окно")); }));
+    const std::uint64_t reads = reader.server_reads();
+    QVERIFY(in_front(w.id(1), QStringLiteral("Другое окно")));
+    QCOMPARE(reader.server_reads(), reads);
 }
 
 void TestX11Backend::nothing_in_front_gives_stable_fallback()

@@ -49,6 +49,7 @@ struct FakePlatform::State
     int fail_reads = 0;
     int reads = 0;
     int idle_reads = 0;
+    int watch_stops = 0;
     bool services_available = true;
     double idle = 0.0;
     std::uint32_t pid = 0;
@@ -261,6 +262,12 @@ int FakePlatform::idle_reads() const
     return state_->idle_reads;
 }
 
+int FakePlatform::watch_stops() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->watch_stops;
+}
+
 int FakePlatform::foreground_reads() const
 {
     std::lock_guard lock(state_->mutex);
@@ -428,6 +435,12 @@ double FakePlatform::idle_seconds()
     std::lock_guard lock(state_->mutex);
     ++state_->idle_reads;
     return state_->services_available ? state_->idle : 0.0;
+}
+
+void FakePlatform::stop_watching_windows()
+{
+    std::lock_guard lock(state_->mutex);
+    ++state_->watch_stops;
 }
 
 std::uint32_t FakePlatform::current_process_id() const

@@ -40,6 +40,7 @@ public:
     void set_current_process_id(std::uint32_t pid); // default: the real one
     int foreground_reads() const;
     int idle_reads() const; // how often the idle time was asked
+    int watch_stops() const; // how often the window watch was let go
 
     // --- scripting: screen lock
     void lock_screen();   // every started monitor reports a lock
@@ -77,6 +78,7 @@ public:
     bool window_services_available() const override;
     ForegroundProbe read_foreground_window() override;
     double idle_seconds() override;
+    void stop_watching_windows() override;
     std::uint32_t current_process_id() const override;
     std::unique_ptr<ScreenLockMonitor> create_screen_lock_monitor(std::function<void()> on_lock,
                                                                   std::function<void()> on_unlock) override;

@@ -72,6 +72,7 @@ public:
     bool window_services_available() const override { return reader_.available(); }
     ForegroundProbe read_foreground_window() override { return reader_.read_foreground_window(); }
     double idle_seconds() override { return reader_.idle_seconds(); }
+    void stop_watching_windows() override { reader_.stop_watching(); }
     std::uint32_t current_process_id() const override { return static_cast<std::uint32_t>(::getpid()); }
 
     std::unique_ptr<ScreenLockMonitor> create_screen_lock_monitor(std::function<void()> on_lock,

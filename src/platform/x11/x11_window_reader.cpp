@@ -150,6 +150,7 @@ struct X11WindowReader::Impl
     bool cache_valid = false;
     platform::ForegroundWindow cached;
     Window watched = None; // the window whose properties are watched
+    bool root_watched = true; // _NET_ACTIVE_WINDOW changes reach us
     std::uint64_t server_reads = 0;
 
     void invalidate() { cache_valid = false; }
@@ -164,6 +165,29 @@ struct X11WindowReader::Impl
             XSelectInput(dpy, watched, NoEventMask); // an error for a window gone is swallowed
         watched = w;
         XSelectInput(dpy, w, PropertyChangeMask | StructureNotifyMask);
+    }
+
+    // Nobody probes for a while (tracking stopped or paused): no event is
+    // asked for, so none piles up unread on the connection or in the server.
+    void unwatch_all()
+    {
+        if (watched != None)
+            XSelectInput(dpy, watched, NoEventMask);
+        watched = None;
+        XSelectInput(dpy, root, NoEventMask);
+        root_watched = false;
+        XSync(dpy, True); // what came before is dropped: the kept window is forgotten anyway
+        invalidate();
+    }
+
+    // The next probe after `unwatch_all` asks the server again.
+    void watch_root()
+    {
+        if (root_watched)
+            return;
+        XSelectInput(dpy, root, PropertyChangeMask);
+        root_watched = true;
+        invalidate();
     }
 
     // Takes the events that arrived since the last probe (without waiting)
@@ -413,6 +437,7 @@ platform::ForegroundProbe X11WindowReader::read_foreground_window()
     }
     ensure_error_handler();
     Impl &x = *impl_;
+    x.watch_root();
     x.take_events();
     if (x.cache_valid && !is_broken(x.dpy)) {
         result.status = ProbeStatus::window;
@@ -503,6 +528,15 @@ std::uint64_t X11WindowReader::server_reads()
 {
     std::lock_guard lock(mutex_);
     return impl_ ? impl_->server_reads : 0;
+}
+
+void X11WindowReader::stop_watching()
+{
+    std::lock_guard lock(mutex_);
+    if (!impl_ || is_broken(impl_->dpy))
+        return;
+    ensure_error_handler();
+    impl_->unwatch_all();
 }
 
 double X11WindowReader::idle_seconds()
