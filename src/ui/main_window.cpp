@@ -281,6 +281,11 @@ Page *MainWindow::page_at(int index) const
     }
 }
 
+QString MainWindow::separator_sheet(const ColorTable &colors)
+{
+    return QStringLiteral("color: ") + colors.border + QStringLiteral("; margin: 10px 15px;");
+}
+
 QString MainWindow::logo_html(const ColorTable &colors)
 {
     return QStringLiteral("Kel<span style=\"color:%1;\">varn</span>").arg(colors.accent);
@@ -328,11 +333,11 @@ QFrame *MainWindow::_create_sidebar()
         layout->addWidget(button);
     }
 
-    auto *separator = new QFrame(frame);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setStyleSheet(QStringLiteral("color: ") + context_.colors().border
-                             + QStringLiteral("; margin: 10px 15px;"));
-    layout->addWidget(separator);
+    sidebar_separator = new QFrame(frame);
+    sidebar_separator->setObjectName(QStringLiteral("sidebar_separator"));
+    sidebar_separator->setFrameShape(QFrame::HLine);
+    sidebar_separator->setStyleSheet(separator_sheet(context_.colors()));
+    layout->addWidget(sidebar_separator);
 
     btn_support = new QPushButton(QStringLiteral("Поддержка"), frame);
     btn_support->setObjectName(QStringLiteral("nav_btn"));

@@ -82,6 +82,8 @@ public:
     static QScrollArea *_create_scrollable_page(QWidget *content);
     // The logo's rich text with the accent colour of `colors`.
     static QString logo_html(const ColorTable &colors);
+    // The sheet of the sidebar's line above "Поддержка" in the look of `colors`.
+    static QString separator_sheet(const ColorTable &colors);
 
     AppContext &context() const { return context_; }
 
@@ -193,6 +195,7 @@ private:
     QLabel *logo_label = nullptr;
     QLabel *lbl_rank = nullptr;
     QButtonGroup *menu_group = nullptr; // the eight navigation buttons, ids = page indices
+    QFrame *sidebar_separator = nullptr;
     QPushButton *btn_support = nullptr;
 
     // Header.

@@ -41,6 +41,9 @@ void MainWindow::toggle_theme()
     // once so that the next start opens in it.
     dashboard->set_dark_timelines(dark);
     config->set_is_dark_theme(dark);
+    // The pages off screen let go of what they make anew in the new look.
+    for (int i = 0; i < PAGE_COUNT; ++i)
+        page_at(i)->before_look_change();
     // Style, palette and the global style sheet of the whole application.
     context_.set_theme(dark);
     const ColorTable &colors = context_.colors();
@@ -61,6 +64,8 @@ void MainWindow::toggle_theme()
     // statistics.
     if (logo_label)
         logo_label->setText(logo_html(colors));
+    if (sidebar_separator)
+        sidebar_separator->setStyleSheet(separator_sheet(colors));
     // The header's buttons styled with the look they were built in: the
     // theme button's ring and the focus button's red follow.
     const ColorTable &other = dark ? ThemeColors::LIGHT : ThemeColors::DARK;

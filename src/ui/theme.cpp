@@ -162,6 +162,20 @@ const ColorTable &apply_theme(QApplication &app, bool is_dark)
         palette.setColor(role, QColor(*value)); // all colour groups
     app.setPalette(palette);
 
-    app.setStyleSheet(build_style_sheet(colors));
+    // A new application sheet over the old one restyles each widget once for
+    // itself and once more for each of its parents (Qt repolishes every
+    // styled object together with all its children): a widget deep in the
+    // window is styled many times. Taken off first, the sheet style goes and
+    // the new one styles every widget once, as a window made in the new look.
+    const QString sheet = build_style_sheet(colors);
+    if (!app.styleSheet().isEmpty() && app.styleSheet() != sheet)
+        app.setStyleSheet(QString());
+    // Taking the sheet off leaves Fusion in place; should it have gone, it is
+    // put on again before the new sheet.
+    if (!fusion) {
+        fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+        app.setStyle(fusion);
+    }
+    app.setStyleSheet(sheet);
     return colors;
 }
