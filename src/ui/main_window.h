@@ -9,7 +9,9 @@
 
 #include "ui/shell_actions.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class Achievements;
 class AnalyticsPage;
@@ -90,8 +92,12 @@ public:
     // The log pane keeps this many of the newest lines.
     static constexpr int LOG_PANE_MAX_LINES = 500;
 
-    // The page at `index` as the frame sees it (nullptr out of range).
-    Page *page_at(int index) const;
+    // The page at `index` (nullptr out of range), built now if it was not
+    // yet: the window builds the dashboard and the analytics page (the log
+    // pane) with itself, every other page when it is first shown or asked for.
+    Page *page_at(int index);
+    // The page at `index` if it was built; nullptr otherwise.
+    Page *built_page(int index) const;
 
     // A balloon on the tray icon (nothing is seen where there is no tray).
     void show_tray_message(const QString &title, const QString &text,
@@ -170,6 +176,8 @@ protected:
 private:
     void setup_ui();
     void _connect_pages();
+    // Builds the page at `index` into its place in the stack (see page_at).
+    void build_page(int index);
     QFrame *_create_sidebar();
     void _setup_header_content(QHBoxLayout *layout);
     void _apply_stored_geometry();
@@ -224,6 +232,10 @@ private:
     GoalsPage *goals = nullptr;
     RulesPage *rules = nullptr;
     ProjectsPage *projects = nullptr;
+
+    // The task under manual tracking, for the boards built later.
+    std::optional<std::int64_t> active_task_;
+    bool tasks_cache_pending_ = false;
 
     // The tracker thread and its polling worker.
     QThread *thread = nullptr;

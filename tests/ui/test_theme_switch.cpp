@@ -52,11 +52,13 @@ private Q_SLOTS:
 namespace {
 
 // Every page of a window with sessions and tasks stored, each chosen once
-// and grabbed; `switches` theme switches are made after every page was built.
-std::vector<QImage> grab_pages(bool start_dark, int switches)
+// and grabbed; `switches` theme switches are made after every page was built
+// or, `lazy`, before any page but the first two was built.
+std::vector<QImage> grab_pages(bool start_dark, int switches, bool lazy = false)
 {
     ShellWindow::Options options;
     options.real_storage = true;
+    options.lazy_pages = lazy;
     options.configure = [start_dark](ConfigManager &config) { config.set_is_dark_theme(start_dark); };
     ShellWindow w(options);
     const QString today = w.fakes.clock.now().date().toString("yyyy-MM-dd");
@@ -72,7 +74,7 @@ std::vector<QImage> grab_pages(bool start_dark, int switches)
             QTest::qWait(20);
         }
     };
-    for (int page = 0; page < ShellActions::PAGE_COUNT; ++page) {
+    for (int page = 0; page < (lazy ? 0 : ShellActions::PAGE_COUNT); ++page) {
         w.window->on_menu_click(page);
         settle();
     }
@@ -94,23 +96,26 @@ std::vector<QImage> grab_pages(bool start_dark, int switches)
 } // namespace
 
 // A switch restyles every widget: after one, each page shows exactly what a
-// window started in the new look shows, the boards' cards too.
+// window started in the new look shows, the boards' cards too, and so does a
+// page first built after the switch.
 void TestThemeSwitch::switched_pages_look_as_started_in_that_look()
 {
     QStringList differing;
     for (const bool dark : {true, false}) {
         const std::vector<QImage> started = grab_pages(dark, 0);
-        const std::vector<QImage> switched = grab_pages(!dark, 1);
-        QCOMPARE(switched.size(), started.size());
-        for (std::size_t page = 0; page < started.size(); ++page) {
-            const QString name = QStringLiteral("%1-%2").arg(dark ? "dark" : "light").arg(page);
-            // THEME_SHOTS names a folder that receives both pictures of each page.
-            if (const QString dir = qEnvironmentVariable("THEME_SHOTS"); !dir.isEmpty()) {
-                started[page].save(dir + QLatin1Char('/') + name + QStringLiteral("-started.png"));
-                switched[page].save(dir + QLatin1Char('/') + name + QStringLiteral("-switched.png"));
+        for (const bool lazy : {false, true}) {
+            const std::vector<QImage> switched = grab_pages(!dark, 1, lazy);
+            QCOMPARE(switched.size(), started.size());
+            for (std::size_t page = 0; page < started.size(); ++page) {
+                const QString name = QStringLiteral("%1-%2%3").arg(dark ? "dark" : "light").arg(page).arg(lazy ? "-built-later" : "");
+                // THEME_SHOTS names a folder that receives both pictures of each page.
+                if (const QString dir = qEnvironmentVariable("THEME_SHOTS"); !dir.isEmpty()) {
+                    started[page].save(dir + QLatin1Char('/') + name + QStringLiteral("-started.png"));
+                    switched[page].save(dir + QLatin1Char('/') + name + QStringLiteral("-switched.png"));
+                }
+                if (started[page] != switched[page])
+                    differing << name;
             }
-            if (started[page] != switched[page])
-                differing << name;
         }
     }
     QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QStringLiteral(", "))));
