@@ -54,7 +54,7 @@ struct SessionRecord;
 // The one main window: a frame of a fixed-width sidebar, a header strip and a
 // stack of eight pages, and the wiring of the tracker thread. Each page is a
 // class of its own (src/ui/pages/) built on the application context; the
-// window holds them by pointer.
+// window holds them by pointer and builds each when it is first wanted.
 //
 // The window's widgets and services are its own: pages, dialogs and the shell
 // helpers reach the frame through AppContext::shell() (ShellActions, which the

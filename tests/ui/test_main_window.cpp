@@ -116,8 +116,11 @@ void TestMainWindow::pages_are_built_when_first_wanted()
     // Before the boards exist: a task is stored (the engine's copy of the
     // tasks follows) and tracked by hand (the boards show it when built).
     const std::int64_t id = w.storage->add_task(QStringLiteral("Ранняя"), QString(), QStringLiteral("early"), 0);
-    QTRY_VERIFY(std::any_of(w.engine->active_tasks_cache().begin(), w.engine->active_tasks_cache().end(),
-                            [&](const TrackerTask &t) { return t.id == id; }));
+    const auto engine_knows = [&] {
+        const std::vector<TrackerTask> cached = w.engine->active_tasks_cache();
+        return std::any_of(cached.begin(), cached.end(), [&](const TrackerTask &t) { return t.id == id; });
+    };
+    QTRY_VERIFY(engine_knows());
     win._on_task_play_toggled(int(id), QStringLiteral("early"), QStringLiteral("Ранняя"), QString(), true);
 
     for (int i = MainWindow::PAGE_GOALS; i < MainWindow::PAGE_COUNT; ++i) {

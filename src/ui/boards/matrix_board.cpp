@@ -12,6 +12,7 @@
 #include "ui/boards/task_fields.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
+#include "utils/setting_keys.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -91,7 +92,7 @@ MatrixBoardWidget::MatrixBoardWidget(AppContext &context, QWidget *parent)
     // The cards show the time tracked on each task (a stored session may
     // change it) and urgency counts from today with the threshold setting.
     freshness_ = new PageFreshness(context_, PageFreshness::sessions | PageFreshness::tasks,
-                                   {QStringLiteral("urgency_threshold_days")}, this);
+                                   {QString::fromLatin1(setting_keys::urgency_threshold_days)}, this);
 }
 
 void MatrixBoardWidget::_setup_ui()

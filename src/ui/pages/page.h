@@ -5,9 +5,9 @@
 class AppContext;
 struct ColorTable;
 
-// One page of the main window's page stack. The window builds each page once,
-// holds it by pointer and talks to it only through these hooks and the few
-// operations of the concrete page classes. A page reaches the services, the
+// One page of the main window's page stack. The window builds each page once
+// (when it is first wanted), holds it by pointer and talks to it only through
+// these hooks and the few operations of the concrete page classes. A page reaches the services, the
 // frame (context().shell()) and the change signals through its context, and
 // never the window itself; see docs/architecture.md.
 class Page : public QWidget
