@@ -41,7 +41,7 @@ void MainWindow::toggle_theme()
     // once so that the next start opens in it.
     dashboard->set_dark_timelines(dark);
     config->set_is_dark_theme(dark);
-    // The pages off screen let go of what they make anew in the new look.
+    // The pages let go of what they make anew in the new look.
     for (int i = 0; i < PAGE_COUNT; ++i)
         if (Page *page = built_page(i))
             page->before_look_change();

@@ -205,10 +205,8 @@ void KanbanBoardWidget::update_colors(const ColorTable &colors)
         stale_ = true;
 }
 
-void KanbanBoardWidget::drop_cards_while_hidden()
+void KanbanBoardWidget::drop_cards()
 {
-    if (isVisible())
-        return;
     for (const auto &[status, list] : lists)
         card_list::drop(list);
     stale_ = true;

@@ -172,9 +172,9 @@ void MatrixBoardWidget::update_colors(const ColorTable &colors)
         stale_ = true;
 }
 
-void MatrixBoardWidget::drop_cards_while_hidden()
+void MatrixBoardWidget::drop_cards()
 {
-    if (!loaded_ || isVisible())
+    if (!loaded_)
         return;
     for (const auto &[id, list] : lists)
         card_list::drop(list);

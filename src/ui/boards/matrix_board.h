@@ -73,9 +73,9 @@ public:
     void request_rebuild();
     // The look changed: restyles the frames and makes the cards anew.
     void update_colors(const ColorTable &colors);
-    // Off screen, the cards go at once; the board makes them anew when it
-    // shows again. Nothing while the board is on screen.
-    void drop_cards_while_hidden();
+    // The cards go at once (before a change of the look, which makes them
+    // anew): the board makes them again in update_colors or when it shows.
+    void drop_cards();
     // The style sheets of the title, frames, labels and lines, nothing rebuilt.
     void apply_theme_colors();
 

@@ -24,7 +24,7 @@ void MatrixPage::on_page_selected()
 
 void MatrixPage::before_look_change()
 {
-    matrix_board->drop_cards_while_hidden();
+    matrix_board->drop_cards();
 }
 
 void MatrixPage::update_colors(const ColorTable &colors)

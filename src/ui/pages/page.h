@@ -23,9 +23,9 @@ public:
     virtual void set_dark_charts(bool is_dark) { Q_UNUSED(is_dark); }
     // The look changed: restyle what the page styles itself from the table.
     virtual void update_colors(const ColorTable &colors) { Q_UNUSED(colors); }
-    // The look is about to change: a page not on screen may let go of what
-    // it makes anew in the new look anyway, so that restyling the
-    // application does not restyle it first.
+    // The look is about to change: a page may let go of what it makes anew
+    // in the new look anyway (update_colors, or its next showing), so that
+    // restyling the application does not restyle it first.
     virtual void before_look_change() {}
 
     AppContext &context() const { return context_; }

@@ -25,7 +25,7 @@ void TasksPage::on_page_selected()
 
 void TasksPage::before_look_change()
 {
-    board_->drop_cards_while_hidden();
+    board_->drop_cards();
 }
 
 void TasksPage::update_colors(const ColorTable &colors)
