@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -59,17 +60,27 @@ struct Setup : DashboardWorld
         open_storage(kPassword);
         const QString today_str = today.toString(QStringLiteral("yyyy-MM-dd"));
         const auto stored_today = [&] { return storage->get_log_for_period(today_str, today_str, 100000).size(); };
-        SyntheticYear extra;
-        extra.days = 1;
-        extra.last_day = today;
-        extra.sessions = 2000 - static_cast<int>(stored_today());
-        extra.tasks = 0;
-        extra.finished_tasks = 0;
-        extra.seed = 77;
-        SyntheticSessions more(extra);
-        SessionRecord r;
-        while (more.next(r))
-            storage->add_session_data(r);
+        // Today's day of the history is filled up to 2,000 sessions; the
+        // synthetic days run on past midnight, so only the sessions that end
+        // today count, and further days of other seeds follow until enough did.
+        int missing = 2000 - static_cast<int>(stored_today());
+        for (std::uint64_t seed = 77; missing > 0; ++seed) {
+            SyntheticYear extra;
+            extra.days = 1;
+            extra.last_day = today;
+            extra.sessions = missing;
+            extra.tasks = 0;
+            extra.finished_tasks = 0;
+            extra.seed = seed;
+            SyntheticSessions more(extra);
+            SessionRecord r;
+            while (missing > 0 && more.next(r)) {
+                if (r.date_str != today_str)
+                    continue;
+                storage->add_session_data(r);
+                --missing;
+            }
+        }
         storage->flush();
         today_rows = stored_today();
 

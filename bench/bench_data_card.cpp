@@ -68,6 +68,13 @@ public:
     {
         return QMessageBox::Yes;
     }
+    // The deletion's warning is written in markup.
+    Button rich_box(QWidget *, QMessageBox::Icon, const QString &, const QString &html, Buttons buttons,
+                    Button) override
+    {
+        last = html;
+        return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    }
     std::optional<QString> text(QWidget *, const QString &, const QString &, const QString &,
                                 QLineEdit::EchoMode) override
     {

@@ -6,12 +6,14 @@
 // event loop is idle. A reload that runs off the GUI thread is not counted
 // here; its arrival is timed apart (`analytics / after a change`: the
 // selection after a stored session, and `analytics / reload arrives`: the
-// fill of the table when the background read answers).
+// fill of the table when the background read answers; the same for the
+// boards after a task was renamed).
 //
 // Baseline in the same run: a window of the same size whose page stack
 // switches between a label and a 30 x 5 table. Target: 16 ms (one frame).
 #include "core/data_manager.h"
 #include "core/session_record.h"
+#include "core/storage/task_store.h"
 #include "support/gui_bench_main.h"
 #include "support/year_window.h"
 #include "ui/app_context.h"
@@ -175,6 +177,45 @@ void BM_AnalyticsAfterChange(benchmark::State &state)
     state.counters["arrival_ms"] = median_of(arrival);
 }
 
+// A board page chosen after one task was renamed (each time anew): the
+// selection and the events it queued, then (apart) the GUI thread's share of
+// whatever the selection left to arrive from the background.
+void BM_BoardAfterChange(benchmark::State &state)
+{
+    YearWindow &w = the_window();
+    const int page = int(state.range(0));
+    TaskStore *store = w.context->tasks();
+    const std::vector<TaskRecord> tasks = store->get_all_tasks_with_time();
+    const auto open = std::find_if(tasks.begin(), tasks.end(), [](const TaskRecord &t) { return t.status != "done"; });
+    std::vector<double> selection, arrival;
+    int n = 0;
+    for (auto _ : state) {
+        w.window->on_menu_click(ShellActions::PAGE_DASHBOARD);
+        drain_jobs(w);
+        TaskDetails details;
+        details.title = open->title + QStringLiteral(" (%1)").arg(++n);
+        store->update_task_details(open->id, details, true);
+        drain_jobs(w); // tasksChanged reaches the pages
+        const auto t0 = std::chrono::steady_clock::now();
+        w.window->on_menu_click(page);
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        secs += settle();
+        selection.push_back(secs * 1000);
+        state.SetIterationTime(secs);
+        double gui = 0;
+        for (int i = 0; i < 400 && w.context->jobs().running() > 0; ++i) {
+            QThread::msleep(2);
+            gui += settle();
+        }
+        gui += settle();
+        arrival.push_back(gui * 1000);
+    }
+    medians()[std::string(page_name(page)) + " / after a change"] = median_of(selection);
+    medians()[std::string(page_name(page)) + " / reload arrives"] = median_of(arrival);
+    state.counters["selection_ms"] = median_of(selection);
+    state.counters["arrival_ms"] = median_of(arrival);
+}
+
 // A window of the same size with a page stack of a label and a 30 x 5 table.
 void BM_BareStackSwitch(benchmark::State &state)
 {
@@ -214,6 +255,14 @@ BENCHMARK(BM_Switch)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyticsAfterChange)->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardAfterChange)
+    ->ArgName("page")
+    ->Arg(ShellActions::PAGE_TASKS)
+    ->Arg(ShellActions::PAGE_MATRIX)
+    ->Arg(ShellActions::PAGE_GANTT)
+    ->Iterations(kIterations)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void print_table()
 {

@@ -105,7 +105,12 @@ void timed(benchmark::State &state, const std::string &name, bool with_events, B
     keep_median(state, medians(), name, std::move(ms));
 }
 
-const char *page_name(int page) { return page == ShellActions::PAGE_ANALYTICS ? "analytics" : "dashboard"; }
+const char *page_name(int page)
+{
+    static const char *const names[] = {"dashboard", "analytics", "goals", "rules",
+                                        "projects",  "tasks",     "matrix", "gantt"};
+    return names[page];
+}
 
 void BM_ToggleTheme(benchmark::State &state)
 {
@@ -141,7 +146,7 @@ void BM_JournalReload(benchmark::State &state)
 BENCHMARK(BM_LookAlone)->ArgName("page")->Arg(ShellActions::PAGE_DASHBOARD)->Arg(ShellActions::PAGE_ANALYTICS)
     ->Iterations(kThemeIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalReload)->Iterations(kThemeIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToggleTheme)->ArgName("page")->Arg(ShellActions::PAGE_DASHBOARD)->Arg(ShellActions::PAGE_ANALYTICS)
+BENCHMARK(BM_ToggleTheme)->ArgName("page")->Arg(ShellActions::PAGE_DASHBOARD)->Arg(ShellActions::PAGE_ANALYTICS)->Arg(ShellActions::PAGE_TASKS)
     ->Iterations(kThemeIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------------ local API
@@ -224,6 +229,7 @@ void print_table()
     const Row rows[] = {
         {"toggle_theme / dashboard", "look alone / dashboard", 200.0},
         {"toggle_theme / analytics", "look alone / analytics", 400.0},
+        {"toggle_theme / tasks", "look alone / dashboard", 200.0},
         {"toggle_theme / analytics", "journal reload / analytics", 400.0},
         {"API start / frame", "API start / server alone", 50.0},
         {"API stop / frame", "API stop / server alone", 50.0},

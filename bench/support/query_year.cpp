@@ -330,7 +330,12 @@ QString cache_name(const SyntheticYear &year, const std::optional<QString> &pass
 QString cached_synthetic_database(const SyntheticYear &year, const std::optional<QString> &password)
 {
     const bool encrypted = password && !password->isEmpty();
-    const QDir cache(QStringLiteral(TEMPOVIA_BENCH_CACHE_DIR));
+    // TEMPOVIA_BENCH_CACHE names another folder (a fresh one, to time a run
+    // that makes every history anew).
+    const QString folder = qEnvironmentVariableIsEmpty("TEMPOVIA_BENCH_CACHE")
+                               ? QStringLiteral(TEMPOVIA_BENCH_CACHE_DIR)
+                               : qEnvironmentVariable("TEMPOVIA_BENCH_CACHE");
+    const QDir cache(folder);
     if (!cache.mkpath(QStringLiteral(".")))
         throw std::runtime_error("cannot create the benchmark cache folder");
     const QString target = cache.filePath(cache_name(year, password));

@@ -204,45 +204,31 @@ void MainWindow::setup_ui()
     pages = new QStackedWidget(content_area);
     pages->setObjectName(QStringLiteral("pages"));
 
-    // Built in this order (the Kanban board loads its tasks as it is built);
-    // stacked in index order below.
+    // The dashboard shows first; the analytics page holds the log pane. The
+    // other pages are built when they are first wanted (build_page): their
+    // places in the stack hold empty widgets until then.
     dashboard = new DashboardPage(context_);
     page_dash = _create_scrollable_page(dashboard);
-
-    page_tasks = new TasksPage(context_);
-    connect(page_tasks, &TasksPage::task_play_state_changed, this, &MainWindow::_on_task_play_toggled);
-    page_matrix = new MatrixPage(context_);
-    connect(page_matrix, &MatrixPage::task_play_state_changed, this, &MainWindow::_on_task_play_toggled);
-    page_gantt = new GanttPage(context_);
-    connect(page_gantt, &GanttPage::task_play_requested, this, &MainWindow::_on_task_play_toggled);
-
     analytics = new AnalyticsPage(context_);
     page_analytics = _create_scrollable_page(analytics);
-    goals = new GoalsPage(context_);
-    page_goals = _create_scrollable_page(goals);
-    rules = new RulesPage(context_);
-    page_rules = _create_scrollable_page(rules);
-    projects = new ProjectsPage(context_);
-    page_projects = _create_scrollable_page(projects);
-
-    for (QWidget *page : std::initializer_list<QWidget *>{page_dash, page_analytics, page_goals,
-                                                          page_rules, page_projects, page_tasks,
-                                                          page_matrix, page_gantt})
-        pages->addWidget(page);
+    pages->addWidget(page_dash);
+    pages->addWidget(page_analytics);
+    for (int i = PAGE_ANALYTICS + 1; i < PAGE_COUNT; ++i) {
+        auto *placeholder = new QWidget;
+        placeholder->setObjectName(QStringLiteral("page_placeholder"));
+        pages->addWidget(placeholder);
+    }
     pages->setCurrentIndex(PAGE_DASHBOARD);
 
     content_layout->addWidget(pages);
     central_layout->addWidget(content_area);
 
     _connect_pages();
-
-    // The custom-painted charts are created dark; give them the look in force.
-    for (int i = 0; i < PAGE_COUNT; ++i)
-        page_at(i)->set_dark_charts(context_.is_dark());
 }
 
-// What the pages reach of each other once all are built: the game layer and
-// the limit alerts, the dashboard's drill-downs into the journal.
+// What the pages reach of each other: the game layer and the limit alerts,
+// the dashboard's drill-downs into the journal (the pages built later are
+// wired as they are built, see build_page).
 void MainWindow::_connect_pages()
 {
     // The game layer fills the dashboard's strip and the sidebar's rank line;
@@ -252,7 +238,6 @@ void MainWindow::_connect_pages()
     achievements->set_rank_label(lbl_rank);
     limit_alerts = new CategoryLimitAlerts(context_, this);
     dashboard->set_gamification(achievements, limit_alerts);
-    goals->set_limit_alerts(limit_alerts);
 
     // The dashboard's drill-downs open the journal; Today chosen again runs
     // the pass on the last record.
@@ -264,9 +249,81 @@ void MainWindow::_connect_pages()
             update_dashboard(stats);
         }
     });
+
+    // The custom-painted charts are created dark; give them the look in force.
+    dashboard->set_dark_charts(context_.is_dark());
+    analytics->set_dark_charts(context_.is_dark());
+
+    // Until the Kanban board is built, the engine's copy of the tasks follows
+    // storage's changes from here (the board does it once it exists).
+    connect(&context_, &AppContext::tasksChanged, this, [this] {
+        if (page_tasks || tasks_cache_pending_)
+            return;
+        tasks_cache_pending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                tasks_cache_pending_ = false;
+                if (!page_tasks)
+                    tracker->update_tasks_cache();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-Page *MainWindow::page_at(int index) const
+Page *MainWindow::page_at(int index)
+{
+    if (index < 0 || index >= PAGE_COUNT)
+        return nullptr;
+    if (!built_page(index))
+        build_page(index);
+    return built_page(index);
+}
+
+void MainWindow::build_page(int index)
+{
+    QWidget *slot = nullptr;
+    Page *page = nullptr;
+    switch (index) {
+    case PAGE_GOALS:
+        page = goals = new GoalsPage(context_);
+        goals->set_limit_alerts(limit_alerts);
+        slot = page_goals = _create_scrollable_page(goals);
+        break;
+    case PAGE_RULES:
+        page = rules = new RulesPage(context_);
+        slot = page_rules = _create_scrollable_page(rules);
+        break;
+    case PAGE_PROJECTS:
+        page = projects = new ProjectsPage(context_);
+        slot = page_projects = _create_scrollable_page(projects);
+        break;
+    case PAGE_TASKS:
+        slot = page = page_tasks = new TasksPage(context_);
+        connect(page_tasks, &TasksPage::task_play_state_changed, this, &MainWindow::_on_task_play_toggled);
+        page_tasks->set_active_task(active_task_);
+        break;
+    case PAGE_MATRIX:
+        slot = page = page_matrix = new MatrixPage(context_);
+        connect(page_matrix, &MatrixPage::task_play_state_changed, this, &MainWindow::_on_task_play_toggled);
+        page_matrix->set_active_task(active_task_);
+        break;
+    case PAGE_GANTT:
+        slot = page = page_gantt = new GanttPage(context_);
+        connect(page_gantt, &GanttPage::task_play_requested, this, &MainWindow::_on_task_play_toggled);
+        break;
+    default: return;
+    }
+    page->set_dark_charts(context_.is_dark());
+    QWidget *placeholder = pages->widget(index);
+    const int current = pages->currentIndex();
+    pages->insertWidget(index, slot);
+    pages->removeWidget(placeholder);
+    delete placeholder;
+    pages->setCurrentIndex(current);
+}
+
+Page *MainWindow::built_page(int index) const
 {
     switch (index) {
     case PAGE_DASHBOARD: return dashboard;
@@ -279,6 +336,11 @@ Page *MainWindow::page_at(int index) const
     case PAGE_GANTT: return page_gantt;
     default: return nullptr;
     }
+}
+
+QString MainWindow::separator_sheet(const ColorTable &colors)
+{
+    return QStringLiteral("color: ") + colors.border + QStringLiteral("; margin: 10px 15px;");
 }
 
 QString MainWindow::logo_html(const ColorTable &colors)
@@ -328,11 +390,11 @@ QFrame *MainWindow::_create_sidebar()
         layout->addWidget(button);
     }
 
-    auto *separator = new QFrame(frame);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setStyleSheet(QStringLiteral("color: ") + context_.colors().border
-                             + QStringLiteral("; margin: 10px 15px;"));
-    layout->addWidget(separator);
+    sidebar_separator = new QFrame(frame);
+    sidebar_separator->setObjectName(QStringLiteral("sidebar_separator"));
+    sidebar_separator->setFrameShape(QFrame::HLine);
+    sidebar_separator->setStyleSheet(separator_sheet(context_.colors()));
+    layout->addWidget(sidebar_separator);
 
     btn_support = new QPushButton(QStringLiteral("Поддержка"), frame);
     btn_support->setObjectName(QStringLiteral("nav_btn"));
@@ -428,6 +490,7 @@ QScrollArea *MainWindow::_create_scrollable_page(QWidget *content)
 
 void MainWindow::on_menu_click(int index)
 {
+    // Built here when it is first chosen.
     Page *page = page_at(index);
     if (!page)
         return;
@@ -458,7 +521,8 @@ void MainWindow::open_page(int index)
 
 void MainWindow::reload_page(int index)
 {
-    if (Page *page = page_at(index))
+    // A page not built yet reads everything when it is first shown.
+    if (Page *page = built_page(index))
         page->on_page_selected();
 }
 

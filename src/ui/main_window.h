@@ -9,7 +9,9 @@
 
 #include "ui/shell_actions.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class Achievements;
 class AnalyticsPage;
@@ -52,7 +54,7 @@ struct SessionRecord;
 // The one main window: a frame of a fixed-width sidebar, a header strip and a
 // stack of eight pages, and the wiring of the tracker thread. Each page is a
 // class of its own (src/ui/pages/) built on the application context; the
-// window holds them by pointer.
+// window holds them by pointer and builds each when it is first wanted.
 //
 // The window's widgets and services are its own: pages, dialogs and the shell
 // helpers reach the frame through AppContext::shell() (ShellActions, which the
@@ -82,14 +84,20 @@ public:
     static QScrollArea *_create_scrollable_page(QWidget *content);
     // The logo's rich text with the accent colour of `colors`.
     static QString logo_html(const ColorTable &colors);
+    // The sheet of the sidebar's line above "Поддержка" in the look of `colors`.
+    static QString separator_sheet(const ColorTable &colors);
 
     AppContext &context() const { return context_; }
 
     // The log pane keeps this many of the newest lines.
     static constexpr int LOG_PANE_MAX_LINES = 500;
 
-    // The page at `index` as the frame sees it (nullptr out of range).
-    Page *page_at(int index) const;
+    // The page at `index` (nullptr out of range), built now if it was not
+    // yet: the window builds the dashboard and the analytics page (the log
+    // pane) with itself, every other page when it is first shown or asked for.
+    Page *page_at(int index);
+    // The page at `index` if it was built; nullptr otherwise.
+    Page *built_page(int index) const;
 
     // A balloon on the tray icon (nothing is seen where there is no tray).
     void show_tray_message(const QString &title, const QString &text,
@@ -168,6 +176,8 @@ protected:
 private:
     void setup_ui();
     void _connect_pages();
+    // Builds the page at `index` into its place in the stack (see page_at).
+    void build_page(int index);
     QFrame *_create_sidebar();
     void _setup_header_content(QHBoxLayout *layout);
     void _apply_stored_geometry();
@@ -193,6 +203,7 @@ private:
     QLabel *logo_label = nullptr;
     QLabel *lbl_rank = nullptr;
     QButtonGroup *menu_group = nullptr; // the eight navigation buttons, ids = page indices
+    QFrame *sidebar_separator = nullptr;
     QPushButton *btn_support = nullptr;
 
     // Header.
@@ -221,6 +232,10 @@ private:
     GoalsPage *goals = nullptr;
     RulesPage *rules = nullptr;
     ProjectsPage *projects = nullptr;
+
+    // The task under manual tracking, for the boards built later.
+    std::optional<std::int64_t> active_task_;
+    bool tasks_cache_pending_ = false;
 
     // The tracker thread and its polling worker.
     QThread *thread = nullptr;

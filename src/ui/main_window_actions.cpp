@@ -41,17 +41,23 @@ void MainWindow::toggle_theme()
     // once so that the next start opens in it.
     dashboard->set_dark_timelines(dark);
     config->set_is_dark_theme(dark);
+    // The pages let go of what they make anew in the new look.
+    for (int i = 0; i < PAGE_COUNT; ++i)
+        if (Page *page = built_page(i))
+            page->before_look_change();
     // Style, palette and the global style sheet of the whole application.
     context_.set_theme(dark);
     const ColorTable &colors = context_.colors();
     // The other custom-painted charts carry their own palettes.
     for (int i = 0; i < PAGE_COUNT; ++i)
-        page_at(i)->set_dark_charts(dark);
+        if (Page *page = built_page(i))
+            page->set_dark_charts(dark);
     // The boards and the Gantt page restyle their frames and reload their
     // content; the dashboard re-colours its live card and its insights.
-    page_tasks->update_colors(colors);
-    page_matrix->update_colors(colors);
-    page_gantt->update_colors(colors);
+    // (Pages built later are made in the look in force.)
+    for (Page *page : std::initializer_list<Page *>{page_tasks, page_matrix, page_gantt})
+        if (page)
+            page->update_colors(colors);
     dashboard->update_colors(colors);
     dashboard->update_heatmap();
     // The badges and the rank line (Achievements), the projects page and the
@@ -61,6 +67,8 @@ void MainWindow::toggle_theme()
     // statistics.
     if (logo_label)
         logo_label->setText(logo_html(colors));
+    if (sidebar_separator)
+        sidebar_separator->setStyleSheet(separator_sheet(colors));
     // The header's buttons styled with the look they were built in: the
     // theme button's ring and the focus button's red follow.
     const ColorTable &other = dark ? ThemeColors::LIGHT : ThemeColors::DARK;

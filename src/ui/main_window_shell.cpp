@@ -59,7 +59,10 @@ void MainWindow::_setup_shell()
     exit_sequence->hide_window = [this] { hide(); };
     // A training of the learnt classifier runs on to its end: its thread
     // is never destroyed while it runs.
-    exit_sequence->wait_training = [this](int wait_ms) { return rules->finish_training_before_exit(wait_ms); };
+    // (A training starts from the rules page only: none without it.)
+    exit_sequence->wait_training = [this](int wait_ms) {
+        return !rules || rules->finish_training_before_exit(wait_ms);
+    };
 }
 
 void MainWindow::show_tray_message(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
@@ -93,8 +96,11 @@ void MainWindow::_on_task_play_toggled(int task_id, const QString &keyword, cons
     }
     // The boards' marks of the tracked task; a changed mark rebuilds its board.
     const std::optional<std::int64_t> active = is_playing ? std::optional<std::int64_t>(task_id) : std::nullopt;
-    page_tasks->set_active_task(active);
-    page_matrix->set_active_task(active);
+    active_task_ = active;
+    if (page_tasks)
+        page_tasks->set_active_task(active);
+    if (page_matrix)
+        page_matrix->set_active_task(active);
 }
 
 void MainWindow::_save_geometry()

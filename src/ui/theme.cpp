@@ -4,7 +4,12 @@
 #include <QPalette>
 #include <QPointer>
 #include <QStyle>
+#include <QScrollBar>
 #include <QStyleFactory>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
 
 const ColorTable ThemeColors::DARK = {
     QStringLiteral("#020617"), QStringLiteral("#0f172a"), QStringLiteral("#1e293b"),
@@ -162,6 +167,36 @@ const ColorTable &apply_theme(QApplication &app, bool is_dark)
         palette.setColor(role, QColor(*value)); // all colour groups
     app.setPalette(palette);
 
-    app.setStyleSheet(build_style_sheet(colors));
+    // A new application sheet over the old one restyles each widget once for
+    // itself and once more for each of its parents (Qt repolishes every
+    // styled object together with all its children): a widget deep in the
+    // window is styled many times. Taken off first, the sheet style goes and
+    // the new one styles every widget once, as a window made in the new look.
+    const QString sheet = build_style_sheet(colors);
+    // Unstyled for that moment, scroll areas lay out with other sizes and
+    // their bars may move: each bar is put back where it stood.
+    std::vector<std::pair<QPointer<QScrollBar>, int>> positions;
+    const bool swap = !app.styleSheet().isEmpty() && app.styleSheet() != sheet;
+    if (swap) {
+        const QWidgetList widgets = QApplication::allWidgets();
+        for (QWidget *widget : widgets)
+            if (auto *bar = qobject_cast<QScrollBar *>(widget))
+                positions.emplace_back(bar, bar->value());
+        app.setStyleSheet(QString());
+    }
+    // Taking the sheet off leaves Fusion in place; should it have gone, it is
+    // put on again before the new sheet.
+    if (!fusion) {
+        fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+        app.setStyle(fusion);
+    }
+    app.setStyleSheet(sheet);
+    if (swap) {
+        // The layouts in the new look first, then the bars within their ranges.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const auto &[bar, value] : positions)
+            if (bar && bar->value() != value)
+                bar->setValue(value);
+    }
     return colors;
 }

@@ -50,6 +50,11 @@ ShellWindow::ShellWindow(const Options &options)
     context = std::make_unique<AppContext>(AppContext::Services{
         config.get(), engine.get(), storage.get(), classifier.get(), qobject_cast<QApplication *>(QCoreApplication::instance())});
     window = std::make_unique<MainWindow>(*context);
+    // Every page built at once, so that a test finds each page's widgets by
+    // name before it opens the page; a test of the lazy build asks for none.
+    if (!options.lazy_pages)
+        for (int i = 0; i < ShellActions::PAGE_COUNT; ++i)
+            window->page_at(i);
     QObject::connect(tray_manager(), &TrayManager::message_shown, window.get(),
                      [this](const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
                             int msecs) { balloons.push_back({title, text, icon, msecs}); });

@@ -47,6 +47,9 @@ struct ShellWindow
         bool real_classifier = false;
         // Runs before the window is built (the platform's state at start).
         std::function<void(EngineFakes &)> prepare_fakes = nullptr;
+        // Pages built as the program builds them (when first shown); by
+        // default the fixture builds them all with the window.
+        bool lazy_pages = false;
     };
 
     ShellWindow();

@@ -1,6 +1,10 @@
 #include "support/scripted_prompter.h"
 #include "support/shell_window.h"
 #include "ui/app_context.h"
+#include "core/tracker.h"
+#include "core/data_manager.h"
+#include "ui/boards/kanban_board.h"
+#include "ui/boards/matrix_board.h"
 #include "ui/main_window.h"
 #include "ui/pages/analytics_page.h"
 #include "ui/pages/dashboard_page.h"
@@ -27,6 +31,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -86,7 +91,60 @@ private Q_SLOTS:
     void log_pane_shows_text_as_text_data();
     void log_pane_shows_text_as_text();
     void shadow_and_scrollable_page();
+    void pages_are_built_when_first_wanted();
 };
+
+// The window builds the dashboard and the analytics page (the log pane) with
+// itself; every other page when it is first chosen, in its own place of the
+// stack, knowing what happened before it existed.
+void TestMainWindow::pages_are_built_when_first_wanted()
+{
+    ShellWindow::Options options;
+    options.real_storage = true;
+    options.lazy_pages = true;
+    ShellWindow w(options);
+    MainWindow &win = *w.window;
+    win.show();
+    auto *pages = win.findChild<QStackedWidget *>(QStringLiteral("pages"));
+    QCOMPARE(pages->count(), 8);
+    QVERIFY(win.built_page(MainWindow::PAGE_DASHBOARD));
+    QVERIFY(win.built_page(MainWindow::PAGE_ANALYTICS));
+    for (int i = MainWindow::PAGE_GOALS; i < MainWindow::PAGE_COUNT; ++i)
+        QVERIFY2(!win.built_page(i), qPrintable(QString::number(i)));
+    QVERIFY(!win.findChild<TasksPage *>());
+
+    // Before the boards exist: a task is stored (the engine's copy of the
+    // tasks follows) and tracked by hand (the boards show it when built).
+    const std::int64_t id = w.storage->add_task(QStringLiteral("Ранняя"), QString(), QStringLiteral("early"), 0);
+    const auto engine_knows = [&] {
+        const std::vector<TrackerTask> cached = w.engine->active_tasks_cache();
+        return std::any_of(cached.begin(), cached.end(), [&](const TrackerTask &t) { return t.id == id; });
+    };
+    QTRY_VERIFY(engine_knows());
+    win._on_task_play_toggled(int(id), QStringLiteral("early"), QStringLiteral("Ранняя"), QString(), true);
+
+    for (int i = MainWindow::PAGE_GOALS; i < MainWindow::PAGE_COUNT; ++i) {
+        QTest::mouseClick(w.menu_group()->button(i), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        Page *page = win.built_page(i);
+        QVERIFY(page);
+        QCOMPARE(pages->count(), 8);
+        QCOMPARE(pages->currentIndex(), i);
+        auto *scroll = qobject_cast<QScrollArea *>(pages->currentWidget());
+        QCOMPARE(scroll ? scroll->widget() : pages->currentWidget(), static_cast<QWidget *>(page));
+        QCOMPARE(win.findChild<QLabel *>(QStringLiteral("page_title"))->text(), MainWindow::page_titles().at(i));
+        QVERIFY(page->isVisible());
+    }
+    QVERIFY(!win.findChild<QWidget *>(QStringLiteral("page_placeholder")));
+    auto *tasks = qobject_cast<TasksPage *>(win.built_page(MainWindow::PAGE_TASKS));
+    auto *matrix = qobject_cast<MatrixPage *>(win.built_page(MainWindow::PAGE_MATRIX));
+    QCOMPARE(tasks->board()->active_task_id(), std::optional<std::int64_t>(id));
+    QCOMPARE(matrix->board()->active_task_id(), std::optional<std::int64_t>(id));
+    // Chosen again: the same page object.
+    Page *goals = win.built_page(MainWindow::PAGE_GOALS);
+    QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_GOALS), Qt::LeftButton);
+    QCOMPARE(win.built_page(MainWindow::PAGE_GOALS), goals);
+}
 
 void TestMainWindow::frame_and_page_stack()
 {

@@ -22,6 +22,7 @@
 #include "utils/config_manager.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -45,7 +46,80 @@ private Q_SLOTS:
     void the_steps_run_in_their_order();
     void painted_charts_start_in_the_stored_look_data();
     void painted_charts_start_in_the_stored_look();
+    void switched_pages_look_as_started_in_that_look();
 };
+
+namespace {
+
+// Every page of a window with sessions and tasks stored, each chosen once
+// and grabbed; `switches` theme switches are made after every page was built
+// or, `lazy`, before any page but the first two was built.
+std::vector<QImage> grab_pages(bool start_dark, int switches, bool lazy = false)
+{
+    ShellWindow::Options options;
+    options.real_storage = true;
+    options.lazy_pages = lazy;
+    options.configure = [start_dark](ConfigManager &config) { config.set_is_dark_theme(start_dark); };
+    ShellWindow w(options);
+    const QString today = w.fakes.clock.now().date().toString("yyyy-MM-dd");
+    w.storage->add_session_data(make_session_record(today + "T08:00:00", 600));
+    w.storage->flush();
+    for (int i = 0; i < 12; ++i)
+        w.storage->add_task(QStringLiteral("Задача %1").arg(i), i % 2 ? QStringLiteral("Сайт") : QString(),
+                            QStringLiteral("kw%1").arg(i), i % 3 ? 3600 : 0);
+    w.window->show();
+    const auto settle = [&w] {
+        for (int round = 0; round < 3; ++round) {
+            w.wait_for_jobs();
+            QTest::qWait(20);
+        }
+    };
+    for (int page = 0; page < (lazy ? 0 : ShellActions::PAGE_COUNT); ++page) {
+        w.window->on_menu_click(page);
+        settle();
+    }
+    for (int i = 0; i < switches; ++i) {
+        w.window->toggle_theme();
+        settle();
+    }
+    std::vector<QImage> shots;
+    for (int page = 0; page < ShellActions::PAGE_COUNT; ++page) {
+        w.window->on_menu_click(page);
+        settle();
+        shots.push_back(w.window->grab().toImage());
+    }
+    w.window->on_menu_click(ShellActions::PAGE_DASHBOARD);
+    settle();
+    return shots;
+}
+
+} // namespace
+
+// A switch restyles every widget: after one, each page shows exactly what a
+// window started in the new look shows, the boards' cards too, and so does a
+// page first built after the switch.
+void TestThemeSwitch::switched_pages_look_as_started_in_that_look()
+{
+    QStringList differing;
+    for (const bool dark : {true, false}) {
+        const std::vector<QImage> started = grab_pages(dark, 0);
+        for (const bool lazy : {false, true}) {
+            const std::vector<QImage> switched = grab_pages(!dark, 1, lazy);
+            QCOMPARE(switched.size(), started.size());
+            for (std::size_t page = 0; page < started.size(); ++page) {
+                const QString name = QStringLiteral("%1-%2%3").arg(dark ? "dark" : "light").arg(page).arg(lazy ? "-built-later" : "");
+                // THEME_SHOTS names a folder that receives both pictures of each page.
+                if (const QString dir = qEnvironmentVariable("THEME_SHOTS"); !dir.isEmpty()) {
+                    started[page].save(dir + QLatin1Char('/') + name + QStringLiteral("-started.png"));
+                    switched[page].save(dir + QLatin1Char('/') + name + QStringLiteral("-switched.png"));
+                }
+                if (started[page] != switched[page])
+                    differing << name;
+            }
+        }
+    }
+    QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QStringLiteral(", "))));
+}
 
 void TestThemeSwitch::insights_lose_every_inline_colour()
 {

@@ -4,6 +4,7 @@
 #include "core/tracker.h"
 #include "ui/app_context.h"
 #include "ui/boards/board_actions.h"
+#include "ui/boards/card_list.h"
 #include "ui/boards/kanban_list.h"
 #include "ui/boards/task_actions.h"
 #include "ui/page_freshness.h"
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -203,6 +205,13 @@ void KanbanBoardWidget::update_colors(const ColorTable &colors)
         stale_ = true;
 }
 
+void KanbanBoardWidget::drop_cards()
+{
+    for (const auto &[status, list] : lists)
+        card_list::drop(list);
+    stale_ = true;
+}
+
 void KanbanBoardWidget::apply_theme_colors()
 {
     for (QFrame *frame : col_frames)
@@ -240,39 +249,41 @@ void KanbanBoardWidget::reload_board()
     rebuild_pending_ = false;
     stale_ = false;
     freshness_->mark_read();
-    for (const auto &[status, list] : lists)
-        list->clear(); // the cards go with their items (deleted later)
 
     TaskStore *store = context_.tasks();
     tasks_ = store ? store->get_all_tasks_with_time() : std::vector<TaskRecord>{};
     const QString filter = filter_project->currentText();
     const LocalDateTime now = context_.clock().now();
+    // Each column's cards in storage's order; the cards whose content did
+    // not change are kept (card_list).
+    std::map<QString, std::vector<const TaskRecord *>> shown;
     for (const TaskRecord &task : tasks_) {
-        const auto list_it = lists.find(task.status);
-        if (list_it == lists.end())
+        if (lists.find(task.status) == lists.end())
             continue; // a status of no column
         // A task without a project shows under "Все проекты" only.
         if (filter != kAllProjects && task.project != filter)
             continue;
-        const bool is_active = active_task_id_ && *active_task_id_ == task.id;
-        // Made in its list's viewport, where setItemWidget puts it: moved
-        // there afterwards, it would be styled a second time.
-        auto *card = new TaskCard(task, *colors_, is_active, now, list_it->second->viewport());
-        // Queued: the card's own click has ended before the board asks a
-        // question or drops the card in a rebuild.
-        connect(card, &TaskCard::delete_requested, this, &KanbanBoardWidget::delete_task, Qt::QueuedConnection);
-        connect(card, &TaskCard::play_toggled, this, &KanbanBoardWidget::toggle_play, Qt::QueuedConnection);
-        connect(card, &TaskCard::edit_requested, this, &KanbanBoardWidget::edit_task, Qt::QueuedConnection);
-        KanbanListWidget *list = list_it->second;
-        auto *item = new QListWidgetItem(list);
-        item->setData(Qt::UserRole, QVariant::fromValue<qint64>(task.id));
-        // The row's name for screen readers: the card drawn over it has none.
-        item->setData(Qt::AccessibleTextRole, task.title);
-        list->setItemWidget(item, card);
-        // Styled in its place first, so that its size hint counts the fonts
-        // and borders of the sheets it now stands under.
-        card->ensurePolished();
-        item->setSizeHint(card->sizeHint());
+        shown[task.status].push_back(&task);
+    }
+    for (const auto &[status, list] : lists) {
+        const std::vector<const TaskRecord *> &column = shown[status];
+        std::vector<card_list::Entry> entries;
+        entries.reserve(column.size());
+        for (const TaskRecord *task : column) {
+            const bool is_active = active_task_id_ && *active_task_id_ == task->id;
+            entries.push_back({task->id, TaskCard::content_key(*task, *colors_, is_active, now), task->title});
+        }
+        card_list::fill(list, entries, [&](std::size_t i, QWidget *viewport) {
+            const TaskRecord &task = *column[i];
+            const bool is_active = active_task_id_ && *active_task_id_ == task.id;
+            auto *card = new TaskCard(task, *colors_, is_active, now, viewport);
+            // Queued: the card's own click has ended before the board asks a
+            // question or drops the card in a rebuild.
+            connect(card, &TaskCard::delete_requested, this, &KanbanBoardWidget::delete_task, Qt::QueuedConnection);
+            connect(card, &TaskCard::play_toggled, this, &KanbanBoardWidget::toggle_play, Qt::QueuedConnection);
+            connect(card, &TaskCard::edit_requested, this, &KanbanBoardWidget::edit_task, Qt::QueuedConnection);
+            return card;
+        });
     }
     _update_wip_mark();
 

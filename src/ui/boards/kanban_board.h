@@ -66,6 +66,9 @@ public:
     // The look changed: restyles the columns and makes the cards anew (when
     // the board shows, if it is not on screen).
     void update_colors(const ColorTable &colors);
+    // The cards go at once (before a change of the look, which makes them
+    // anew): the board makes them again in update_colors or when it shows.
+    void drop_cards();
     // The base style sheets on every column frame and header.
     void apply_theme_colors();
 

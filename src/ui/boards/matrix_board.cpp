@@ -4,12 +4,15 @@
 #include "core/tracker.h"
 #include "ui/app_context.h"
 #include "ui/boards/board_actions.h"
+#include "ui/boards/card_list.h"
 #include "ui/boards/matrix_list.h"
+#include "ui/page_freshness.h"
 #include "ui/boards/task_actions.h"
 #include "ui/boards/task_card.h"
 #include "ui/boards/task_fields.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
+#include "utils/setting_keys.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -17,6 +20,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -84,6 +89,10 @@ MatrixBoardWidget::MatrixBoardWidget(AppContext &context, QWidget *parent)
     apply_theme_colors();
     // Followed from the first reload on (see request_rebuild).
     connect(&context_, &AppContext::tasksChanged, this, &MatrixBoardWidget::request_rebuild);
+    // The cards show the time tracked on each task (a stored session may
+    // change it) and urgency counts from today with the threshold setting.
+    freshness_ = new PageFreshness(context_, PageFreshness::sessions | PageFreshness::tasks,
+                                   {QString::fromLatin1(setting_keys::urgency_threshold_days)}, this);
 }
 
 void MatrixBoardWidget::_setup_ui()
@@ -163,6 +172,15 @@ void MatrixBoardWidget::update_colors(const ColorTable &colors)
         stale_ = true;
 }
 
+void MatrixBoardWidget::drop_cards()
+{
+    if (!loaded_)
+        return;
+    for (const auto &[id, list] : lists)
+        card_list::drop(list);
+    stale_ = true;
+}
+
 void MatrixBoardWidget::request_rebuild()
 {
     if (!loaded_)
@@ -204,38 +222,63 @@ void MatrixBoardWidget::reload_matrix()
     loaded_ = true;
     rebuild_pending_ = false;
     stale_ = false;
-    for (const auto &[id, list] : lists)
-        list->clear(); // the cards go with their items (deleted later)
+    freshness_->mark_read();
 
     TaskStore *store = context_.tasks();
     tasks_ = store ? store->get_all_tasks_with_time() : std::vector<TaskRecord>{};
     const LocalDateTime now = context_.clock().now();
     const QDate today = now.date();
     const int days = context_.config().urgency_threshold_days();
-    for (const TaskRecord &task : tasks_) {
-        const std::optional<int> quadrant = quadrant_of(task, today, days);
-        if (!quadrant)
-            continue;
-        MatrixListWidget *list = lists.at(*quadrant);
-        const bool is_active = active_task_id_ && *active_task_id_ == task.id;
-        // Made in its list's viewport, where setItemWidget puts it: moved
-        // there afterwards, it would be styled a second time.
-        auto *card = new TaskCard(task, *colors_, is_active, now, list->viewport());
-        // Queued: the card's own click has ended before the board asks a
-        // question, opens a form or drops the card in a rebuild.
-        connect(card, &TaskCard::delete_requested, this, &MatrixBoardWidget::delete_task, Qt::QueuedConnection);
-        connect(card, &TaskCard::play_toggled, this, &MatrixBoardWidget::toggle_play, Qt::QueuedConnection);
-        connect(card, &TaskCard::edit_requested, this, &MatrixBoardWidget::edit_task, Qt::QueuedConnection);
-        auto *item = new QListWidgetItem(list);
-        item->setData(Qt::UserRole, QVariant::fromValue<qint64>(task.id));
-        // The row's name for screen readers: the card drawn over it has none.
-        item->setData(Qt::AccessibleTextRole, task.title);
-        list->setItemWidget(item, card);
-        // Styled in its place first, so that its size hint counts the fonts
-        // and borders of the sheets it now stands under.
-        card->ensurePolished();
-        item->setSizeHint(card->sizeHint());
+    // Each quadrant's cards in storage's order; the cards whose content did
+    // not change are kept (card_list).
+    std::map<int, std::vector<const TaskRecord *>> shown;
+    for (const TaskRecord &task : tasks_)
+        if (const std::optional<int> quadrant = quadrant_of(task, today, days))
+            shown[*quadrant].push_back(&task);
+    next_dust_change_.reset();
+    for (const auto &[id, list] : lists) {
+        const std::vector<const TaskRecord *> &quadrant = shown[id];
+        std::vector<card_list::Entry> entries;
+        entries.reserve(quadrant.size());
+        for (const TaskRecord *task : quadrant) {
+            const bool is_active = active_task_id_ && *active_task_id_ == task->id;
+            entries.push_back({task->id, TaskCard::content_key(*task, *colors_, is_active, now), task->title});
+            _note_dust_change(*task, now);
+        }
+        card_list::fill(list, entries, [&](std::size_t i, QWidget *viewport) {
+            const TaskRecord &task = *quadrant[i];
+            const bool is_active = active_task_id_ && *active_task_id_ == task.id;
+            auto *card = new TaskCard(task, *colors_, is_active, now, viewport);
+            // Queued: the card's own click has ended before the board asks a
+            // question, opens a form or drops the card in a rebuild.
+            connect(card, &TaskCard::delete_requested, this, &MatrixBoardWidget::delete_task, Qt::QueuedConnection);
+            connect(card, &TaskCard::play_toggled, this, &MatrixBoardWidget::toggle_play, Qt::QueuedConnection);
+            connect(card, &TaskCard::edit_requested, this, &MatrixBoardWidget::edit_task, Qt::QueuedConnection);
+            return card;
+        });
     }
+}
+
+void MatrixBoardWidget::_note_dust_change(const TaskRecord &task, const LocalDateTime &now)
+{
+    // A card's dust mark appears, or its count of days grows, each whole day
+    // after the task's creation.
+    const std::optional<LocalDateTime> created = LocalDateTime::parse(task.created_at);
+    if (!created || !now.is_valid() || task.status == QLatin1String("done"))
+        return;
+    const double age = created->secs_to(now);
+    if (age < 0)
+        return;
+    const LocalDateTime next = now.add_secs((std::floor(age / 86400.0) + 1) * 86400.0 - age);
+    if (!next_dust_change_ || next < *next_dust_change_)
+        next_dust_change_ = next;
+}
+
+void MatrixBoardWidget::reload_when_changed()
+{
+    if (!loaded_ || stale_ || rebuild_pending_ || freshness_->stale()
+        || (next_dust_change_ && !(context_.clock().now() < *next_dust_change_)))
+        reload_matrix();
 }
 
 const TaskRecord *MatrixBoardWidget::_listed(std::int64_t task_id) const

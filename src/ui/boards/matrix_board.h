@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/task_record.h"
+#include "utils/local_time.h"
 
 #include <QDate>
 #include <QString>
@@ -16,6 +17,7 @@ class AppContext;
 class MatrixListWidget;
 class QFrame;
 class QGridLayout;
+class PageFreshness;
 class QLabel;
 struct ColorTable;
 
@@ -59,13 +61,21 @@ public:
 
     explicit MatrixBoardWidget(AppContext &context, QWidget *parent = nullptr);
 
-    // Empties the quadrants and makes every card anew from storage, now.
+    // Reads storage now and shows what it holds: the cards whose content did
+    // not change stay, the others are made anew.
     void reload_matrix();
+    // reload_matrix, unless nothing it shows can have changed since the last
+    // one: no change of the tasks or sessions announced, the same day and
+    // urgency threshold, no dust mark due to appear or grow.
+    void reload_when_changed();
     // One rebuild on the next turn of the event loop (or when the board shows
     // again); nothing before the first reload_matrix.
     void request_rebuild();
     // The look changed: restyles the frames and makes the cards anew.
     void update_colors(const ColorTable &colors);
+    // The cards go at once (before a change of the look, which makes them
+    // anew): the board makes them again in update_colors or when it shows.
+    void drop_cards();
     // The style sheets of the title, frames, labels and lines, nothing rebuilt.
     void apply_theme_colors();
 
@@ -97,6 +107,7 @@ protected:
 private:
     void _setup_ui();
     const TaskRecord *_listed(std::int64_t task_id) const;
+    void _note_dust_change(const TaskRecord &task, const LocalDateTime &now);
 
     AppContext &context_;
     const ColorTable *colors_;
@@ -105,6 +116,8 @@ private:
     bool rebuild_pending_ = false;
     bool stale_ = false;        // changed while the board was not on screen
     std::vector<TaskRecord> tasks_; // as the last rebuild read them
+    PageFreshness *freshness_ = nullptr;
+    std::optional<LocalDateTime> next_dust_change_; // the first moment a card's dust mark changes
 
     QLabel *lbl_title = nullptr;
     QGridLayout *grid = nullptr;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <variant>
 #include <utility>
 
 namespace {
@@ -81,6 +83,23 @@ private:
     }
 };
 
+// Whole wall-clock days from the creation to `now` of a task that shows
+// the dust mark; none for a task that does not (done, tracked, touched, young,
+// or a creation time that does not read).
+std::optional<qint64> dust_days(const TaskRecord &task, bool is_active, const LocalDateTime &now)
+{
+    if (task.status == kDone || is_active)
+        return std::nullopt;
+    const std::optional<LocalDateTime> created = LocalDateTime::parse(task.created_at);
+    if (!created || !now.is_valid())
+        return std::nullopt;
+    // Rounded down: 71 hours are 2 days, across a daylight-saving change too.
+    const double age_days = std::floor(created->secs_to(now) / 86400.0);
+    if (!(age_days >= kDustDays) || task.spent_sec >= kDustSeconds)
+        return std::nullopt;
+    return static_cast<qint64>(age_days);
+}
+
 QLabel *plain_label(const QString &text, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -132,8 +151,43 @@ TaskCard::TaskCard(const TaskRecord &task, const ColorTable &colors, bool is_act
     _add_checklist(colors);
     if (task_.status != kDone)
         _add_play_button(colors);
-    if (task_.status != kDone && !is_active_)
-        _mark_dust(colors, now);
+    if (const std::optional<qint64> days = dust_days(task_, is_active_, now))
+        _mark_dust(colors, *days);
+}
+
+QString TaskCard::content_key(const TaskRecord &task, const ColorTable &colors, bool is_active,
+                              const LocalDateTime &now)
+{
+    // Every field of the record: the card hands its own copy to the edit form.
+    const QChar sep(0x1f);
+    const auto optional_text = [](const std::optional<QString> &text) {
+        return text ? QStringLiteral("t") + *text : QStringLiteral("n");
+    };
+    QString depends;
+    if (const auto *number = std::get_if<std::int64_t>(&task.depends_on))
+        depends = QStringLiteral("i") + QString::number(*number);
+    else if (const auto *text = std::get_if<QString>(&task.depends_on))
+        depends = QStringLiteral("t") + *text;
+    QStringList parts{QString::number(task.id),
+                      task.description,
+                      task.created_at,
+                      optional_text(task.start_date),
+                      optional_text(task.end_date),
+                      depends,
+                      task.title,
+                      task.project,
+                      task.keyword,
+                      task.status,
+                      task.priority,
+                      task.tags,
+                      task.checklist,
+                      QString::number(task.estimate_sec),
+                      QString::number(task.spent_sec),
+                      is_active ? QStringLiteral("1") : QStringLiteral("0"),
+                      QString::number(quintptr(&colors)),
+                      colors.bg_card,
+                      QString::number(dust_days(task, is_active, now).value_or(-1))};
+    return parts.join(sep);
 }
 
 void TaskCard::_add_tag_strips()
@@ -269,17 +323,8 @@ void TaskCard::_add_play_button(const ColorTable &colors)
     layout_->addWidget(btn_play_);
 }
 
-void TaskCard::_mark_dust(const ColorTable &colors, const LocalDateTime &now)
+void TaskCard::_mark_dust(const ColorTable &colors, qint64 age_days)
 {
-    // A creation time that does not read gives no mark.
-    const std::optional<LocalDateTime> created = LocalDateTime::parse(task_.created_at);
-    if (!created || !now.is_valid())
-        return;
-    // Wall-clock days, rounded down (71 hours are 2 days, across a
-    // daylight-saving change too).
-    const double age_days = std::floor(created->secs_to(now) / 86400.0);
-    if (!(age_days >= kDustDays) || task_.spent_sec >= kDustSeconds)
-        return;
     setStyleSheet(frame_sheet(background_, QStringLiteral("1px dashed"), colors.text_dim));
     title_->setStyleSheet(title_sheet(colors.text_dim));
     QLabel *dust = measured_label(QStringLiteral("🕸️ Пылится уже %1 дн.").arg(static_cast<qlonglong>(age_days)),

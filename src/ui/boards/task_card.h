@@ -17,7 +17,7 @@ struct ColorTable;
 // `now` with less than ten minutes spent on it is marked as gathering dust.
 //
 // Everything is decided in the constructor: a card is never updated, the
-// board makes it anew. Its buttons only emit; the board decides what they
+// board makes it anew (or keeps it while its content_key stays the same). Its buttons only emit; the board decides what they
 // mean. Texts from the task are shown as plain text.
 //
 // Object names of its parts: "task_card" (the frame), "task_tags" (the strip
@@ -32,6 +32,12 @@ public:
     // moment the dust mark is measured against.
     TaskCard(const TaskRecord &task, const ColorTable &colors, bool is_active, const LocalDateTime &now,
              QWidget *parent = nullptr);
+
+    // What the card made of these arguments shows and carries (every field
+    // of the record), as one text: two cards of the same key look and act
+    // alike, so a board may keep the one it has.
+    static QString content_key(const TaskRecord &task, const ColorTable &colors, bool is_active,
+                               const LocalDateTime &now);
 
     const TaskRecord &task() const { return task_; }
     bool is_active() const { return is_active_; }
@@ -50,7 +56,7 @@ private:
     void _add_time(const ColorTable &colors);
     void _add_checklist(const ColorTable &colors);
     void _add_play_button(const ColorTable &colors);
-    void _mark_dust(const ColorTable &colors, const LocalDateTime &now);
+    void _mark_dust(const ColorTable &colors, qint64 age_days);
 
     TaskRecord task_;
     bool is_active_;

@@ -404,7 +404,12 @@ void AnalyticsPage::on_page_selected()
         load_journal_in_background();
         return;
     }
-    // Nothing changed: what the page shows is what a load would show.
+    // Nothing changed: what the page shows is what a load would show, once
+    // drawn again in a look that changed while the page was not shown.
+    if (redraw_in_look_) {
+        show_loaded(shown_);
+        return;
+    }
     context().shell().log_msg(QStringLiteral("Журнал загружен: ") + QString::number(shown_->rows.size())
                               + QStringLiteral(" записей за ") + from + QStringLiteral(" — ") + to);
 }
@@ -431,6 +436,7 @@ std::shared_ptr<const AnalyticsPage::Loaded> AnalyticsPage::read_period(DataMana
 void AnalyticsPage::show_loaded(const std::shared_ptr<const Loaded> &loaded)
 {
     shown_ = loaded;
+    redraw_in_look_ = false;
     freshness_->mark_read(loaded->mark);
     rebuild_category_filter(fill_table(loaded->rows));
     filter_journal_table();
@@ -610,8 +616,13 @@ void AnalyticsPage::on_theme_changed()
             show_loaded(shown_);
         else
             load_journal_in_background();
-    } else if (const auto &stats = context().last_stats())
-        update_charts(CategorySeconds::of(*stats));
+    } else {
+        // The rows' colours and the journal's charts follow when the page is
+        // chosen again.
+        redraw_in_look_ = true;
+        if (const auto &stats = context().last_stats())
+            update_charts(CategorySeconds::of(*stats));
+    }
 }
 
 QWidget *AnalyticsPage::dialog_parent()

@@ -166,5 +166,6 @@ private:
     std::unique_ptr<JournalCorrections> corrections_;
     PageFreshness *freshness_ = nullptr;
     std::shared_ptr<const Loaded> shown_; // the last load shown
+    bool redraw_in_look_ = false; // the look changed since shown_ was drawn
     quint64 load_serial_ = 0;             // of the newest load started
 };

@@ -19,7 +19,12 @@ MatrixPage::MatrixPage(AppContext &context, QWidget *parent) : Page(context, par
 
 void MatrixPage::on_page_selected()
 {
-    matrix_board->reload_matrix();
+    matrix_board->reload_when_changed();
+}
+
+void MatrixPage::before_look_change()
+{
+    matrix_board->drop_cards();
 }
 
 void MatrixPage::update_colors(const ColorTable &colors)

@@ -23,6 +23,11 @@ void TasksPage::on_page_selected()
     board_->reload_when_changed();
 }
 
+void TasksPage::before_look_change()
+{
+    board_->drop_cards();
+}
+
 void TasksPage::update_colors(const ColorTable &colors)
 {
     board_->update_colors(colors);

@@ -19,6 +19,7 @@ public:
 
     void on_page_selected() override;
     void update_colors(const ColorTable &colors) override;
+    void before_look_change() override;
     // The task under manual tracking, as the window's play handler knows it.
     void set_active_task(std::optional<std::int64_t> task_id);
 

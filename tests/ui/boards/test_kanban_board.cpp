@@ -29,7 +29,9 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <optional>
 
 namespace {
@@ -209,6 +211,8 @@ private Q_SLOTS:
     void drops_store_the_status();
     void drop_from_outside_is_refused();
     void theme_switch_makes_the_cards_anew();
+    void a_rebuild_keeps_the_unchanged_cards_data();
+    void a_rebuild_keeps_the_unchanged_cards();
     void without_storage_the_board_is_empty();
 };
 
@@ -600,6 +604,60 @@ void TestKanbanBoard::theme_switch_makes_the_cards_anew()
     QCOMPARE(b.card(kReport)->styleSheet(),
              "QFrame#task_card { background-color: " + light.bg_card + "; border: 1px solid " + light.border
                  + "; border-radius: 8px; }");
+}
+
+void TestKanbanBoard::a_rebuild_keeps_the_unchanged_cards_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("status");
+    // A field the card shows, fields only its edit form gets, and a move.
+    QTest::newRow("title") << kDeps << "UPDATE tasks SET title = 'Зависимости 2' WHERE id = ?" << kTodo;
+    QTest::newRow("description") << kDeps << "UPDATE tasks SET description = 'новое' WHERE id = ?" << kTodo;
+    QTest::newRow("depends_on") << kDeps << "UPDATE tasks SET depends_on = '[1]' WHERE id = ?" << kTodo;
+    QTest::newRow("end date") << kDeps << "UPDATE tasks SET end_date = '2030-01-01' WHERE id = ?" << kTodo;
+    QTest::newRow("to another column") << kDeps << "UPDATE tasks SET status = 'done' WHERE id = ?" << kDone;
+}
+
+void TestKanbanBoard::a_rebuild_keeps_the_unchanged_cards()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, sql);
+    QFETCH(QString, status);
+    BoardFixture b;
+    const std::int64_t id = b.id_of(title);
+    std::map<std::int64_t, QPointer<TaskCard>> before;
+    for (const QString &s : KanbanBoardWidget::statuses())
+        for (int r = 0; r < b.list(s)->count(); ++r)
+            before[b.card_at(s, r)->task().id] = b.card_at(s, r);
+    QVERIFY(before.size() > 3);
+
+    raw_connection(*b.w.storage).run(sql.toStdString(), id);
+    b.board->reload_board();
+    settle();
+
+    // The changed task's card is made anew from what is stored now, where
+    // storage puts it; every other card is the one it was.
+    QVERIFY(before.at(id).isNull());
+    const std::vector<TaskRecord> stored = b.w.storage->get_all_tasks_with_time();
+    for (const QString &s : KanbanBoardWidget::statuses()) {
+        QStringList expected;
+        for (const TaskRecord &t : stored)
+            if (t.status == s)
+                expected << t.title;
+        QCOMPARE(b.column(s), expected);
+        for (int r = 0; r < b.list(s)->count(); ++r) {
+            TaskCard *card = b.card_at(s, r);
+            const TaskRecord &now = *std::find_if(stored.begin(), stored.end(),
+                                                  [&](const TaskRecord &t) { return t.id == card->task().id; });
+            QCOMPARE(card->task().description, now.description);
+            QCOMPARE(card->task().end_date, now.end_date);
+            if (card->task().id == id)
+                QCOMPARE(s, status);
+            else
+                QCOMPARE(card, before.at(card->task().id).data());
+        }
+    }
 }
 
 void TestKanbanBoard::without_storage_the_board_is_empty()

@@ -12,6 +12,7 @@
 #include "core/tracker.h"
 #include "support/scripted_prompter.h"
 #include "support/shell_window.h"
+#include "support/storage_support.h"
 #include "support/storage_test_access.h"
 #include "support/task_support.h"
 #include "ui/app_context.h"
@@ -24,7 +25,9 @@
 #include "ui/theme.h"
 #include "utils/config_manager.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,6 +179,8 @@ private Q_SLOTS:
     void play_twice_and_switch();
     void edit_from_a_card();
     void reads_only_while_it_is_wanted();
+    void chosen_again_reads_only_after_a_change_data();
+    void chosen_again_reads_only_after_a_change();
     void look_in_both_themes_data();
     void look_in_both_themes();
     void without_storage_four_empty_quadrants();
@@ -561,6 +566,59 @@ void TestMatrixBoard::reads_only_while_it_is_wanted()
     QCOMPARE(m.where(QStringLiteral("Пока не видно")), 1);
 }
 
+void TestMatrixBoard::chosen_again_reads_only_after_a_change_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("reads");
+    QTest::newRow("nothing") << "nothing" << 0;
+    QTest::newRow("a task") << "task" << 1;
+    QTest::newRow("a stored session (time spent)") << "session" << 1;
+    QTest::newRow("the urgency threshold") << "threshold" << 1;
+    QTest::newRow("another setting") << "other setting" << 0;
+    QTest::newRow("the next day") << "day" << 1;
+    QTest::newRow("an hour later") << "hour" << 0;
+}
+
+// The page chosen in the sidebar again shows its cards as they are unless
+// what they show may have changed: then one read, the same cards as a fresh
+// board would show.
+void TestMatrixBoard::chosen_again_reads_only_after_a_change()
+{
+    QFETCH(QString, change);
+    QFETCH(int, reads);
+    Matrix m(Matrix::seed());
+    QTest::mouseClick(m.w.menu_group()->button(MainWindow::PAGE_DASHBOARD), Qt::LeftButton);
+    settle();
+    if (change == "task")
+        m.w.storage->add_task(QStringLiteral("Новая"), QString(), QString(), 0);
+    else if (change == "session") {
+        const QString today = m.w.fakes.clock.now().date().toString("yyyy-MM-dd");
+        m.w.storage->add_session_data(make_session_record(today + "T08:00:00", 600));
+        m.w.storage->flush();
+    } else if (change == "threshold")
+        m.w.config->set_urgency_threshold_days(m.w.config->urgency_threshold_days() + 1);
+    else if (change == "other setting")
+        m.w.config->set_kanban_wip_limit(7);
+    else if (change == "day")
+        m.w.fakes.clock.advance(24 * 3600);
+    else if (change == "hour")
+        m.w.fakes.clock.advance(3600);
+    settle();
+    TaskReadCounter counter;
+    QTest::mouseClick(m.w.menu_group()->button(MainWindow::PAGE_MATRIX), Qt::LeftButton);
+    settle();
+    QCOMPARE(counter.listings(), reads);
+    QStringList shown;
+    for (int q = 1; q <= 4; ++q)
+        shown << m.quadrant(q).join('|');
+    m.board->reload_matrix();
+    settle();
+    QStringList fresh;
+    for (int q = 1; q <= 4; ++q)
+        fresh << m.quadrant(q).join('|');
+    QCOMPARE(shown, fresh);
+}
+
 void TestMatrixBoard::look_in_both_themes_data()
 {
     QTest::addColumn<bool>("dark");
@@ -615,7 +673,8 @@ void TestMatrixBoard::look_in_both_themes()
     QVERIFY(before.isNull());
     QVERIFY(m.card_at(1, 0)->styleSheet().contains(other.bg_card));
 
-    // Off screen, a switch restyles the frames and makes no card until shown.
+    // Off screen, a switch restyles the frames, lets the cards go and makes
+    // none until shown.
     m.w.window->show_page(MainWindow::PAGE_TASKS);
     settle();
     const QPointer<TaskCard> hidden = m.card_at(1, 0);
@@ -623,11 +682,12 @@ void TestMatrixBoard::look_in_both_themes()
     m.w.header_button(QStringLiteral("btn_theme"))->click();
     settle();
     QVERIFY(frame(4)->styleSheet().contains("border-top: 4px solid " + colors.text_dim));
-    QVERIFY(hidden);
+    // The old cards go at once, before the application is restyled.
+    QVERIFY(hidden.isNull());
+    QVERIFY(!m.card_at(1, 0));
     const int off_screen = reads.listings();
     m.w.window->show_page(MainWindow::PAGE_MATRIX);
     settle();
-    QVERIFY(hidden.isNull());
     QCOMPARE(reads.listings(), off_screen + 1);
     QVERIFY(m.card_at(1, 0)->styleSheet().contains(colors.bg_card));
 }
