@@ -6,6 +6,7 @@
 #include "core/data_manager.h"
 #include "support/fixture_windows.h"
 #include "support/query_fixture.h"
+#include "support/program_on_screen.h"
 #include "support/running_program.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
@@ -77,16 +78,13 @@ private Q_SLOTS:
     void live_dashboard_on_a_seeded_database();
 
 private:
-    std::unique_ptr<XvfbSession> x_;
+    ScreenTestDisplay display_;
 };
 
 void TestDashboardOnScreen::initTestCase()
 {
-    XvfbSession::Options options;
-    options.width = 1700;
-    options.height = 1100;
-    x_ = std::make_unique<XvfbSession>(options);
-    XVFB_SESSION_OR_SKIP(*x_);
+    display_.start(1700, 1100);
+    XVFB_SESSION_OR_SKIP(*display_.x);
 }
 
 void TestDashboardOnScreen::live_dashboard_on_a_seeded_database()
@@ -121,21 +119,21 @@ void TestDashboardOnScreen::live_dashboard_on_a_seeded_database()
                      "  \"window_geometry\": {\"x\": 0, \"y\": 0, \"w\": 1200, \"h\": 1040}\n}\n");
     }
 
-    RunningProgram program(*x_, env, TEMPOVIA_BINARY);
+    RunningProgram program(*display_.x, env, TEMPOVIA_BINARY);
     QList<unsigned long> windows;
     QVERIFY2(XvfbSession::wait_for(
-                 [&] { return !(windows = x_->visible_windows_named(QStringLiteral("^Tempovia$"))).isEmpty(); },
+                 [&] { return !(windows = display_.x->visible_windows_named(QStringLiteral("^Tempovia$"))).isEmpty(); },
                  30000),
              "the main window did not appear");
     const QString main_window = QString::number(windows.first());
-    QCOMPARE(x_->run({"xdotool", "windowmove", "--sync", main_window, "0", "0"}), 0);
+    QCOMPARE(display_.x->run({"xdotool", "windowmove", "--sync", main_window, "0", "0"}), 0);
 
     // A fixture window in front, beside the main window.
     FixtureWindows fixture;
-    QVERIFY(fixture.start_titled(*x_, QStringLiteral(FIXTURE_WINDOW), {QStringLiteral("Quarterly plan fixture")}));
+    QVERIFY(fixture.start_titled(*display_.x, QStringLiteral(FIXTURE_WINDOW), {QStringLiteral("Quarterly plan fixture")}));
     const QString front = QString::number(fixture.id(0));
-    x_->run({"xdotool", "windowmove", "--sync", front, "1250", "100"});
-    QCOMPARE(x_->run({"xdotool", "windowactivate", "--sync", front}), 0);
+    display_.x->run({"xdotool", "windowmove", "--sync", front, "1250", "100"});
+    QCOMPARE(display_.x->run({"xdotool", "windowactivate", "--sync", front}), 0);
 
     const ColorTable &c = ThemeColors::DARK;
     QStringList cells;
@@ -147,7 +145,7 @@ void TestDashboardOnScreen::live_dashboard_on_a_seeded_database()
     int cells_row = -1;
     const bool painted = XvfbSession::wait_for(
         [&] {
-            img = x_->grab_window(windows.first());
+            img = display_.x->grab_window(windows.first());
             cells_row = img.isNull() ? -1 : row_with(img, 297, 30, cells, 500, img.height());
             return cells_row >= 0;
         },
@@ -158,7 +156,7 @@ void TestDashboardOnScreen::live_dashboard_on_a_seeded_database()
     const QImage first_timer = img.copy(timer_area);
     const bool ticking = XvfbSession::wait_for(
         [&] {
-            const QImage next = x_->grab_window(windows.first());
+            const QImage next = display_.x->grab_window(windows.first());
             if (next.isNull() || next.copy(timer_area) == first_timer)
                 return false;
             img = next;
@@ -167,9 +165,7 @@ void TestDashboardOnScreen::live_dashboard_on_a_seeded_database()
         30000);
     if (!img.isNull())
         img.save(QDir(env.root()).filePath("dashboard.png"));
-    const QString shots = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
-    if (!shots.isEmpty() && !img.isNull())
-        img.save(shots + QStringLiteral("/dashboard_on_screen.png"));
+    display_.keep(img, QStringLiteral("dashboard_on_screen"));
     QVERIFY2(ticking, "the live card's timer did not move");
     // The day's figures filled in since may have moved the map down.
     cells_row = row_with(img, 297, 30, cells, 500, img.height());

@@ -6,8 +6,7 @@
 // the clipboard, the autostart entry.
 #include "core/data_manager.h"
 #include "support/http_client.h"
-#include "support/program_screen.h"
-#include "support/running_program.h"
+#include "support/program_on_screen.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
 #include "support/test_files.h"
@@ -33,23 +32,9 @@ const QString PASSWORD = QStringLiteral("Kd7-vault-92");
 
 // The config.json of a test: the local API on `port` with `token`, history
 // kept for ever (the seeded days must all stay).
-void write_config(const TempAppData &env, int port, const QString &token, const json &extra = json::object())
+void write_config(const TempAppData &env, int port, const QString &token)
 {
-    QDir().mkpath(env.data_dir());
-    json c = {{"data_retention_days", 0},
-              {"show_overlay", false},
-              {"hotkeys_enabled", false},
-              {"local_api_enabled", true},
-              {"local_api_port", port},
-              {"api_token", token.toStdString()}};
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        c[it.key()] = it.value();
-    write_bytes(QDir(env.data_dir()).filePath("config.json"), QByteArray::fromStdString(c.dump(2)));
-}
-
-json read_config(const TempAppData &env)
-{
-    return json::parse(read_bytes(QDir(env.data_dir()).filePath("config.json")).toStdString(), nullptr, false);
+    write_quiet_config(env, {{"local_api_enabled", true}, {"local_api_port", port}, {"api_token", token.toStdString()}});
 }
 
 // `n` sessions over the last three days, titled "seed 0", "seed 1", ...
@@ -136,7 +121,7 @@ int curl_status(int port, const QString &path, const std::optional<QString> &tok
 
 QString stored_token(const TempAppData &env)
 {
-    const json c = read_config(env);
+    const json c = config_on_disk(env);
     return c.is_object() ? QString::fromStdString(c.value("api_token", "")) : QString();
 }
 
@@ -152,22 +137,11 @@ private Q_SLOTS:
     void autostart_entry_follows_the_box();
 
 private:
-    std::unique_ptr<RunningProgram> start(const TempAppData &env, const QString &xdg_config_home = QString())
-    {
-        starts_before_ = read_bytes(QDir(env.data_dir()).filePath("app.log")).count("✅ Приложение запущено");
-        return std::make_unique<RunningProgram>(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{},
-                                                [&](QProcessEnvironment &e) {
-                                                    ProgramScreen::enable_accessibility(e);
-                                                    e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-                                                    if (!xdg_config_home.isEmpty())
-                                                        e.insert(QStringLiteral("XDG_CONFIG_HOME"), xdg_config_home);
-                                                });
-    }
     // The clipboard's text as another client on the display reads it.
     QString clipboard_text() const
     {
         QByteArray out;
-        QProcessEnvironment e = x_->environment();
+        QProcessEnvironment e = display_.x->environment();
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         QProcess p;
         p.setProcessEnvironment(e);
@@ -176,25 +150,19 @@ private:
             return QStringLiteral("(the clipboard reader did not end)");
         return QString::fromUtf8(p.readAllStandardOutput());
     }
-    // The log has the start-up line of this run (the log goes on across runs).
-    bool started(const RunningProgram &p) const { return p.log_text().count("✅ Приложение запущено") > starts_before_; }
     // The program ended by itself with code 0.
     static bool ended(RunningProgram &p)
     {
         return p.process.state() == QProcess::NotRunning || p.process.waitForFinished(60000);
     }
 
-    std::unique_ptr<XvfbSession> x_;
-    qsizetype starts_before_ = 0;
+    ScreenTestDisplay display_;
 };
 
 void TestDataCardsOnScreen::initTestCase()
 {
-    XvfbSession::Options options;
-    options.width = 1600;
-    options.height = 1000;
-    x_ = std::make_unique<XvfbSession>(options);
-    XVFB_SESSION_OR_SKIP(*x_);
+    display_.start();
+    XVFB_SESSION_OR_SKIP(*display_.x);
 }
 
 void TestDataCardsOnScreen::encryption_on_and_off_with_restarts()
@@ -210,14 +178,14 @@ void TestDataCardsOnScreen::encryption_on_and_off_with_restarts()
 
     // Switched on: the password typed twice, the success told, the program ends.
     {
-        auto program = start(env);
-        ProgramScreen screen(*x_);
-        QVERIFY2(XvfbSession::wait_for([&] { return started(*program); }, 60000), "no start-up");
-        QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
+        ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+        const QString failed = run.wait_started();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        ProgramScreen &screen = run.screen;
         QVERIFY2(XvfbSession::wait_for([&] { return seeded_titles(port, token) == expected_titles(kSessions); },
                                        20000),
                  qPrintable("the API's sessions: " + seeded_titles(port, token).join(", ") + "\nlog:\n"
-                            + QString::fromUtf8(program->log_text().right(1500))));
+                            + QString::fromUtf8(run.program.log_text().right(1500))));
         QVERIFY2(screen.open_page(QStringLiteral("Правила"), QStringLiteral("Правила")),
                  qPrintable(screen.tree.dump(*screen.application(), 8)));
         const auto box = screen.wait_for(AccessibleTree::check_box, ENCRYPT_BOX);
@@ -238,13 +206,13 @@ void TestDataCardsOnScreen::encryption_on_and_off_with_restarts()
         QVERIFY(screen.press_until(QStringLiteral("Шифрование"), QStringLiteral("Return"),
                                    [&] { return !asks_again(); }));
         QVERIFY2(screen.press_until(QStringLiteral("Успех"), QStringLiteral("Return"),
-                                    [&] { return program->process.state() == QProcess::NotRunning; }),
-                 qPrintable("no success box; log:\n" + QString::fromUtf8(program->log_text().right(1200))));
-        QVERIFY2(ended(*program), "the program did not end after the switch");
-        QCOMPARE(program->process.exitCode(), 0);
+                                    [&] { return run.program.process.state() == QProcess::NotRunning; }),
+                 qPrintable("no success box; log:\n" + QString::fromUtf8(run.program.log_text().right(1200))));
+        QVERIFY2(ended(run.program), "the program did not end after the switch");
+        QCOMPARE(run.program.process.exitCode(), 0);
     }
     QVERIFY(file_head(db, 16) != QByteArray("SQLite format 3\0", 16));
-    QCOMPARE(read_config(env).value("db_encryption_enabled", false), true);
+    QCOMPARE(config_on_disk(env).value("db_encryption_enabled", false), true);
     // The shell: refused without the key, every row with it.
     QVERIFY(sqlcipher(db, "SELECT count(*) FROM activities;").startsWith("ERROR:"));
     QCOMPARE(sqlcipher(db, "PRAGMA key = '" + PASSWORD + "';\nPRAGMA kdf_iter = 256000;\n"
@@ -253,18 +221,18 @@ void TestDataCardsOnScreen::encryption_on_and_off_with_restarts()
 
     // Restarted: the password is asked, every row is there; then switched off.
     {
-        auto program = start(env);
-        ProgramScreen screen(*x_);
+        ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+        ProgramScreen &screen = run.screen;
         QVERIFY2(screen.type_into_window(QStringLiteral("Блокировка базы данных"), PASSWORD,
                                          AccessibleTree::password_text),
                  "no password question at start");
         QVERIFY2(screen.press_until(QStringLiteral("Блокировка базы данных"), QStringLiteral("Return"),
-                                    [&] { return started(*program); }),
-                 qPrintable(QString::fromUtf8(program->log_text().right(1200))));
+                                    [&] { return run.started_up(); }),
+                 qPrintable(QString::fromUtf8(run.program.log_text().right(1200))));
         QVERIFY2(XvfbSession::wait_for([&] { return seeded_titles(port, token) == expected_titles(kSessions); },
                                        20000),
                  qPrintable("the API's sessions: " + seeded_titles(port, token).join(", ") + "\nlog:\n"
-                            + QString::fromUtf8(program->log_text().right(1500))));
+                            + QString::fromUtf8(run.program.log_text().right(1500))));
 
         QVERIFY(screen.open_page(QStringLiteral("Правила"), QStringLiteral("Правила")));
         const auto box = screen.wait_for(AccessibleTree::check_box, ENCRYPT_BOX);
@@ -276,26 +244,26 @@ void TestDataCardsOnScreen::encryption_on_and_off_with_restarts()
         QVERIFY2(yes, "no question before the switch off");
         QVERIFY(screen.click(*yes));
         QVERIFY2(screen.press_until(QStringLiteral("Успех"), QStringLiteral("Return"),
-                                    [&] { return program->process.state() == QProcess::NotRunning; }),
-                 qPrintable("no success box; log:\n" + QString::fromUtf8(program->log_text().right(1200))));
-        QVERIFY2(ended(*program), "the program did not end after the switch");
-        QCOMPARE(program->process.exitCode(), 0);
+                                    [&] { return run.program.process.state() == QProcess::NotRunning; }),
+                 qPrintable("no success box; log:\n" + QString::fromUtf8(run.program.log_text().right(1200))));
+        QVERIFY2(ended(run.program), "the program did not end after the switch");
+        QCOMPARE(run.program.process.exitCode(), 0);
     }
     QCOMPARE(file_head(db, 16), QByteArray("SQLite format 3\0", 16));
-    QCOMPARE(read_config(env).value("db_encryption_enabled", true), false);
+    QCOMPARE(config_on_disk(env).value("db_encryption_enabled", true), false);
     QCOMPARE(sqlcipher(db, "SELECT count(*) FROM activities WHERE window_title LIKE 'seed %';"),
              QString::number(kSessions));
 
     // Restarted once more: no password question, every row.
     {
-        auto program = start(env);
-        QVERIFY2(XvfbSession::wait_for([&] { return started(*program); }, 60000),
+        ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+        QVERIFY2(XvfbSession::wait_for([&] { return run.started_up(); }, 60000),
                  "the start waits (a password question?)");
-        QVERIFY(x_->visible_windows_named(QStringLiteral("^Блокировка базы данных$")).isEmpty());
+        QVERIFY(display_.x->visible_windows_named(QStringLiteral("^Блокировка базы данных$")).isEmpty());
         QVERIFY2(XvfbSession::wait_for([&] { return seeded_titles(port, token) == expected_titles(kSessions); },
                                        20000),
                  qPrintable("the API's sessions: " + seeded_titles(port, token).join(", ") + "\nlog:\n"
-                            + QString::fromUtf8(program->log_text().right(1500))));
+                            + QString::fromUtf8(run.program.log_text().right(1500))));
     }
 }
 
@@ -305,9 +273,9 @@ void TestDataCardsOnScreen::api_card_tokens_over_curl_and_the_clipboard()
     TempAppData env;
     const int port = free_loopback_port();
     write_config(env, port, QString());
-    auto program = start(env);
-    ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return started(*program) && !stored_token(env).isEmpty(); }, 60000),
+    ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+    ProgramScreen &screen = run.screen;
+    QVERIFY2(XvfbSession::wait_for([&] { return run.started_up() && !stored_token(env).isEmpty(); }, 60000),
              "no start-up, or no token made");
     const QString first = stored_token(env);
     QVERIFY2(XvfbSession::wait_for([&] { return curl_status(port, "/status", first) == 200; }, 20000),
@@ -353,7 +321,7 @@ void TestDataCardsOnScreen::api_card_tokens_over_curl_and_the_clipboard()
     QVERIFY(screen.click(*enabled));
     QVERIFY2(XvfbSession::wait_for([&] { return curl_status(port, "/status", second) == -7; }, 20000),
              qPrintable(QString::number(curl_status(port, "/status", second))));
-    QCOMPARE(read_config(env).value("local_api_enabled", true), false);
+    QCOMPARE(config_on_disk(env).value("local_api_enabled", true), false);
 }
 
 void TestDataCardsOnScreen::autostart_entry_follows_the_box()
@@ -362,9 +330,10 @@ void TestDataCardsOnScreen::autostart_entry_follows_the_box()
     QTemporaryDir xdg;
     QVERIFY(xdg.isValid());
     write_config(env, free_loopback_port(), QStringLiteral("autostart-test-token"));
-    auto program = start(env, xdg.path());
-    ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return started(*program); }, 60000), "no start-up");
+    ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY),
+                        [&](QProcessEnvironment &e) { e.insert(QStringLiteral("XDG_CONFIG_HOME"), xdg.path()); });
+    ProgramScreen &screen = run.screen;
+    QVERIFY2(XvfbSession::wait_for([&] { return run.started_up(); }, 60000), "no start-up");
     QVERIFY(screen.open_page(QStringLiteral("Правила"), QStringLiteral("Правила")));
     const auto box = screen.wait_for(AccessibleTree::check_box, QStringLiteral("Запускать вместе с Windows"));
     QVERIFY(box);
@@ -382,11 +351,11 @@ void TestDataCardsOnScreen::autostart_entry_follows_the_box()
     QVERIFY2(lines.contains(QStringLiteral("Exec=\"") + binary + QStringLiteral("\" --minimized"))
                  || lines.contains(QStringLiteral("Exec=") + binary + QStringLiteral(" --minimized")),
              qPrintable(text));
-    QVERIFY(XvfbSession::wait_for([&] { return read_config(env).value("auto_start_enabled", false); }, 10000));
+    QVERIFY(XvfbSession::wait_for([&] { return config_on_disk(env).value("auto_start_enabled", false); }, 10000));
 
     QVERIFY(screen.click(*box));
     QVERIFY2(XvfbSession::wait_for([&] { return !QFile::exists(entry); }, 20000), "the entry stayed");
-    QVERIFY(XvfbSession::wait_for([&] { return !read_config(env).value("auto_start_enabled", true); }, 10000));
+    QVERIFY(XvfbSession::wait_for([&] { return !config_on_disk(env).value("auto_start_enabled", true); }, 10000));
 }
 
 QTEST_GUILESS_MAIN(TestDataCardsOnScreen)

@@ -5,6 +5,7 @@
 // a service) and under the Russian locale, whose decimal comma must never
 // reach what the program stores.
 #include "support/fixture_windows.h"
+#include "support/program_on_screen.h"
 #include "support/program_screen.h"
 #include "support/running_program.h"
 #include "support/storage_support.h"
@@ -120,12 +121,12 @@ private Q_SLOTS:
 private:
     bool activate(const QString &window) const
     {
-        return x_->run({"xdotool", "windowactivate", "--sync", window}) == 0;
+        return display_.x->run({"xdotool", "windowactivate", "--sync", window}) == 0;
     }
     QString wait_main_window() const
     {
         QStringList ids;
-        XvfbSession::wait_for([&] { return !(ids = windows_named(*x_, "^Tempovia$")).isEmpty(); }, 30000);
+        XvfbSession::wait_for([&] { return !(ids = windows_named(*display_.x, "^Tempovia$")).isEmpty(); }, 30000);
         return ids.isEmpty() ? QString() : ids.first();
     }
     void check_session(const Row &r, const QString &title, qint64 min_sec) const
@@ -148,16 +149,13 @@ private:
         QVERIFY(std::abs(start->secs_to(*end) - double(r.duration)) < 1.0);
     }
 
-    std::unique_ptr<XvfbSession> x_;
+    ScreenTestDisplay display_;
 };
 
 void TestProgramEndToEnd::initTestCase()
 {
-    XvfbSession::Options options;
-    options.width = 1600;
-    options.height = 1000;
-    x_ = std::make_unique<XvfbSession>(options);
-    XVFB_SESSION_OR_SKIP(*x_);
+    display_.start();
+    XVFB_SESSION_OR_SKIP(*display_.x);
 }
 
 void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question_data()
@@ -174,7 +172,7 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
     if (lang == QLatin1String(kRussianLocale))
         QVERIFY2(locale_available(kRussianLocale), kNoLocaleMessage);
     TempAppData env;
-    RunningProgram program(*x_, env, TEMPOVIA_BINARY, {}, [&](QProcessEnvironment &e) {
+    RunningProgram program(*display_.x, env, TEMPOVIA_BINARY, {}, [&](QProcessEnvironment &e) {
         set_locale_environment(e, lang);
         ProgramScreen::enable_accessibility(e);
     });
@@ -185,12 +183,12 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
     QPoint start(-1, -1);
     QVERIFY2(XvfbSession::wait_for(
                  [&] {
-                     start = start_button_centre(x_->grab_window(main_window.toULong()));
+                     start = start_button_centre(display_.x->grab_window(main_window.toULong()));
                      return start.x() >= 0;
                  },
                  20000),
              "no start button on screen");
-    QCOMPARE(x_->run({"xdotool", "mousemove", "--window", main_window, QString::number(start.x()),
+    QCOMPARE(display_.x->run({"xdotool", "mousemove", "--window", main_window, QString::number(start.x()),
                       QString::number(start.y()), "click", "1"}),
              0);
     // The engine's start is in the audit log.
@@ -198,7 +196,7 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
     QVERIFY2(XvfbSession::wait_for([&] { return tracker_started(db); }, 10000), "tracking did not start");
 
     FixtureWindows fixture;
-    QVERIFY(fixture.start_titled(*x_, QStringLiteral(FIXTURE_WINDOW), {ALPHA, BETA}));
+    QVERIFY(fixture.start_titled(*display_.x, QStringLiteral(FIXTURE_WINDOW), {ALPHA, BETA}));
     QVERIFY(activate(QString::number(fixture.id(0))));
     QTest::qWait(3500);
     QVERIFY(activate(QString::number(fixture.id(1))));
@@ -211,15 +209,15 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
     // focus has moved to the window just activated, so each is sent again
     // until it has had its effect.
     QStringList boxes;
-    const auto asked = [&] { return !(boxes = windows_named(*x_, "^Закрытие$")).isEmpty(); };
+    const auto asked = [&] { return !(boxes = windows_named(*display_.x, "^Закрытие$")).isEmpty(); };
     for (int attempt = 0; attempt < 4 && !asked(); ++attempt) {
         QVERIFY(activate(main_window));
-        QCOMPARE(x_->run({"xdotool", "key", "alt+F4"}), 0);
+        QCOMPARE(display_.x->run({"xdotool", "key", "alt+F4"}), 0);
         XvfbSession::wait_for(asked, 5000);
     }
-    QVERIFY2(!boxes.isEmpty(), qPrintable("no close question; windows: " + window_list(*x_)));
+    QVERIFY2(!boxes.isEmpty(), qPrintable("no close question; windows: " + window_list(*display_.x)));
     // Its "Нет" (Qt's own button, in Russian) clicked with the mouse.
-    ProgramScreen screen(*x_);
+    ProgramScreen screen(*display_.x);
     for (int attempt = 0; attempt < 4 && program.process.state() != QProcess::NotRunning; ++attempt) {
         if (!asked())
             break; // answered: the exit sequence runs
@@ -234,7 +232,7 @@ void TestProgramEndToEnd::start_switch_and_exit_through_the_close_question()
     }
     // (waitForFinished answers false for a process already seen to end)
     QVERIFY2(program.process.state() == QProcess::NotRunning || program.process.waitForFinished(20000),
-             qPrintable("the program did not end; windows: " + window_list(*x_) + "\nits log ends:\n"
+             qPrintable("the program did not end; windows: " + window_list(*display_.x) + "\nits log ends:\n"
                         + QString::fromUtf8(program.log_text().right(1500))));
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process.exitCode(), 0);
@@ -263,11 +261,11 @@ void TestProgramEndToEnd::sigterm_writes_the_last_session()
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write("{\n  \"auto_start_enabled\": true\n}\n");
     }
-    RunningProgram program(*x_, env, TEMPOVIA_BINARY);
+    RunningProgram program(*display_.x, env, TEMPOVIA_BINARY);
     QVERIFY2(!wait_main_window().isEmpty(), "the main window did not appear");
 
     FixtureWindows fixture;
-    QVERIFY(fixture.start_titled(*x_, QStringLiteral(FIXTURE_WINDOW), {BETA}));
+    QVERIFY(fixture.start_titled(*display_.x, QStringLiteral(FIXTURE_WINDOW), {BETA}));
     QVERIFY(activate(QString::number(fixture.id(0))));
     QTest::qWait(3500);
 

@@ -3,13 +3,10 @@
 // card's "Изменить" and its list, once through the floating overlay's menu
 // (a right click on the overlay); the card shows each category chosen.
 #include "support/fixture_windows.h"
-#include "support/program_screen.h"
-#include "support/running_program.h"
+#include "support/program_on_screen.h"
 #include "support/temp_appdata.h"
 #include "support/xvfb_session.h"
 
-#include <QDir>
-#include <QFile>
 #include <QtTest>
 
 class TestRelabelOnScreen : public QObject
@@ -20,42 +17,33 @@ private Q_SLOTS:
     void relabel_from_the_card_and_the_overlay();
 
 private:
-    std::unique_ptr<XvfbSession> x_;
+    ScreenTestDisplay display_;
 };
 
 void TestRelabelOnScreen::initTestCase()
 {
-    XvfbSession::Options options;
-    options.width = 1700;
-    options.height = 1100;
-    x_ = std::make_unique<XvfbSession>(options);
-    XVFB_SESSION_OR_SKIP(*x_);
+    display_.start(1700, 1100);
+    XVFB_SESSION_OR_SKIP(*display_.x);
 }
 
 void TestRelabelOnScreen::relabel_from_the_card_and_the_overlay()
 {
     TempAppData env;
-    QDir().mkpath(env.data_dir());
-    {
-        QFile config(QDir(env.data_dir()).filePath("config.json"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("{\n  \"auto_start_enabled\": true,\n  \"show_overlay\": true,\n  \"hotkeys_enabled\": false,\n"
-                     "  \"window_geometry\": {\"x\": 0, \"y\": 0, \"w\": 1200, \"h\": 1000}\n}\n");
-    }
-    RunningProgram program(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{}, [](QProcessEnvironment &e) {
-        ProgramScreen::enable_accessibility(e);
-        e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    });
-    ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return program.started_up(); }, 60000), "no start-up");
-    QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
+    // Tracking from the start, with the overlay.
+    write_quiet_config(env, {{"auto_start_enabled", true},
+                             {"show_overlay", true},
+                             {"window_geometry", {{"x", 0}, {"y", 0}, {"w", 1200}, {"h", 1000}}}});
+    ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+    const QString failed = run.wait_started();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    ProgramScreen &screen = run.screen;
 
     // A fixture window in front: a session runs for it.
     FixtureWindows fixture;
-    QVERIFY(fixture.start_titled(*x_, QStringLiteral(FIXTURE_WINDOW), {QStringLiteral("Relabel fixture")}));
+    QVERIFY(fixture.start_titled(*display_.x, QStringLiteral(FIXTURE_WINDOW), {QStringLiteral("Relabel fixture")}));
     const QString front = QString::number(fixture.id(0));
-    x_->run({"xdotool", "windowmove", "--sync", front, "1250", "100"});
-    QCOMPARE(x_->run({"xdotool", "windowactivate", "--sync", front}), 0);
+    display_.x->run({"xdotool", "windowmove", "--sync", front, "1250", "100"});
+    QCOMPARE(display_.x->run({"xdotool", "windowactivate", "--sync", front}), 0);
     // A pass or two of the tracker for the window in front.
     QTest::qWait(3000);
 
@@ -92,20 +80,23 @@ void TestRelabelOnScreen::relabel_from_the_card_and_the_overlay()
     // The overlay's menu (a right click on it): one of its entries chosen.
     QList<unsigned long> overlays;
     QVERIFY2(XvfbSession::wait_for(
-                 [&] { return !(overlays = x_->visible_windows_named(QStringLiteral("^Tempovia Overlay$"))).isEmpty(); },
+                 [&] {
+                     overlays = display_.x->visible_windows_named(QStringLiteral("^Tempovia Overlay$"));
+                     return !overlays.isEmpty();
+                 },
                  20000),
              "no overlay");
     const QString overlay = QString::number(overlays.first());
     // Off the main window, which the clicks above raised over it.
-    QCOMPARE(x_->run({"xdotool", "windowmove", "--sync", overlay, "1300", "700"}), 0);
-    QCOMPARE(x_->run({"xdotool", "mousemove", "1320", "715"}), 0);
-    QCOMPARE(x_->run({"xdotool", "click", "3"}), 0);
+    QCOMPARE(display_.x->run({"xdotool", "windowmove", "--sync", overlay, "1300", "700"}), 0);
+    QCOMPARE(display_.x->run({"xdotool", "mousemove", "1320", "715"}), 0);
+    QCOMPARE(display_.x->run({"xdotool", "click", "3"}), 0);
     // The menu opens with no entry chosen under the pointer at its corner
     // (Qt's popups are not in the accessibility tree): the fifth entry, by keys.
     QTest::qWait(1000);
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(x_->run({"xdotool", "key", "Down"}), 0);
-    QCOMPARE(x_->run({"xdotool", "key", "Return"}), 0);
+        QCOMPARE(display_.x->run({"xdotool", "key", "Down"}), 0);
+    QCOMPARE(display_.x->run({"xdotool", "key", "Return"}), 0);
     QVERIFY2(XvfbSession::wait_for([&] { return shows(QStringLiteral("видео_обучение")); }, 20000),
              qPrintable(screen.tree.dump(*screen.application(), 8)));
 }

@@ -7,9 +7,8 @@
 // keep its pictures and PDFs.
 #include "core/data_manager.h"
 #include "support/analytics_fixture.h"
-#include "support/program_screen.h"
+#include "support/program_on_screen.h"
 #include "support/report_fixture.h"
-#include "support/running_program.h"
 #include "support/temp_appdata.h"
 #include "support/test_files.h"
 #include "support/xvfb_session.h"
@@ -32,14 +31,9 @@ using report_probe::run_tool;
 // A month of work up to today, in the look `dark`.
 void seed(const TempAppData &env, bool dark)
 {
-    QDir().mkpath(env.data_dir());
-    const json config = {{"show_overlay", false},
-                         {"hotkeys_enabled", false},
-                         {"data_retention_days", 0},
-                         {"is_dark_theme", dark},
-                         {"deep_work_categories", json::array({"разработка"})},
-                         {"category_limits", json{{"развлечения", json{{"limit_min", 20}}}}}};
-    write_bytes(QDir(env.data_dir()).filePath("config.json"), QByteArray::fromStdString(config.dump(2)));
+    write_quiet_config(env, {{"is_dark_theme", dark},
+                             {"deep_work_categories", json::array({"разработка"})},
+                             {"category_limits", json{{"развлечения", json{{"limit_min", 20}}}}}});
     DataManager dm(QStringLiteral("activity_data.db"), 10, std::nullopt);
     seed_month(dm, QDate::currentDate());
 }
@@ -61,20 +55,13 @@ private:
     bool answer_file_dialog(ProgramScreen &screen, const QString &caption, const QString &suggested,
                             const QString &path);
 
-    std::unique_ptr<XvfbSession> x_;
-    QString shots_;
+    ScreenTestDisplay display_;
 };
 
 void TestReportsOnScreen::initTestCase()
 {
-    XvfbSession::Options options;
-    options.width = 1600;
-    options.height = 1000;
-    x_ = std::make_unique<XvfbSession>(options);
-    XVFB_SESSION_OR_SKIP(*x_);
-    shots_ = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
-    if (!shots_.isEmpty())
-        QDir().mkpath(shots_);
+    display_.start();
+    XVFB_SESSION_OR_SKIP(*display_.x);
 }
 
 bool TestReportsOnScreen::click_button(ProgramScreen &screen, const QString &window, const QString &text)
@@ -114,17 +101,17 @@ bool TestReportsOnScreen::answer_file_dialog(ProgramScreen &screen, const QStrin
         30000);
     if (!field)
         return false;
-    const QList<unsigned long> windows = x_->visible_windows_named(QLatin1Char('^') + caption + QLatin1Char('$'));
+    const QList<unsigned long> windows = display_.x->visible_windows_named(QLatin1Char('^') + caption + QLatin1Char('$'));
     if (windows.isEmpty())
         return false;
     const QString id = QString::number(windows.first());
     for (int attempt = 0; attempt < 3; ++attempt) {
-        x_->run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
-        x_->run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-        x_->run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
+        display_.x->run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+        display_.x->run({QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+        display_.x->run({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
         if (XvfbSession::wait_for([&] { return screen.tree.text_of(*field) == path; }, 5000))
             return screen.press_until(caption, QStringLiteral("Return"),
-                                      [&] { return x_->visible_windows_named('^' + caption + '$').isEmpty(); });
+                                      [&] { return display_.x->visible_windows_named('^' + caption + '$').isEmpty(); });
     }
     return false;
 }
@@ -160,23 +147,18 @@ void TestReportsOnScreen::report_saved_as_html_and_pdf()
 
     TempAppData env;
     seed(env, dark);
-    RunningProgram program(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{}, [](QProcessEnvironment &e) {
-        ProgramScreen::enable_accessibility(e);
-        e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    });
-    ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return program.started_up(); }, 60000), "no start-up");
-    QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
+    ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+    const QString failed = run.wait_started();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    ProgramScreen &screen = run.screen;
 
     // The header's button opens the preview.
     QVERIFY2(click_button(screen, QStringLiteral("Tempovia"), header_button), "no report button");
-    QVERIFY2(XvfbSession::wait_for([&] { return !x_->visible_windows_named('^' + preview + '$').isEmpty(); }, 60000),
+    QVERIFY2(XvfbSession::wait_for([&] { return !display_.x->visible_windows_named('^' + preview + '$').isEmpty(); }, 60000),
              "no preview");
-    QTest::qWait(500);
-    const QImage shot = x_->grab_window(x_->visible_windows_named('^' + preview + '$').first());
+    const QImage shot = display_.grab('^' + preview + '$',
+                                      QStringLiteral("screen_%1_report_%2").arg(report, dark ? "dark" : "light"), 500);
     QVERIFY(!shot.isNull());
-    if (!shots_.isEmpty())
-        shot.save(QDir(shots_).filePath(QStringLiteral("screen_%1_report_%2.png").arg(report, dark ? "dark" : "light")));
     // The page is white paper in either look, the frame in the look's colour.
     QCOMPARE(shot.pixelColor(shot.width() / 2, 40), QColor(Qt::white));
 
@@ -192,10 +174,10 @@ void TestReportsOnScreen::report_saved_as_html_and_pdf()
         QVERIFY2(click_button(screen, preview, QStringLiteral("Сохранить PDF")), "no PDF button");
         QVERIFY2(answer_file_dialog(screen, QStringLiteral("Сохранить PDF"), pdf_name, pdf_path),
                  "the PDF file dialog was not answered");
-        QVERIFY2(XvfbSession::wait_for([&] { return !x_->visible_windows_named("^Успех$").isEmpty(); }, 60000),
+        QVERIFY2(XvfbSession::wait_for([&] { return !display_.x->visible_windows_named("^Успех$").isEmpty(); }, 60000),
                  "no success box");
         QVERIFY2(screen.press_until(QStringLiteral("Успех"), QStringLiteral("Return"),
-                                    [&] { return x_->visible_windows_named("^Успех$").isEmpty(); }),
+                                    [&] { return display_.x->visible_windows_named("^Успех$").isEmpty(); }),
                  "the success box stays");
 
         const QByteArray html = read_bytes(html_path);
@@ -207,13 +189,13 @@ void TestReportsOnScreen::report_saved_as_html_and_pdf()
         const QString text = run_tool(QStringLiteral("pdftotext"), {pdf_path, QStringLiteral("-")});
         for (const QString &heading : pdf_headings)
             QVERIFY2(text.contains(heading), qPrintable(heading));
-        if (!shots_.isEmpty())
-            QFile::copy(pdf_path, QDir(shots_).filePath(QStringLiteral("screen_%1_report.pdf").arg(report)));
+        if (!display_.shots.isEmpty())
+            QFile::copy(pdf_path, QDir(display_.shots).filePath(QStringLiteral("screen_%1_report.pdf").arg(report)));
     }
     // The preview stays open until it is closed.
-    QVERIFY(!x_->visible_windows_named('^' + preview + '$').isEmpty());
+    QVERIFY(!display_.x->visible_windows_named('^' + preview + '$').isEmpty());
     QVERIFY2(click_button(screen, preview, QStringLiteral("Закрыть")), "no close button");
-    QVERIFY2(XvfbSession::wait_for([&] { return x_->visible_windows_named('^' + preview + '$').isEmpty(); }, 30000),
+    QVERIFY2(XvfbSession::wait_for([&] { return display_.x->visible_windows_named('^' + preview + '$').isEmpty(); }, 30000),
              "the preview stays");
 }
 

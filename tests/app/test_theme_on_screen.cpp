@@ -3,18 +3,15 @@
 // page of the window seen in both looks, and a restart that opens in the
 // stored one. Set TEMPOVIA_SHOTS_DIR to keep the screenshots.
 #include "core/data_manager.h"
-#include "support/program_screen.h"
-#include "support/running_program.h"
+#include "support/program_on_screen.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
-#include "support/test_files.h"
 #include "support/xvfb_session.h"
 #include "ui/theme.h"
 #include "utils/local_time.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QDir>
 #include <QImage>
 #include <QtTest>
 
@@ -37,22 +34,13 @@ const PageEntry PAGES[] = {
     {"Матрица", "Матрица Эйзенхауэра", "matrix"}, {"Гант", "Диаграмма Ганта", "gantt"},
 };
 
-json read_config(const TempAppData &env)
-{
-    return json::parse(read_bytes(QDir(env.data_dir()).filePath("config.json")).toStdString(), nullptr, false);
-}
-
 // A working week of sessions in a few categories and two projects, so that
 // the pages show figures, charts and tables.
 void seed(const TempAppData &env)
 {
-    QDir().mkpath(env.data_dir());
-    const json config = {{"show_overlay", false},
-                         {"hotkeys_enabled", false},
-                         {"data_retention_days", 0},
-                         {"projects", json{{"Tempovia", json{{"keywords", json::array({"tempovia"})}, {"budget", 40}}},
-                                           {"Сайт", json{{"keywords", json::array({"site"})}, {"budget", 10}}}}}};
-    write_bytes(QDir(env.data_dir()).filePath("config.json"), QByteArray::fromStdString(config.dump(2)));
+    write_quiet_config(env,
+                       {{"projects", json{{"Tempovia", json{{"keywords", json::array({"tempovia"})}, {"budget", 40}}},
+                                          {"Сайт", json{{"keywords", json::array({"site"})}, {"budget", 10}}}}}});
     DataManager dm(QStringLiteral("activity_data.db"), 10, std::nullopt);
     const QStringList categories = {QStringLiteral("разработка"), QStringLiteral("общение"),
                                     QStringLiteral("документация"), QStringLiteral("развлечения")};
@@ -106,15 +94,6 @@ private Q_SLOTS:
     void theme_button_stores_the_look_and_restyles_every_page();
 
 private:
-    std::unique_ptr<RunningProgram> start(const TempAppData &env)
-    {
-        starts_before_ = read_bytes(QDir(env.data_dir()).filePath("app.log")).count("✅ Приложение запущено");
-        return std::make_unique<RunningProgram>(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{},
-                                                [](QProcessEnvironment &e) {
-                                                    ProgramScreen::enable_accessibility(e);
-                                                    e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-                                                });
-    }
     // Opens every page in turn and checks its look; the screenshots are
     // kept as <look>_<page>.png.
     void check_pages(ProgramScreen &screen, const ColorTable &colors, const QString &look);
@@ -122,28 +101,19 @@ private:
     // the look's own colours.
     QImage grab_in_look(ProgramScreen &screen, const ColorTable &colors, QString *why);
     bool click_theme_button(ProgramScreen &screen);
-    bool started(const RunningProgram &p) const { return p.log_text().count("✅ Приложение запущено") > starts_before_; }
 
-    std::unique_ptr<XvfbSession> x_;
-    QString shots_;
-    qsizetype starts_before_ = 0;
+    ScreenTestDisplay display_;
 };
 
 void TestThemeOnScreen::initTestCase()
 {
-    XvfbSession::Options options;
-    options.width = 1600;
-    options.height = 1000;
-    x_ = std::make_unique<XvfbSession>(options);
-    XVFB_SESSION_OR_SKIP(*x_);
-    shots_ = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
-    if (!shots_.isEmpty())
-        QDir().mkpath(shots_);
+    display_.start();
+    XVFB_SESSION_OR_SKIP(*display_.x);
 }
 
 QImage TestThemeOnScreen::grab_in_look(ProgramScreen &screen, const ColorTable &colors, QString *why)
 {
-    const QList<unsigned long> windows = x_->visible_windows_named(QStringLiteral("^Tempovia$"));
+    const QList<unsigned long> windows = display_.x->visible_windows_named(QStringLiteral("^Tempovia$"));
     if (windows.isEmpty()) {
         *why = QStringLiteral("no main window");
         return {};
@@ -155,7 +125,7 @@ QImage TestThemeOnScreen::grab_in_look(ProgramScreen &screen, const ColorTable &
     // header, which shows the page background in its margins and gaps.
     const bool in_look = XvfbSession::wait_for(
         [&] {
-            img = x_->grab_window(windows.first());
+            img = display_.x->grab_window(windows.first());
             if (img.isNull())
                 return false;
             const auto sidebar = screen.wait_for(
@@ -181,9 +151,8 @@ void TestThemeOnScreen::check_pages(ProgramScreen &screen, const ColorTable &col
         QVERIFY2(screen.open_page(QString::fromUtf8(page.button), QString::fromUtf8(page.title)),
                  qPrintable(QStringLiteral("page ") + QString::fromUtf8(page.button)));
         QString why;
-        const QImage img = grab_in_look(screen, colors, &why);
-        if (!shots_.isEmpty() && !img.isNull())
-            img.save(QDir(shots_).filePath(look + QLatin1Char('_') + QString::fromUtf8(page.file) + ".png"));
+        const QImage img = display_.keep(grab_in_look(screen, colors, &why),
+                                         look + QLatin1Char('_') + QString::fromUtf8(page.file));
         QVERIFY2(!img.isNull(), qPrintable(look + QLatin1Char(' ') + QString::fromUtf8(page.file) + ": " + why));
     }
 }
@@ -193,32 +162,32 @@ void TestThemeOnScreen::theme_button_stores_the_look_and_restyles_every_page()
     TempAppData env;
     seed(env);
     {
-        auto program = start(env);
-        ProgramScreen screen(*x_);
-        QVERIFY2(XvfbSession::wait_for([&] { return started(*program); }, 60000), "no start-up");
-        QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
+        ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+        const QString failed = run.wait_started();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        ProgramScreen &screen = run.screen;
         // The first start opens dark.
         check_pages(screen, ThemeColors::DARK, QStringLiteral("dark"));
 
         QVERIFY2(click_theme_button(screen), "no theme button");
-        QVERIFY2(XvfbSession::wait_for([&] { return read_config(env).value("is_dark_theme", true) == false; }, 10000),
+        QVERIFY2(XvfbSession::wait_for([&] { return config_on_disk(env).value("is_dark_theme", true) == false; }, 10000),
                  "the light look was not stored");
         check_pages(screen, ThemeColors::LIGHT, QStringLiteral("light"));
-        program->process.terminate();
-        QVERIFY(program->process.waitForFinished(30000));
-        QCOMPARE(program->process.exitCode(), 0);
+        run.program.process.terminate();
+        QVERIFY(run.program.process.waitForFinished(30000));
+        QCOMPARE(run.program.process.exitCode(), 0);
     }
-    QCOMPARE(read_config(env).value("is_dark_theme", true), false);
+    QCOMPARE(config_on_disk(env).value("is_dark_theme", true), false);
 
     // The next start opens in the stored light look; switched back, every
     // page built in the light look shows the dark one.
-    auto program = start(env);
-    ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return started(*program); }, 60000), "no start-up");
-    QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
+    ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+    const QString failed = run.wait_started();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    ProgramScreen &screen = run.screen;
     check_pages(screen, ThemeColors::LIGHT, QStringLiteral("restart_light"));
     QVERIFY2(click_theme_button(screen), "no theme button");
-    QVERIFY2(XvfbSession::wait_for([&] { return read_config(env).value("is_dark_theme", false) == true; }, 10000),
+    QVERIFY2(XvfbSession::wait_for([&] { return config_on_disk(env).value("is_dark_theme", false) == true; }, 10000),
              "the dark look was not stored");
     check_pages(screen, ThemeColors::DARK, QStringLiteral("restart_dark"));
 }

@@ -8,18 +8,15 @@
 // question box, in both looks).
 #include "core/data_manager.h"
 #include "support/fixture_windows.h"
-#include "support/program_screen.h"
-#include "support/running_program.h"
+#include "support/program_on_screen.h"
 #include "support/storage_support.h"
 #include "support/temp_appdata.h"
-#include "support/test_files.h"
 #include "support/xvfb_session.h"
 #include "ui/theme.h"
 #include "utils/local_time.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QDir>
 #include <QImage>
 #include <QtTest>
 
@@ -39,20 +36,11 @@ const QString kLongTitle = QStringLiteral(
 const QString kDeepWorkTitle = QStringLiteral("Настройка Глубокой работы (Deep Work)");
 const QString kDeleteTitle = QStringLiteral("Внимание! Безвозвратное удаление");
 
-json read_config(const TempAppData &env)
-{
-    return json::parse(read_bytes(QDir(env.data_dir()).filePath("config.json")).toStdString(), nullptr, false);
-}
-
 // A month of sessions in a few categories, a limit on "разработка", and the
 // window's place on the screen.
 void seed(const TempAppData &env, bool dark, bool tracking)
 {
-    QDir().mkpath(env.data_dir());
-    const json config = {
-        {"show_overlay", false},
-        {"hotkeys_enabled", false},
-        {"data_retention_days", 0},
+    write_quiet_config(env, {
         {"is_dark_theme", dark},
         {"auto_start_enabled", tracking},
         // Narrow enough that a long title cannot have the room it asks for.
@@ -61,8 +49,7 @@ void seed(const TempAppData &env, bool dark, bool tracking)
         {"category_limits",
          {{"разработка",
            {{"limit_min", 45}, {"days", {0, 1, 2, 3, 4}}, {"all_day", false}, {"start_time", "10:00"},
-            {"end_time", "17:30"}}}}}};
-    write_bytes(QDir(env.data_dir()).filePath("config.json"), QByteArray::fromStdString(config.dump(2)));
+            {"end_time", "17:30"}}}}}});
     DataManager dm(QStringLiteral("activity_data.db"), 10, std::nullopt);
     const QStringList categories = {QStringLiteral("разработка"), QStringLiteral("соцсети"),
                                     QStringLiteral("общение"), QStringLiteral("чтение")};
@@ -140,38 +127,24 @@ private Q_SLOTS:
     void light_window_starts_in_its_look();
 
 private:
-    std::unique_ptr<RunningProgram> start(const TempAppData &env)
-    {
-        // Any locale: Qt's standard texts are Russian all the same.
-        return std::make_unique<RunningProgram>(*x_, env, QStringLiteral(TEMPOVIA_BINARY), QStringList{},
-                                                [](QProcessEnvironment &e) {
-                                                    ProgramScreen::enable_accessibility(e);
-                                                    e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-                                                });
-    }
-    bool started(const RunningProgram &p) const { return p.log_text().contains("✅ Приложение запущено"); }
     unsigned long main_window() const
     {
-        const QList<unsigned long> w = x_->visible_windows_named(QStringLiteral("^Tempovia$"));
+        const QList<unsigned long> w = display_.x->visible_windows_named(QStringLiteral("^Tempovia$"));
         return w.isEmpty() ? 0 : w.first();
     }
-    void keep(const QImage &img, const QString &name) const
-    {
-        if (!shots_.isEmpty() && !img.isNull())
-            img.save(QDir(shots_).filePath(name + QStringLiteral(".png")));
-    }
+    void keep(const QImage &img, const QString &name) const { display_.keep(img, name); }
     // Moves the pointer off the window (no hover look in a picture).
     void pointer_away() const
     {
-        x_->run({"xdotool", "mousemove", "--sync", "1590", "990"});
-        x_->run({"xdotool", "mousemove", "--sync", "1595", "995"});
+        display_.x->run({"xdotool", "mousemove", "--sync", "1590", "990"});
+        display_.x->run({"xdotool", "mousemove", "--sync", "1595", "995"});
     }
 
     // The main window at `w` × `h` (the start's default is 1200 × 850; the
     // seeded one is narrower, for the long title).
     void resize_window(int w, int h) const
     {
-        x_->run({"xdotool", "windowsize", "--sync", QString::number(main_window()), QString::number(w),
+        display_.x->run({"xdotool", "windowsize", "--sync", QString::number(main_window()), QString::number(w),
                  QString::number(h)});
         QTest::qWait(300);
     }
@@ -184,20 +157,13 @@ private:
     void settings_card_and_deletion_question(ProgramScreen &screen, const QString &look);
     void goals_page_picture(ProgramScreen &screen, const QString &look);
 
-    std::unique_ptr<XvfbSession> x_;
-    QString shots_;
+    ScreenTestDisplay display_;
 };
 
 void TestWindowDetailsOnScreen::initTestCase()
 {
-    XvfbSession::Options options;
-    options.width = 1600;
-    options.height = 1000;
-    x_ = std::make_unique<XvfbSession>(options);
-    XVFB_SESSION_OR_SKIP(*x_);
-    shots_ = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
-    if (!shots_.isEmpty())
-        QDir().mkpath(shots_);
+    display_.start();
+    XVFB_SESSION_OR_SKIP(*display_.x);
 }
 
 void TestWindowDetailsOnScreen::live_card_elides_a_long_title(ProgramScreen &screen, const ColorTable &colors,
@@ -207,7 +173,7 @@ void TestWindowDetailsOnScreen::live_card_elides_a_long_title(ProgramScreen &scr
     QVERIFY(screen.open_page(QStringLiteral("Дашборд"), QStringLiteral("Обзор")));
     // The click made the program's own window the one in front: the
     // fixture comes in front again.
-    QCOMPARE(x_->run({"xdotool", "windowactivate", "--sync", front}), 0);
+    QCOMPARE(display_.x->run({"xdotool", "windowactivate", "--sync", front}), 0);
     // The card's second line holds the whole title (a screen reader reads
     // it); the picture shows it cut to the card. The pointer moves now and
     // then: a user who gives no input is idle, and idle time starts no session.
@@ -231,7 +197,7 @@ void TestWindowDetailsOnScreen::live_card_elides_a_long_title(ProgramScreen &scr
     screen.scroll_into_view(*correct);
     pointer_away();
     QTest::qWait(300);
-    const QImage img = x_->grab_window(main_window());
+    const QImage img = display_.x->grab_window(main_window());
     keep(img, look + QStringLiteral("_dashboard_long_title"));
     QVERIFY(!img.isNull());
     // The card's last button and the card keep the page's right margin:
@@ -254,7 +220,7 @@ void TestWindowDetailsOnScreen::deep_work_button_opens_the_dialog(ProgramScreen 
     QVERIFY2(XvfbSession::wait_for([&] { return screen.top_window(kDeepWorkTitle).has_value(); }, 20000),
              "the deep-work dialog did not open");
     // (Its title is no pattern for a window search: the dialog has the focus.)
-    QCOMPARE(x_->run({"xdotool", "key", "Escape"}), 0);
+    QCOMPARE(display_.x->run({"xdotool", "key", "Escape"}), 0);
     QVERIFY(XvfbSession::wait_for([&] { return !screen.top_window(kDeepWorkTitle); }, 20000));
 }
 
@@ -278,7 +244,7 @@ void TestWindowDetailsOnScreen::settings_card_and_deletion_question(ProgramScree
                                   5000));
     pointer_away();
     QTest::qWait(300);
-    keep(x_->grab_window(main_window()), look + QStringLiteral("_settings_card"));
+    keep(display_.x->grab_window(main_window()), look + QStringLiteral("_settings_card"));
 
     // "Удалить период" asks in a warning box: its markup drawn, Qt's buttons in Russian.
     const auto remove = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Удалить период"));
@@ -297,9 +263,9 @@ void TestWindowDetailsOnScreen::settings_card_and_deletion_question(ProgramScree
     QVERIFY2(!screen.tree.name(*text).contains(QLatin1Char('<')), qPrintable(screen.tree.name(*text)));
     pointer_away();
     QTest::qWait(300);
-    const QList<unsigned long> boxes = x_->visible_windows_named(QLatin1Char('^') + kDeleteTitle + QLatin1Char('$'));
+    const QList<unsigned long> boxes = display_.x->visible_windows_named(QLatin1Char('^') + kDeleteTitle + QLatin1Char('$'));
     QVERIFY(!boxes.isEmpty());
-    keep(x_->grab_window(boxes.first()), look + QStringLiteral("_question_box"));
+    keep(display_.x->grab_window(boxes.first()), look + QStringLiteral("_question_box"));
     QVERIFY(screen.click(*cancel));
     QVERIFY(XvfbSession::wait_for([&] { return !screen.top_window(kDeleteTitle); }, 20000));
 }
@@ -310,24 +276,25 @@ void TestWindowDetailsOnScreen::goals_page_picture(ProgramScreen &screen, const 
     QVERIFY(screen.open_page(QStringLiteral("Цели"), QStringLiteral("Мои Цели")));
     pointer_away();
     QTest::qWait(300);
-    keep(x_->grab_window(main_window()), look + QStringLiteral("_goals"));
+    keep(display_.x->grab_window(main_window()), look + QStringLiteral("_goals"));
 }
 
 void TestWindowDetailsOnScreen::dark_window_as_a_new_user_tries_it()
 {
     TempAppData env;
     seed(env, true, true);
-    auto program = start(env);
-    ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return started(*program); }, 60000), "no start-up");
-    QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
+    // Any locale: Qt's standard texts are Russian all the same.
+    ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+    const QString failed = run.wait_started();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    ProgramScreen &screen = run.screen;
     QVERIFY(XvfbSession::wait_for([&] { return main_window() != 0; }, 30000));
 
     // A window with a long title in front, beside the main window.
     FixtureWindows fixture;
-    QVERIFY(fixture.start_titled(*x_, QStringLiteral(FIXTURE_WINDOW), {kLongTitle}));
+    QVERIFY(fixture.start_titled(*display_.x, QStringLiteral(FIXTURE_WINDOW), {kLongTitle}));
     const QString front = QString::number(fixture.id(0));
-    x_->run({"xdotool", "windowmove", "--sync", front, "1300", "100"});
+    display_.x->run({"xdotool", "windowmove", "--sync", front, "1300", "100"});
     live_card_elides_a_long_title(screen, ThemeColors::DARK, QStringLiteral("dark"), front);
 
     deep_work_button_opens_the_dialog(screen);
@@ -346,14 +313,14 @@ void TestWindowDetailsOnScreen::dark_window_as_a_new_user_tries_it()
         20000);
     QVERIFY2(name_field, "the rule did not load into the editor");
     QVERIFY(screen.click(*name_field));
-    x_->run({"xdotool", "key", "ctrl+a", "BackSpace"});
-    x_->run({"xdotool", "type", "--delay", "30", "devwork"});
+    display_.x->run({"xdotool", "key", "ctrl+a", "BackSpace"});
+    display_.x->run({"xdotool", "type", "--delay", "30", "devwork"});
     QVERIFY(XvfbSession::wait_for([&] { return screen.tree.text_of(*name_field) == QStringLiteral("devwork"); }, 10000));
     const auto save = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Сохранить"));
     QVERIFY(save);
     QVERIFY(screen.click(*save));
     QVERIFY2(XvfbSession::wait_for(
-                 [&] { return read_config(env)["category_limits"].contains("devwork"); }, 20000),
+                 [&] { return config_on_disk(env)["category_limits"].contains("devwork"); }, 20000),
              "the rename did not reach the limits");
     QVERIFY(screen.open_page(QStringLiteral("Цели"), QStringLiteral("Мои Цели")));
     const QString limits = QStringLiteral("ЛИМИТЫ ВРЕМЕНИ (ACTIVITY GOALS)");
@@ -378,7 +345,7 @@ void TestWindowDetailsOnScreen::dark_window_as_a_new_user_tries_it()
     double before = 0;
     for (const Node &bar : bars)
         before += screen.tree.value(bar).value_or(0);
-    QCOMPARE(x_->run({"xdotool", "mousemove", "--sync", QString::number(combo.center().x()),
+    QCOMPARE(display_.x->run({"xdotool", "mousemove", "--sync", QString::number(combo.center().x()),
                       QString::number(combo.center().y()), "click", "5", "click", "5"}),
              0);
     QTest::qWait(500);
@@ -388,18 +355,18 @@ void TestWindowDetailsOnScreen::dark_window_as_a_new_user_tries_it()
     QCOMPARE(screen.tree.name(*filter), QStringLiteral("📂 Все категории"));
     QVERIFY2(after > before, qPrintable(QStringLiteral("scroll %1 -> %2").arg(before).arg(after)));
 
-    program->process.terminate();
-    QVERIFY(program->process.waitForFinished(30000));
+    run.program.process.terminate();
+    QVERIFY(run.program.process.waitForFinished(30000));
 }
 
 void TestWindowDetailsOnScreen::light_window_starts_in_its_look()
 {
     TempAppData env;
     seed(env, false, true);
-    auto program = start(env);
-    ProgramScreen screen(*x_);
-    QVERIFY2(XvfbSession::wait_for([&] { return started(*program); }, 60000), "no start-up");
-    QVERIFY2(screen.application(), qPrintable(screen.tree.error()));
+    ProgramOnScreen run(*display_.x, env, QStringLiteral(TEMPOVIA_BINARY));
+    const QString failed = run.wait_started();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    ProgramScreen &screen = run.screen;
     QVERIFY(XvfbSession::wait_for([&] { return main_window() != 0; }, 30000));
 
     // The project timeline's panel as the start drew it, and after the look
@@ -415,21 +382,21 @@ void TestWindowDetailsOnScreen::light_window_starts_in_its_look()
     // Drawn with the restored day: the project's row.
     QVERIFY(XvfbSession::wait_for(
         [&] {
-            first = x_->grab_window(main_window());
+            first = display_.x->grab_window(main_window());
             return !first.isNull() && count_of(first, panel, QColor(QStringLiteral("#6366f1"))) > 10;
         },
         30000));
     const auto theme = screen.wait_for(AccessibleTree::push_button, QStringLiteral("Сменить тему"));
     QVERIFY(theme);
     QVERIFY(screen.click(*theme));
-    QVERIFY(XvfbSession::wait_for([&] { return read_config(env).value("is_dark_theme", false); }, 10000));
+    QVERIFY(XvfbSession::wait_for([&] { return config_on_disk(env).value("is_dark_theme", false); }, 10000));
     QVERIFY(screen.click(*theme));
-    QVERIFY(XvfbSession::wait_for([&] { return !read_config(env).value("is_dark_theme", true); }, 10000));
+    QVERIFY(XvfbSession::wait_for([&] { return !config_on_disk(env).value("is_dark_theme", true); }, 10000));
     pointer_away();
     QImage again;
     const bool same = XvfbSession::wait_for(
         [&] {
-            again = x_->grab_window(main_window());
+            again = display_.x->grab_window(main_window());
             return !again.isNull() && again.copy(panel) == first.copy(panel);
         },
         10000);
@@ -442,13 +409,13 @@ void TestWindowDetailsOnScreen::light_window_starts_in_its_look()
 
     // A window with a long title in front.
     FixtureWindows fixture;
-    QVERIFY(fixture.start_titled(*x_, QStringLiteral(FIXTURE_WINDOW), {kLongTitle}));
+    QVERIFY(fixture.start_titled(*display_.x, QStringLiteral(FIXTURE_WINDOW), {kLongTitle}));
     const QString front = QString::number(fixture.id(0));
-    x_->run({"xdotool", "windowmove", "--sync", front, "1300", "100"});
+    display_.x->run({"xdotool", "windowmove", "--sync", front, "1300", "100"});
     live_card_elides_a_long_title(screen, ThemeColors::LIGHT, QStringLiteral("light"), front);
 
-    program->process.terminate();
-    QVERIFY(program->process.waitForFinished(30000));
+    run.program.process.terminate();
+    QVERIFY(run.program.process.waitForFinished(30000));
 }
 
 QTEST_MAIN(TestWindowDetailsOnScreen)

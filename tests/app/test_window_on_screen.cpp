@@ -1,3 +1,4 @@
+#include "support/program_on_screen.h"
 #include "support/running_program.h"
 #include "support/temp_appdata.h"
 #include "support/xvfb_session.h"
@@ -33,24 +34,21 @@ private Q_SLOTS:
     void second_instance_is_refused();
 
 private:
-    std::unique_ptr<XvfbSession> x_;
+    ScreenTestDisplay display_;
 };
 
 void TestWindowOnScreen::initTestCase()
 {
-    XvfbSession::Options options;
-    options.width = 1600;
-    options.height = 1000;
-    x_ = std::make_unique<XvfbSession>(options);
-    XVFB_SESSION_OR_SKIP(*x_);
+    display_.start();
+    XVFB_SESSION_OR_SKIP(*display_.x);
 }
 
 void TestWindowOnScreen::main_window_in_the_dark_look()
 {
     TempAppData env;
-    RunningProgram program(*x_, env, TEMPOVIA_BINARY);
+    RunningProgram program(*display_.x, env, TEMPOVIA_BINARY);
     QList<unsigned long> windows;
-    QVERIFY2(XvfbSession::wait_for([&] { return !(windows = program_windows(*x_)).isEmpty(); }, 30000),
+    QVERIFY2(XvfbSession::wait_for([&] { return !(windows = program_windows(*display_.x)).isEmpty(); }, 30000),
              "the main window did not appear");
     QCOMPARE(windows.size(), 1);
 
@@ -59,7 +57,7 @@ void TestWindowOnScreen::main_window_in_the_dark_look()
     // The first frames may still be unpainted.
     const bool painted = XvfbSession::wait_for(
         [&] {
-            img = x_->grab_window(windows.first());
+            img = display_.x->grab_window(windows.first());
             return !img.isNull() && at(img, 120, img.height() - 40) == dark.bg_sidebar
                    && at(img, 252, img.height() - 40) == dark.bg_app;
         },
@@ -101,27 +99,27 @@ void TestWindowOnScreen::main_window_in_the_dark_look()
 void TestWindowOnScreen::minimized_shows_no_window()
 {
     TempAppData env;
-    RunningProgram program(*x_, env, TEMPOVIA_BINARY, {"--minimized"});
+    RunningProgram program(*display_.x, env, TEMPOVIA_BINARY, {"--minimized"});
     QVERIFY2(XvfbSession::wait_for([&] { return program.started_up(); }, 30000), "no start-up line");
     QTest::qWait(500);
-    QVERIFY(program_windows(*x_).isEmpty());
+    QVERIFY(program_windows(*display_.x).isEmpty());
     QCOMPARE(program.process.state(), QProcess::Running);
 }
 
 void TestWindowOnScreen::second_instance_is_refused()
 {
     TempAppData env;
-    RunningProgram first(*x_, env, TEMPOVIA_BINARY, {"--minimized"});
+    RunningProgram first(*display_.x, env, TEMPOVIA_BINARY, {"--minimized"});
     QVERIFY2(XvfbSession::wait_for([&] { return first.started_up(); }, 30000), "no start-up line");
 
-    RunningProgram second(*x_, env, TEMPOVIA_BINARY, {"--minimized"});
+    RunningProgram second(*display_.x, env, TEMPOVIA_BINARY, {"--minimized"});
     // The warning box, titled "Tempovia" like the main window (which the
     // minimised first instance does not show).
     QList<unsigned long> boxes;
-    QVERIFY2(XvfbSession::wait_for([&] { return !(boxes = program_windows(*x_)).isEmpty(); }, 30000),
+    QVERIFY2(XvfbSession::wait_for([&] { return !(boxes = program_windows(*display_.x)).isEmpty(); }, 30000),
              "no warning box");
-    QCOMPARE(x_->run({"xdotool", "windowactivate", "--sync", QString::number(boxes.first())}), 0);
-    QCOMPARE(x_->run({"xdotool", "key", "Return"}), 0);
+    QCOMPARE(display_.x->run({"xdotool", "windowactivate", "--sync", QString::number(boxes.first())}), 0);
+    QCOMPARE(display_.x->run({"xdotool", "key", "Return"}), 0);
     QVERIFY(second.process.waitForFinished(20000));
     QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process.exitCode(), 0);

@@ -8,11 +8,22 @@
 #include <QProcess>
 #include <QTest>
 
-void ScreenTestDisplay::start()
+namespace {
+
+const QByteArray kStartedUp = "✅ Приложение запущено";
+
+qsizetype start_ups_in_log(const TempAppData &env)
+{
+    return read_bytes(QDir(env.data_dir()).filePath("app.log")).count(kStartedUp);
+}
+
+} // namespace
+
+void ScreenTestDisplay::start(int width, int height)
 {
     XvfbSession::Options options;
-    options.width = 1600;
-    options.height = 1000;
+    options.width = width;
+    options.height = height;
     x = std::make_unique<XvfbSession>(options);
     shots = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
     if (!shots.isEmpty())
@@ -52,22 +63,38 @@ nlohmann::ordered_json config_on_disk(const TempAppData &env)
                                          nullptr, false);
 }
 
-ProgramOnScreen::ProgramOnScreen(const XvfbSession &x, const TempAppData &env, const QString &binary)
-    : program(x, env, binary, QStringList{},
-              [](QProcessEnvironment &e) {
+ProgramOnScreen::ProgramOnScreen(const XvfbSession &x, const TempAppData &env, const QString &binary,
+                                 const std::function<void(QProcessEnvironment &)> &adjust)
+    : starts_before(start_ups_in_log(env)),
+      program(x, env, binary, QStringList{},
+              [&](QProcessEnvironment &e) {
                   ProgramScreen::enable_accessibility(e);
                   e.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+                  if (adjust)
+                      adjust(e);
               }),
       screen(x)
 {
 }
 
-QString ProgramOnScreen::open_page(const QString &button, const QString &title)
+bool ProgramOnScreen::started_up() const
 {
-    if (!XvfbSession::wait_for([&] { return program.started_up(); }, 60000))
+    return program.log_text().count(kStartedUp) > starts_before;
+}
+
+QString ProgramOnScreen::wait_started()
+{
+    if (!XvfbSession::wait_for([&] { return started_up(); }, 60000))
         return QStringLiteral("no start-up");
     if (!screen.application())
         return screen.tree.error();
+    return {};
+}
+
+QString ProgramOnScreen::open_page(const QString &button, const QString &title)
+{
+    if (QString failed = wait_started(); !failed.isEmpty())
+        return failed;
     if (!screen.open_page(button, title))
         return QStringLiteral("the page \"%1\" did not open").arg(title);
     return {};

@@ -97,6 +97,21 @@ CurrentStats busy_day()
 
 QString at(const QImage &img, const QPoint &p) { return img.pixelColor(p).name(); }
 
+// The two seeded weeks and today's stored five hours under the window, shown
+// at 1200 × 850 with the busy day's live figures, its jobs done.
+void show_busy_day(ShellWindow &sw)
+{
+    sw.storage->set_reference_date(kToday);
+    seed(database_file());
+    store_sessions(database_file(), {productive_session(iso(kToday, 7, 40), 5 * 3600)});
+    sw.context->set_clock(&sw.fakes.clock);
+    sw.window->resize(1200, 850);
+    sw.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(sw.window.get()));
+    sw.window->update_dashboard(busy_day());
+    QVERIFY(sw.wait_for_jobs());
+}
+
 // The whole page at the window's width, unscrolled.
 QImage whole_page(ShellWindow &sw, QWidget *page)
 {
@@ -154,17 +169,11 @@ void TestDashboardLook::busy_day_in_the_look()
                                            {"Сайт", {{"keywords", {"site"}}, {"budget", 0}}}});
     };
     ShellWindow sw(options);
-    sw.storage->set_reference_date(kToday);
-    seed(database_file());
-    // Today: the stored half of the busy day.
-    store_sessions(database_file(), {productive_session(iso(kToday, 7, 40), 5 * 3600)});
-    sw.context->set_clock(&sw.fakes.clock);
+    // Today: the stored half of the busy day, the live figures the rest.
+    show_busy_day(sw);
+    if (QTest::currentTestFailed())
+        return;
     auto *page = sw.window->findChild<DashboardPage *>();
-    sw.window->resize(1200, 850);
-    sw.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(sw.window.get()));
-    sw.window->update_dashboard(busy_day());
-    QVERIFY(sw.wait_for_jobs());
     QCoreApplication::processEvents();
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
@@ -215,16 +224,10 @@ void TestDashboardLook::periods_in_the_look()
     options.real_storage = true;
     options.configure = [dark](ConfigManager &c) { c.set_is_dark_theme(dark); };
     ShellWindow sw(options);
-    sw.storage->set_reference_date(kToday);
-    seed(database_file());
-    store_sessions(database_file(), {productive_session(iso(kToday, 7, 40), 5 * 3600)});
-    sw.context->set_clock(&sw.fakes.clock);
+    show_busy_day(sw);
+    if (QTest::currentTestFailed())
+        return;
     auto *page = sw.window->findChild<DashboardPage *>();
-    sw.window->resize(1200, 850);
-    sw.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(sw.window.get()));
-    sw.window->update_dashboard(busy_day());
-    QVERIFY(sw.wait_for_jobs());
     auto *buttons = page->findChild<QButtonGroup *>(QStringLiteral("period_group"));
     QVERIFY(buttons);
     buttons->button(period)->click();

@@ -418,23 +418,21 @@ void TestDashboardToday::week_keeps_the_today_widgets()
     });
     d.pass(day(3600, 0, 90));
     named<QButtonGroup>(d.page, "period_group")->button(1)->click();
-    const QStringList before{named<QLabel>(d.page, "lbl_prod_time")->text(),
-                             named<QLabel>(d.page, "lbl_time_to_goal")->text(),
-                             named<QLabel>(d.page, "lbl_insights")->text(),
-                             named<QLabel>(d.page, "lbl_prod_trend")->text(),
-                             named<CircularProgress>(d.page, "goal_progress_circle")->title(),
-                             QString::number(named<CircularProgress>(d.page, "circular_progress")->value())};
+    // The figures the week shows where Today shows the day's.
+    const auto shown = [&] {
+        return QStringList{named<QLabel>(d.page, "lbl_prod_time")->text(),
+                           named<QLabel>(d.page, "lbl_time_to_goal")->text(),
+                           named<QLabel>(d.page, "lbl_insights")->text(),
+                           named<QLabel>(d.page, "lbl_prod_trend")->text(),
+                           named<CircularProgress>(d.page, "goal_progress_circle")->title(),
+                           QString::number(named<CircularProgress>(d.page, "circular_progress")->value())};
+    };
+    const QStringList before = shown();
     QCOMPARE(before.at(0), QString("2ч 0м"));
     CurrentStats s = day(20000, 100, 10, 50);
     s.project_stats.add("Другой", 100);
     d.pass(s);
-    const QStringList after{named<QLabel>(d.page, "lbl_prod_time")->text(),
-                            named<QLabel>(d.page, "lbl_time_to_goal")->text(),
-                            named<QLabel>(d.page, "lbl_insights")->text(),
-                            named<QLabel>(d.page, "lbl_prod_trend")->text(),
-                            named<CircularProgress>(d.page, "goal_progress_circle")->title(),
-                            QString::number(named<CircularProgress>(d.page, "circular_progress")->value())};
-    QCOMPARE(after, before);
+    QCOMPARE(shown(), before);
 }
 
 void TestDashboardToday::period_ranges_data()

@@ -8,27 +8,34 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace {
+
+// A column of the card added to `row`: its title over its figure (answered).
+QLabel *add_figure_column(QHBoxLayout *row, const QString &title, const QString &name, const QString &text,
+                          QWidget *card)
+{
+    auto *column = new QVBoxLayout();
+    column->setSpacing(5);
+    column->addWidget(make_card_title(title, card));
+    QLabel *figure = dashboard::new_stat_value(name, text, QString(), card);
+    column->addWidget(figure);
+    row->addLayout(column);
+    return figure;
+}
+
+} // namespace
+
 FocusCard::FocusCard(const ColorTable &c, QWidget *parent) : QFrame(parent)
 {
     style_as_card(this);
     auto *deep = new QHBoxLayout(this);
     deep->setContentsMargins(20, 15, 20, 15);
     deep->setSpacing(30);
-    auto *avg = new QVBoxLayout();
-    avg->setSpacing(5);
-    avg->addWidget(make_card_title(QStringLiteral("СРЕДНИЙ ФОКУС"), this));
-    lbl_avg_focus =
-        dashboard::new_stat_value(QStringLiteral("lbl_avg_focus"), QStringLiteral("0 мин"), QString(), this);
-    avg->addWidget(lbl_avg_focus);
-    deep->addLayout(avg);
+    lbl_avg_focus = add_figure_column(deep, QStringLiteral("СРЕДНИЙ ФОКУС"), QStringLiteral("lbl_avg_focus"),
+                                      QStringLiteral("0 мин"), this);
     deep->addWidget(dashboard::new_vline(c, this));
-    auto *longest = new QVBoxLayout();
-    longest->setSpacing(5);
-    longest->addWidget(make_card_title(QStringLiteral("ГЛУБОКАЯ РАБОТА"), this));
-    lbl_longest_focus =
-        dashboard::new_stat_value(QStringLiteral("lbl_longest_focus"), QStringLiteral("0ч 0м"), QString(), this);
-    longest->addWidget(lbl_longest_focus);
-    deep->addLayout(longest);
+    lbl_longest_focus = add_figure_column(deep, QStringLiteral("ГЛУБОКАЯ РАБОТА"),
+                                          QStringLiteral("lbl_longest_focus"), QStringLiteral("0ч 0м"), this);
     deep->addStretch();
 }
 

@@ -7,6 +7,22 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// A tab of `tabs` titled `label` holding `chart`, named `name`, 10 px below
+// the tab bar.
+void add_chart_tab(QTabWidget *tabs, QWidget *chart, const QString &name, const QString &label)
+{
+    auto *tab = new QWidget();
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 10, 0, 0);
+    chart->setObjectName(name);
+    layout->addWidget(chart);
+    tabs->addTab(tab, label);
+}
+
+} // namespace
+
 TimelinesCard::TimelinesCard(QWidget *parent) : QFrame(parent)
 {
     style_as_card(this);
@@ -15,20 +31,10 @@ TimelinesCard::TimelinesCard(QWidget *parent) : QFrame(parent)
     timeline_tabs = new QTabWidget(this);
     timeline_tabs->setObjectName(QStringLiteral("timeline_tabs"));
     timeline_tabs->setStyleSheet(QStringLiteral("QTabWidget::pane { border: none; }"));
-    auto *projects_tab = new QWidget();
-    auto *projects_layout = new QVBoxLayout(projects_tab);
-    projects_layout->setContentsMargins(0, 10, 0, 0);
     project_timeline = new ProjectTimelineWidget();
-    project_timeline->setObjectName(QStringLiteral("project_timeline"));
-    projects_layout->addWidget(project_timeline);
-    timeline_tabs->addTab(projects_tab, QStringLiteral("Проекты"));
-    auto *tasks_tab = new QWidget();
-    auto *tasks_layout = new QVBoxLayout(tasks_tab);
-    tasks_layout->setContentsMargins(0, 10, 0, 0);
+    add_chart_tab(timeline_tabs, project_timeline, QStringLiteral("project_timeline"), QStringLiteral("Проекты"));
     task_timeline = new TaskTimelineWidget();
-    task_timeline->setObjectName(QStringLiteral("task_timeline"));
-    tasks_layout->addWidget(task_timeline);
-    timeline_tabs->addTab(tasks_tab, QStringLiteral("Задачи"));
+    add_chart_tab(timeline_tabs, task_timeline, QStringLiteral("task_timeline"), QStringLiteral("Задачи"));
     tabs->addWidget(timeline_tabs);
 }
 
