@@ -167,18 +167,25 @@ void CategoryLimitAlerts::_check_category_limits(const SharedTimeline &today_ses
         _notified_limits.clear();
         _current_date = today;
     }
+    if (!_plan_limits(today))
+        return;
+    _sum_spent(today_sessions, now);
+    _notify_limits();
+}
 
+bool CategoryLimitAlerts::_plan_limits(const QDate &today)
+{
     // The settings are read again only after they changed.
     ConfigManager &config = context_.config();
     const std::uint64_t generation = config.generation();
     if (plan_ && plan_->day == today && plan_->generation == generation) {
         if (plan_->limits.empty())
-            return;
+            return false;
     } else if (json limits = config.category_limits(); limits.empty()) {
         plan_ = std::make_unique<Plan>();
         plan_->day = today;
         plan_->generation = generation;
-        return;
+        return false;
     } else if (plan_ && plan_->day == today && plan_->limits == limits) {
         plan_->generation = generation;
     } else {
@@ -196,9 +203,11 @@ void CategoryLimitAlerts::_check_category_limits(const SharedTimeline &today_ses
         plan->generation = generation;
         plan_ = std::move(plan);
     }
-    if (plan_->active.empty())
-        return;
+    return !plan_->active.empty();
+}
 
+void CategoryLimitAlerts::_sum_spent(const SharedTimeline &today_sessions, const LocalDateTime &now)
+{
     // One walk over the timeline adds each entry to its category's limit;
     // the shared part's sums are kept for the next pass.
     const std::shared_ptr<const SharedTimeline::List> &part = today_sessions.shared_entries();
@@ -218,9 +227,12 @@ void CategoryLimitAlerts::_check_category_limits(const SharedTimeline &today_ses
     std::vector<ActiveLimit> &active = plan_->active;
     for (std::size_t i = 0; i < active.size(); ++i)
         active[i].spent_sec = spent[i];
+}
 
+void CategoryLimitAlerts::_notify_limits()
+{
     ShellActions &shell = context_.shell();
-    for (const ActiveLimit &limit : active) {
+    for (const ActiveLimit &limit : plan_->active) {
         const QString warn_key = limit.category + QStringLiteral("_warn");
         if (limit.spent_sec >= 0.9 * limit.limit_sec && limit.spent_sec < limit.limit_sec
             && !_notified_limits.contains(warn_key)) {

@@ -48,6 +48,14 @@ public:
 
 private:
     struct Plan;
+    // The day's active limits, made again only after the day or the settings
+    // changed; false when no limit applies now.
+    bool _plan_limits(const QDate &today);
+    // Each active limit's time spent so far today.
+    void _sum_spent(const SharedTimeline &today_sessions, const LocalDateTime &now);
+    // The 90 % warning and the used-up alert, each once a day.
+    void _notify_limits();
+
     AppContext &context_;
     std::unique_ptr<Plan> plan_;
     QSet<QString> _notified_limits;

@@ -355,6 +355,68 @@ struct X11WindowReader::Impl
         const Window client = find_client(w, 0);
         return client != None ? client : w;
     }
+
+    // The window in front: _NET_ACTIVE_WINDOW of an EWMH window manager, else
+    // (no such manager) the input focus climbed to its top-level client.
+    // Only a window named by the manager is kept between probes: a change
+    // of the input focus sends us no event.
+    Window active_window(bool &failed, bool &named_by_manager)
+    {
+        failed = false;
+        named_by_manager = false;
+        unsigned long active = 0;
+        bool ewmh = false;
+        if (read_cardinal(root, net_active_window, XA_WINDOW, active, &ewmh)) {
+            named_by_manager = active != None;
+            return static_cast<Window>(active);
+        }
+        if (ewmh)
+            return None;
+        return focus_client(failed);
+    }
+
+    // The window in front and its title; false, with `status` saying why,
+    // when there is none to give this time.
+    bool read_front(Window &w, std::string &title, bool &named_by_manager, ProbeStatus &status)
+    {
+        bool ok = false;
+        for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
+            bool failed = false;
+            const Window candidate = active_window(failed, named_by_manager);
+            if (failed || is_broken(dpy)) {
+                status = ProbeStatus::failed;
+                return false;
+            }
+            if (candidate == None) {
+                status = ProbeStatus::no_window;
+                return false;
+            }
+            if (attempt == 1 && candidate == w) {
+                // The window manager still names a window that no longer exists.
+                // Right after a close that is a moment's lag ("failed": the pass
+                // changes nothing); when it lasts (openbox leaves the property
+                // behind when the last window closes), nothing is in front.
+                const bool lasting = dead_active_window == w;
+                dead_active_window = w;
+                status = lasting ? ProbeStatus::no_window : ProbeStatus::failed;
+                return false;
+            }
+            w = candidate;
+            if (named_by_manager)
+                watch(w);
+            bool gone = false;
+            read_title(w, title, gone);
+            ok = !gone;
+        }
+        if (ok)
+            dead_active_window = None;
+        if (!ok || is_broken(dpy)) {
+            // The window closed while it was read; the next probe sees its successor.
+            status = ProbeStatus::failed;
+            return false;
+        }
+        return true;
+    }
 };
 
 X11WindowReader::X11WindowReader() = default;
@@ -447,63 +509,11 @@ platform::ForegroundProbe X11WindowReader::read_foreground_window()
     x.invalidate();
     ++x.server_reads;
 
-    // The window in front: _NET_ACTIVE_WINDOW of an EWMH window manager, else
-    // (no such manager) the input focus climbed to its top-level client.
-    // Only a window named by the manager is kept between probes: a change
-    // of the input focus sends us no event.
-    bool named_by_manager = false;
-    auto active_window = [&x, &named_by_manager](bool &failed) -> Window {
-        failed = false;
-        named_by_manager = false;
-        unsigned long active = 0;
-        bool ewmh = false;
-        if (x.read_cardinal(x.root, x.net_active_window, XA_WINDOW, active, &ewmh)) {
-            named_by_manager = active != None;
-            return static_cast<Window>(active);
-        }
-        if (ewmh)
-            return None;
-        return x.focus_client(failed);
-    };
-
     Window w = None;
     std::string title;
-    bool ok = false;
-    for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
-        bool failed = false;
-        const Window candidate = active_window(failed);
-        if (failed || is_broken(x.dpy)) {
-            result.status = ProbeStatus::failed;
-            return result;
-        }
-        if (candidate == None) {
-            result.status = ProbeStatus::no_window;
-            return result;
-        }
-        if (attempt == 1 && candidate == w) {
-            // The window manager still names a window that no longer exists.
-            // Right after a close that is a moment's lag ("failed": the pass
-            // changes nothing); when it lasts (openbox leaves the property
-            // behind when the last window closes), nothing is in front.
-            const bool lasting = x.dead_active_window == w;
-            x.dead_active_window = w;
-            result.status = lasting ? ProbeStatus::no_window : ProbeStatus::failed;
-            return result;
-        }
-        w = candidate;
-        if (named_by_manager)
-            x.watch(w);
-        bool gone = false;
-        x.read_title(w, title, gone);
-        ok = !gone;
-    }
-    if (ok)
-        x.dead_active_window = None;
-    if (!ok || is_broken(x.dpy)) {
-        // The window closed while it was read; the next probe sees its successor.
-        result.status = ProbeStatus::failed;
+    bool named_by_manager = false;
+    if (!x.read_front(w, title, named_by_manager, result.status))
         return result;
-    }
     unsigned long pid = 0;
     if (!x.read_cardinal(w, x.net_wm_pid, XA_CARDINAL, pid) || pid == 0 || pid > 0xffffffffUL)
         pid = x.pid_by_xres(w);
