@@ -180,6 +180,8 @@ private Q_SLOTS:
     void correct_category_after_the_session_ended_reports_no_change();
     void today_again_runs_the_pass_on_the_last_record();
     void real_engine_and_thread_refresh_the_card_every_second();
+    void a_tick_lays_nothing_out_data();
+    void a_tick_lays_nothing_out();
 };
 
 void TestDashboardLive::fmt_time_data()
@@ -893,5 +895,76 @@ void TestDashboardLive::long_names_elide_and_never_widen_the_page()
     QToolTip::hideText();
 }
 
+
+namespace {
+
+// Counts the layout requests a widget receives.
+class LayoutRequests : public QObject
+{
+public:
+    explicit LayoutRequests(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+void TestDashboardLive::a_tick_lays_nothing_out_data()
+{
+    QTest::addColumn<std::int64_t>("duration");
+    QTest::addColumn<double>("confidence");
+    QTest::newRow("seconds") << std::int64_t{42} << 0.0;
+    QTest::newRow("a minute turns") << std::int64_t{59} << 0.0;
+    QTest::newRow("an hour turns") << std::int64_t{3599} << 0.0;
+    QTest::newRow("the widest digits") << std::int64_t{8 * 3600 + 48 * 60 + 47} << 0.0;
+    QTest::newRow("learnt category") << std::int64_t{600} << 0.87;
+}
+
+// The shown dashboard's second: the timer and today's figures change, the
+// page keeps its layout (a layout request re-lays every word-wrapped label of
+// the page and shapes its texts again).
+void TestDashboardLive::a_tick_lays_nothing_out()
+{
+    QFETCH(std::int64_t, duration);
+    QFETCH(double, confidence);
+    Dashboard d;
+    // The page is the scroll area's widget: the requests of its labels end there.
+    QScrollArea *scroll = nullptr;
+    for (QWidget *w = d.page; w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(w);
+    QVERIFY(scroll && scroll->widget() == d.page);
+    SessionSpec spec;
+    spec.duration = duration;
+    spec.confidence = confidence;
+    if (confidence > 0)
+        spec.classifier = QStringLiteral("ML");
+    auto tick = [&](std::int64_t seconds) {
+        spec.duration = seconds;
+        CurrentStats stats = record(spec);
+        TimelineEntry running = entry(9, 10, spec.category, spec.productive);
+        running.end_time = running.start_time.add_secs(static_cast<double>(seconds));
+        running.duration = static_cast<double>(seconds);
+        stats.today_sessions = {entry(7, 8, QStringLiteral("почта"), false), running};
+        d.pass(stats);
+    };
+    tick(duration);
+    // The first pass lays the page out (a layout posts its parent's request
+    // when it is done): let that settle.
+    QTest::qWait(50);
+    const QString before = named<QLabel>(d.page, "lbl_timer")->text();
+
+    LayoutRequests requests(scroll->widget());
+    tick(duration + 1);
+    QCoreApplication::processEvents();
+    QCOMPARE_NE(named<QLabel>(d.page, "lbl_timer")->text(), before);
+    QCOMPARE(requests.count, 0);
+}
 QTEST_MAIN(TestDashboardLive)
 #include "test_dashboard_live.moc"

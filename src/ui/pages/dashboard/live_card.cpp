@@ -5,6 +5,7 @@
 #include "ui/pages/dashboard_texts.h"
 #include "ui/theme.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/steady_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,7 +49,9 @@ LiveCard::LiveCard(const ColorTable &c, QWidget *parent) : QFrame(parent)
     lbl_category->setObjectName(QStringLiteral("lbl_category"));
     row->addWidget(lbl_category);
 
-    lbl_timer = new QLabel(QStringLiteral("00:00:00"), this);
+    // The timer ticks every second: its size stays, so a tick repaints it
+    // alone and never lays the page out again.
+    lbl_timer = new SteadyLabel(QStringLiteral("00:00:00"), this);
     lbl_timer->setObjectName(QStringLiteral("lbl_timer"));
     row->addWidget(lbl_timer);
     update_colors(c);
@@ -62,7 +65,7 @@ LiveCard::LiveCard(const ColorTable &c, QWidget *parent) : QFrame(parent)
 
     // Window titles, application, task, project and category names come from
     // outside: a title that looks like markup is shown as it is.
-    for (QLabel *label : {lbl_app_name, lbl_window_title, lbl_category, lbl_timer})
+    for (QLabel *label : {lbl_app_name, lbl_window_title, lbl_category, static_cast<QLabel *>(lbl_timer)})
         label->setTextFormat(Qt::PlainText);
 }
 
@@ -87,7 +90,7 @@ void LiveCard::show_session(const CurrentStats &stats, const RunningSession &ses
     lbl_app_name->setText(names.app_line);
     lbl_window_title->setText(names.title_line);
     lbl_category->setText(dt::category_text(session));
-    lbl_timer->setText(dt::timer_text(session.duration));
+    lbl_timer->set_text(dt::timer_text(session.duration));
 }
 
 void LiveCard::show_stopped()
@@ -95,7 +98,7 @@ void LiveCard::show_stopped()
     lbl_icon->clear();
     lbl_app_name->setText(QStringLiteral("Остановлено"));
     lbl_window_title->setText(QStringLiteral("Нажмите Старт"));
-    lbl_timer->setText(QStringLiteral("00:00:00"));
+    lbl_timer->set_text(QStringLiteral("00:00:00"));
 }
 
 void LiveCard::show_pause(const CurrentStats &stats)

@@ -5,6 +5,7 @@
 class QLabel;
 class QPixmap;
 class QPushButton;
+class SteadyLabel;
 struct ColorTable;
 struct CurrentStats;
 struct RunningSession;
@@ -36,6 +37,6 @@ private:
     QLabel *lbl_app_name = nullptr;
     QLabel *lbl_window_title = nullptr;
     QLabel *lbl_category = nullptr;
-    QLabel *lbl_timer = nullptr;
+    SteadyLabel *lbl_timer = nullptr;
     QPushButton *btn_correct = nullptr;
 };
