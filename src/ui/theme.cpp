@@ -167,14 +167,12 @@ const ColorTable &apply_theme(QApplication &app, bool is_dark)
         palette.setColor(role, QColor(*value)); // all colour groups
     app.setPalette(palette);
 
-    // A new application sheet over the old one restyles each widget once for
-    // itself and once more for each of its parents (Qt repolishes every
-    // styled object together with all its children): a widget deep in the
-    // window is styled many times. Taken off first, the sheet style goes and
-    // the new one styles every widget once, as a window made in the new look.
+    // The new sheet goes over the old one. (Taking the old sheet off first
+    // would style each widget once instead of once per parent, but Qt 6.4
+    // then reads a freed style object while the next window is polished.)
     const QString sheet = build_style_sheet(colors);
-    // Unstyled for that moment, scroll areas lay out with other sizes and
-    // their bars may move: each bar is put back where it stood.
+    // The new look may lay scroll areas out with other sizes and move their
+    // bars: each bar is put back where it stood.
     std::vector<std::pair<QPointer<QScrollBar>, int>> positions;
     const bool swap = !app.styleSheet().isEmpty() && app.styleSheet() != sheet;
     if (swap) {
@@ -182,13 +180,6 @@ const ColorTable &apply_theme(QApplication &app, bool is_dark)
         for (QWidget *widget : widgets)
             if (auto *bar = qobject_cast<QScrollBar *>(widget))
                 positions.emplace_back(bar, bar->value());
-        app.setStyleSheet(QString());
-    }
-    // Taking the sheet off leaves Fusion in place; should it have gone, it is
-    // put on again before the new sheet.
-    if (!fusion) {
-        fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-        app.setStyle(fusion);
     }
     app.setStyleSheet(sheet);
     if (swap) {
