@@ -108,6 +108,27 @@ const char *page_name(int page)
     return names[page];
 }
 
+// One selection after a change: the selection and the events it queued
+// (the iteration's time), then, apart, the GUI thread's share of the answer
+// arriving from the background.
+void time_selection(YearWindow &w, int page, benchmark::State &state, std::vector<double> &selection,
+                    std::vector<double> &arrival)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    w.window->on_menu_click(page);
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    secs += settle();
+    selection.push_back(secs * 1000);
+    state.SetIterationTime(secs);
+    double gui = 0;
+    for (int i = 0; i < 400 && w.context->jobs().running() > 0; ++i) {
+        QThread::msleep(2);
+        gui += settle();
+    }
+    gui += settle();
+    arrival.push_back(gui * 1000);
+}
+
 void BM_Switch(benchmark::State &state)
 {
     YearWindow &w = the_window();
@@ -156,20 +177,7 @@ void BM_AnalyticsAfterChange(benchmark::State &state)
         w.dm->add_session_data(record);
         w.dm->flush();
         drain_jobs(w); // sessionsChanged reaches the page
-        const auto t0 = std::chrono::steady_clock::now();
-        w.window->on_menu_click(ShellActions::PAGE_ANALYTICS);
-        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        secs += settle();
-        selection.push_back(secs * 1000);
-        state.SetIterationTime(secs);
-        // The answer's arrival: the GUI thread's share only.
-        double gui = 0;
-        for (int i = 0; i < 400 && w.context->jobs().running() > 0; ++i) {
-            QThread::msleep(2);
-            gui += settle();
-        }
-        gui += settle();
-        arrival.push_back(gui * 1000);
+        time_selection(w, ShellActions::PAGE_ANALYTICS, state, selection, arrival);
     }
     medians()["analytics / after a change"] = median_of(selection);
     medians()["analytics / reload arrives"] = median_of(arrival);
@@ -196,19 +204,7 @@ void BM_BoardAfterChange(benchmark::State &state)
         details.title = open->title + QStringLiteral(" (%1)").arg(++n);
         store->update_task_details(open->id, details, true);
         drain_jobs(w); // tasksChanged reaches the pages
-        const auto t0 = std::chrono::steady_clock::now();
-        w.window->on_menu_click(page);
-        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        secs += settle();
-        selection.push_back(secs * 1000);
-        state.SetIterationTime(secs);
-        double gui = 0;
-        for (int i = 0; i < 400 && w.context->jobs().running() > 0; ++i) {
-            QThread::msleep(2);
-            gui += settle();
-        }
-        gui += settle();
-        arrival.push_back(gui * 1000);
+        time_selection(w, page, state, selection, arrival);
     }
     medians()[std::string(page_name(page)) + " / after a change"] = median_of(selection);
     medians()[std::string(page_name(page)) + " / reload arrives"] = median_of(arrival);
