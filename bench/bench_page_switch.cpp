@@ -15,6 +15,7 @@
 #include "core/session_record.h"
 #include "core/storage/task_store.h"
 #include "support/gui_bench_main.h"
+#include "support/timed.h"
 #include "support/year_window.h"
 #include "ui/app_context.h"
 #include "ui/background_jobs.h"
@@ -50,25 +51,16 @@ std::unique_ptr<YearWindow> &window_slot()
     return w;
 }
 
-double settle()
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // Waits (untimed) until the background jobs of the pages have answered.
 void drain_jobs(YearWindow &w)
 {
     for (int i = 0; i < 400; ++i) {
-        settle();
+        settle_with_deletions();
         if (w.context->jobs().running() == 0)
             break;
         QThread::msleep(5);
     }
-    settle();
+    settle_with_deletions();
 }
 
 YearWindow &the_window()
@@ -117,15 +109,15 @@ void time_selection(YearWindow &w, int page, benchmark::State &state, std::vecto
     const auto t0 = std::chrono::steady_clock::now();
     w.window->on_menu_click(page);
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    secs += settle();
+    secs += settle_with_deletions();
     selection.push_back(secs * 1000);
     state.SetIterationTime(secs);
     double gui = 0;
     for (int i = 0; i < 400 && w.context->jobs().running() > 0; ++i) {
         QThread::msleep(2);
-        gui += settle();
+        gui += settle_with_deletions();
     }
-    gui += settle();
+    gui += settle_with_deletions();
     arrival.push_back(gui * 1000);
 }
 
@@ -141,7 +133,7 @@ void BM_Switch(benchmark::State &state)
         w.window->on_menu_click(page);
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         calls.push_back(secs * 1000);
-        secs += settle();
+        secs += settle_with_deletions();
         state.SetIterationTime(secs);
         ms.push_back(secs * 1000);
         drain_jobs(w);
@@ -227,15 +219,15 @@ void BM_BareStackSwitch(benchmark::State &state)
             table->setItem(r, c, new QTableWidgetItem(QStringLiteral("ячейка %1.%2").arg(r).arg(c)));
     stack->addWidget(table);
     window.show();
-    settle();
+    settle_with_deletions();
     std::vector<double> ms;
     for (auto _ : state) {
         stack->setCurrentIndex(0);
-        settle();
+        settle_with_deletions();
         const auto t0 = std::chrono::steady_clock::now();
         stack->setCurrentIndex(1);
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        secs += settle();
+        secs += settle_with_deletions();
         state.SetIterationTime(secs);
         ms.push_back(secs * 1000);
     }

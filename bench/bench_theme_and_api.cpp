@@ -77,15 +77,6 @@ std::map<std::string, double> &medians()
     return m;
 }
 
-double settle()
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // Times `body` (and, when `with_events`, the events it queued) per iteration;
 // keeps the median.
 template <class Body>
@@ -96,7 +87,7 @@ void timed(benchmark::State &state, const std::string &name, bool with_events, B
         const auto t0 = std::chrono::steady_clock::now();
         body();
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const double events = settle();
+        const double events = settle_with_deletions();
         if (with_events)
             secs += events;
         state.SetIterationTime(secs);
@@ -117,7 +108,7 @@ void BM_ToggleTheme(benchmark::State &state)
     YearWindow &w = the_window();
     const int page = int(state.range(0));
     w.window->on_menu_click(page);
-    settle();
+    settle_with_deletions();
     timed(state, std::string("toggle_theme / ") + page_name(page), true, [&] { w.window->toggle_theme(); });
     auto *analytics = qobject_cast<AnalyticsPage *>(w.window->page_at(ShellActions::PAGE_ANALYTICS));
     state.counters["journal_rows"] = analytics->log_table->rowCount();
@@ -128,7 +119,7 @@ void BM_LookAlone(benchmark::State &state)
     YearWindow &w = the_window();
     const int page = int(state.range(0));
     w.window->on_menu_click(page);
-    settle();
+    settle_with_deletions();
     timed(state, std::string("look alone / ") + page_name(page), true,
           [&] { w.context->set_theme(!w.context->is_dark()); });
 }
@@ -137,7 +128,7 @@ void BM_JournalReload(benchmark::State &state)
 {
     YearWindow &w = the_window();
     w.window->on_menu_click(ShellActions::PAGE_ANALYTICS);
-    settle();
+    settle_with_deletions();
     auto *analytics = qobject_cast<AnalyticsPage *>(w.window->page_at(ShellActions::PAGE_ANALYTICS));
     timed(state, "journal reload / analytics", true, [&] { analytics->load_journal(); });
     state.counters["journal_rows"] = analytics->log_table->rowCount();
@@ -179,7 +170,7 @@ void BM_ApiThroughFrame(benchmark::State &state)
         starts.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         stops.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
         state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
-        settle();
+        settle_with_deletions();
     }
     std::nth_element(starts.begin(), starts.begin() + starts.size() / 2, starts.end());
     std::nth_element(stops.begin(), stops.begin() + stops.size() / 2, stops.end());

@@ -10,6 +10,10 @@
 // Runs the application's queued events with the benchmark's timing paused.
 void run_events_untimed(benchmark::State &state);
 
+// Runs the queued events (the deferred deletions among them) until the loop
+// is idle; returns how long that took, in seconds.
+double settle_with_deletions();
+
 // Times `body` once per iteration as the iteration's manual time, running
 // `between` after each pass, outside the pass's time; returns the passes in
 // ms, in the order they ran.
