@@ -1,6 +1,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QStyle>
@@ -141,6 +142,77 @@ QString build_style_sheet(const ColorTable &colors)
     return sheet;
 }
 
+namespace {
+
+// The sheets of the two looks, made once.
+const QString &look_sheet(bool is_dark)
+{
+    static const QString dark = build_style_sheet(ThemeColors::DARK);
+    static const QString light = build_style_sheet(ThemeColors::LIGHT);
+    return is_dark ? dark : light;
+}
+
+// The sheet of the look put on last (empty before the first).
+QString &sheet_in_force()
+{
+    static QString sheet;
+    return sheet;
+}
+
+// A window that carries the look itself: one without a parent (the others
+// take their parent's), tooltips aside (they take the look of the widget
+// they tell about), whose own sheet is none or a look's.
+bool carries_look(const QWidget *widget)
+{
+    if (!widget->isWindow() || widget->parentWidget() || widget->windowType() == Qt::Desktop
+        || widget->windowType() == Qt::ToolTip)
+        return false;
+    const QString own = widget->styleSheet();
+    return own.isEmpty() || own == look_sheet(true) || own == look_sheet(false);
+}
+
+// Puts `sheet` on the window unless it holds it already or, without a sheet
+// of its own, takes it from the application's.
+void put_on_window(QWidget *window, const QString &sheet, const QString &application_sheet)
+{
+    const QString own = window->styleSheet();
+    if (own == sheet || (own.isEmpty() && sheet == application_sheet))
+        return;
+    window->setStyleSheet(sheet);
+}
+
+// A window made after a switch, without a parent, takes the look in force
+// as it is shown.
+class LateWindows final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            const QString &sheet = sheet_in_force();
+            if (widget->isWindow() && !sheet.isEmpty() && carries_look(widget))
+                put_on_window(widget, sheet, qApp->styleSheet());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+QString look_sheet_of(const QWidget &widget)
+{
+    const QWidget *window = &widget;
+    while (window->parentWidget())
+        window = window->parentWidget();
+    const QString own = window->styleSheet();
+    if (!own.isEmpty() && carries_look(window))
+        return own;
+    return qApp ? qApp->styleSheet() : QString();
+}
+
 const ColorTable &apply_theme(QApplication &app, bool is_dark)
 {
 
@@ -167,21 +239,46 @@ const ColorTable &apply_theme(QApplication &app, bool is_dark)
         palette.setColor(role, QColor(*value)); // all colour groups
     app.setPalette(palette);
 
-    // The new sheet goes over the old one. (Taking the old sheet off first
-    // would style each widget once instead of once per parent, but Qt 6.4
-    // then reads a freed style object while the next window is polished.)
-    const QString sheet = build_style_sheet(colors);
+    // The application's sheet is put on once, with the first look. A switch
+    // puts the new look's sheet on each window instead: Qt restyles a window
+    // whose sheet changes in two passes over its widgets, while a change of
+    // the application's sheet restyles every widget once per styled ancestor
+    // (about ten times over in the main window). The window's sheet wins
+    // over the application's wherever both style a widget, and both come
+    // from the same rules, so the window looks as if started in the new look.
+    // (Taking the application's sheet off to put another on would replace
+    // the application's style, and Qt 6.4 then reads a freed style object
+    // while the next window is polished.)
+    const QString &sheet = look_sheet(is_dark);
+    const QString application_sheet = app.styleSheet();
     // The new look may lay scroll areas out with other sizes and move their
     // bars: each bar is put back where it stood.
     std::vector<std::pair<QPointer<QScrollBar>, int>> positions;
-    const bool swap = !app.styleSheet().isEmpty() && app.styleSheet() != sheet;
+    const bool swap = !application_sheet.isEmpty() && sheet_in_force() != sheet;
     if (swap) {
         const QWidgetList widgets = QApplication::allWidgets();
         for (QWidget *widget : widgets)
             if (auto *bar = qobject_cast<QScrollBar *>(widget))
                 positions.emplace_back(bar, bar->value());
     }
-    app.setStyleSheet(sheet);
+    if (application_sheet.isEmpty())
+        app.setStyleSheet(sheet);
+    sheet_in_force() = sheet;
+    static QPointer<LateWindows> late_windows;
+    if (!late_windows && sheet != app.styleSheet()) {
+        late_windows = new LateWindows(&app);
+        app.installEventFilter(late_windows);
+    }
+    // Every window that carries the look takes the new sheet, unless it
+    // holds it already or, without a sheet of its own, has it from the
+    // application.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (carries_look(widget))
+            windows.emplace_back(widget);
+    for (const QPointer<QWidget> &window : windows)
+        if (window)
+            put_on_window(window, sheet, app.styleSheet());
     if (swap) {
         // The layouts in the new look first, then the bars within their ranges.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -7,6 +7,7 @@
 #include <utility>
 
 class QApplication;
+class QWidget;
 
 // The colour table of one look: fourteen named colours, each "#rrggbb".
 // There are exactly two tables, ThemeColors::DARK and ThemeColors::LIGHT; the
@@ -50,6 +51,13 @@ struct ThemeColors
 QString build_style_sheet(const ColorTable &colors);
 
 // Puts a look on the whole application: the "Fusion" style, a palette from the
-// table and the global style sheet. Returns ThemeColors::DARK when `is_dark`,
-// else ThemeColors::LIGHT (the table itself, not a copy). GUI thread only.
+// table and the style sheet. The first look's sheet goes on the application;
+// a later look's goes on every window without a parent (tooltips aside), as
+// it is now and as it is shown later; windows with a parent take it from
+// theirs. Returns ThemeColors::DARK when `is_dark`, else ThemeColors::LIGHT
+// (the table itself, not a copy). GUI thread only.
 const ColorTable &apply_theme(QApplication &app, bool is_dark = true);
+
+// The look's sheet that styles `widget`: its outermost window's, else the
+// application's.
+QString look_sheet_of(const QWidget &widget);

@@ -393,7 +393,7 @@ void TestMainWindow::colours_follow_the_stored_look()
     const ColorTable &table = dark ? ThemeColors::DARK : ThemeColors::LIGHT;
     QCOMPARE(f.context->is_dark(), dark);
     QCOMPARE(&f.context->colors(), &table);
-    QCOMPARE(qApp->styleSheet(), build_style_sheet(table));
+    QCOMPARE(look_sheet_of(*f.window), build_style_sheet(table));
     QVERIFY(f.logo()->text().contains("color:" + table.accent));
     QCOMPARE(f.header_button("btn_theme")->styleSheet(),
              "background:transparent;border:1px solid " + table.border + ";border-radius:16px;");

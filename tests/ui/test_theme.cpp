@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QFrame>
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 class TestTheme : public QObject
 {
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void sheet_uses_only_the_styling_colours();
     void object_names_take_their_look_data();
     void object_names_take_their_look();
+    void windows_take_a_later_look_data();
+    void windows_take_a_later_look();
     void value_boxes_show_their_step_arrows_data();
     void value_boxes_show_their_step_arrows();
     void unchecked_boxes_stand_out_from_the_card_data();
@@ -230,6 +234,66 @@ QList<int> marked_rows(const QImage &img, const QRect &box, const QColor &ground
 }
 
 } // namespace
+
+void TestTheme::windows_take_a_later_look_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("window");
+    for (const bool dark : {true, false})
+        for (const char *window : {"made before", "made after", "dialog made after", "own sheet"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", window)))
+                << dark << QString::fromLatin1(window);
+}
+
+// After a switch, a window without a parent shows the new look whether it
+// was there before or is made later, a dialog takes it from its parent, and
+// a window with a sheet of its own keeps that.
+void TestTheme::windows_take_a_later_look()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, window);
+    apply_theme(app(), !dark);
+    const auto make = [](QWidget *parent) {
+        auto *root = new QDialog(parent);
+        root->setObjectName("content_area");
+        root->resize(200, 80);
+        auto *layout = new QHBoxLayout(root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *sidebar = new QFrame(root);
+        sidebar->setObjectName("sidebar");
+        layout->addWidget(sidebar);
+        return root;
+    };
+    std::unique_ptr<QWidget> parent;
+    std::unique_ptr<QWidget> shown;
+    const QString own = QStringLiteral("QFrame#sidebar { background-color: #123456; }");
+    if (window == QLatin1String("made before")) {
+        shown.reset(make(nullptr));
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    } else if (window == QLatin1String("own sheet")) {
+        shown.reset(make(nullptr));
+        shown->setStyleSheet(own);
+    }
+    const ColorTable &colors = apply_theme(app(), dark);
+    if (window == QLatin1String("made after")) {
+        shown.reset(make(nullptr));
+    } else if (window == QLatin1String("dialog made after")) {
+        parent = std::make_unique<QWidget>();
+        parent->show();
+        shown.reset(make(parent.get()));
+    }
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    const QImage img = shown->grab().toImage();
+    const QString expected = window == QLatin1String("own sheet") ? QStringLiteral("#123456") : colors.bg_sidebar;
+    QCOMPARE(img.pixelColor(100, 40).name(), expected);
+    if (window == QLatin1String("own sheet"))
+        QCOMPARE(shown->styleSheet(), own);
+    else
+        QCOMPARE(look_sheet_of(*shown), build_style_sheet(colors));
+    shown.reset();
+}
 
 void TestTheme::value_boxes_show_their_step_arrows_data()
 {

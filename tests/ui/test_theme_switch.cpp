@@ -151,7 +151,7 @@ void TestThemeSwitch::switch_flips_stores_and_restyles()
         QCOMPARE(stored(), expected);
         const ColorTable &colors = expected ? ThemeColors::DARK : ThemeColors::LIGHT;
         QCOMPARE(&w.context->colors(), &colors);
-        QVERIFY(qApp->styleSheet().contains(colors.bg_app));
+        QCOMPARE(look_sheet_of(win), build_style_sheet(colors));
         QCOMPARE(logo->text(), MainWindow::logo_html(colors));
         auto *timer = win.findChild<QLabel *>(QStringLiteral("lbl_timer"));
         QVERIFY(timer->styleSheet().endsWith(QStringLiteral("color:") + colors.text_main + QStringLiteral(";")));

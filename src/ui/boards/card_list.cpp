@@ -1,6 +1,7 @@
 #include "ui/boards/card_list.h"
 
 #include <QListWidget>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -36,13 +37,18 @@ void card_list::fill(QListWidget *list, const std::vector<Entry> &entries,
     // The cards of the rows taken out go with their items (deleted later).
     for (int row = old_count - suffix - 1; row >= prefix; --row)
         delete list->takeItem(row);
+    // The new rows go in at once: a list on screen lays out every row and
+    // moves every card it holds after each insertion.
+    const int added = new_count - suffix - prefix;
+    if (added > 0)
+        list->insertItems(prefix, QStringList(added, QString()));
     for (int i = prefix; i < new_count - suffix; ++i) {
         const Entry &entry = entries[std::size_t(i)];
-        auto *item = new QListWidgetItem;
+        QListWidgetItem *item = list->item(i);
+        item->setData(Qt::DisplayRole, QVariant()); // no text, as a new item
         item->setData(Qt::UserRole, QVariant::fromValue<qint64>(entry.task_id));
         item->setData(kKeyRole, entry.key);
         item->setData(Qt::AccessibleTextRole, entry.accessible_text);
-        list->insertItem(i, item);
         // Made in its list's viewport, where setItemWidget puts it: moved
         // there afterwards, it would be styled a second time.
         QWidget *card = make(std::size_t(i), list->viewport());

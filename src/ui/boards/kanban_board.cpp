@@ -214,10 +214,15 @@ void KanbanBoardWidget::drop_cards()
 
 void KanbanBoardWidget::apply_theme_colors()
 {
-    for (QFrame *frame : col_frames)
-        frame->setStyleSheet(frame_sheet(frame, colors_->bg_app, QStringLiteral("1px solid ") + colors_->border));
-    for (QLabel *header : col_labels)
-        header->setStyleSheet(header_sheet(colors_->text_dim));
+    // The column "В РАБОТЕ" as its WIP mark shows it.
+    for (std::size_t i = 0; i < col_frames.size(); ++i) {
+        if (i == 1)
+            continue;
+        col_frames[i]->setStyleSheet(
+            frame_sheet(col_frames[i], colors_->bg_app, QStringLiteral("1px solid ") + colors_->border));
+        col_labels[i]->setStyleSheet(header_sheet(colors_->text_dim));
+    }
+    _update_wip_mark(lists.at(kInProgress)->count());
     wip_label_->setStyleSheet(QStringLiteral("color: ") + colors_->text_dim
                               + QStringLiteral("; font-size: 12px; font-weight: bold;"));
 }
@@ -265,6 +270,8 @@ void KanbanBoardWidget::reload_board()
             continue;
         shown[task.status].push_back(&task);
     }
+    // The mark first: a new sheet on the column restyles every card in it.
+    _update_wip_mark(static_cast<int>(shown[kInProgress].size()));
     for (const auto &[status, list] : lists) {
         const std::vector<const TaskRecord *> &column = shown[status];
         std::vector<card_list::Entry> entries;
@@ -285,16 +292,12 @@ void KanbanBoardWidget::reload_board()
             return card;
         });
     }
-    _update_wip_mark();
-
     if (!constructing_)
         context_.engine().update_tasks_cache();
 }
 
-void KanbanBoardWidget::_update_wip_mark()
+void KanbanBoardWidget::_update_wip_mark(int count)
 {
-    // Counted after the filter: with a project chosen, its tasks alone.
-    const int count = lists.at(kInProgress)->count();
     const int limit = wip_limit();
     QFrame *frame = col_frames[1];
     QLabel *header = col_labels[1];

@@ -104,7 +104,8 @@ private:
     void _build_top_row(class QVBoxLayout *layout);
     void _build_columns(class QVBoxLayout *layout);
     void _on_wip_changed(int value);
-    void _update_wip_mark();
+    // The column "В РАБОТЕ" with `count` cards (after the project filter).
+    void _update_wip_mark(int count);
     const TaskRecord *_listed(std::int64_t task_id) const;
 
     AppContext &context_;

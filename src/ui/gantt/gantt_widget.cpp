@@ -113,6 +113,8 @@ GanttWidget::GanttWidget(AppContext &context, QWidget *parent)
     connect(&context_, &AppContext::tasksChanged, this, &GanttWidget::_on_tasks_changed);
 
     update_colors(*colors_);
+    // The first build, for the first pass of the event loop, shown or not.
+    reload_data();
     today_line = nullptr;
 
     time_timer = new QTimer(this);
@@ -234,7 +236,12 @@ void GanttWidget::update_colors(const ColorTable &colors)
                                    .arg(colors.accent);
     for (QAbstractButton *button : btn_group->buttons())
         button->setStyleSheet(zoom_style);
-    reload_data();
+    // The scene is drawn in the look's colours: off screen it is drawn
+    // again when next shown.
+    if (isVisible())
+        reload_data();
+    else
+        stale_ = true;
 }
 
 void GanttWidget::draw_grid(int days_count, int rows_count)

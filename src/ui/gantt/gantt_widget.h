@@ -205,7 +205,7 @@ private:
 
     std::unique_ptr<GanttTitles> titles_; // the bars' laid-out titles
     std::map<int, BarPlacement> placements_; // of the bars of the last build, by task id
-    bool stale_ = false; // storage changed while the chart was hidden
+    bool stale_ = false; // storage or the look changed while the chart was hidden
     // The scroll value that last centred the view on the current time.
     std::optional<int> centred_at_;
 };

@@ -614,6 +614,27 @@ void TestGanttFrame::page_rebuilds_restyles_and_hands_on_tracking()
         if (auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(item); line && line != chart->today_line)
             QCOMPARE(line->pen().color().name(), light.border);
 
+    // Off screen a switch restyles the frame at once and leaves the scene
+    // for the next showing: a stand-in item stays until the page is opened.
+    QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_DASHBOARD), Qt::LeftButton);
+    QTRY_VERIFY(!chart->isVisible());
+    auto *marker = new QGraphicsRectItem(0, 0, 5, 5);
+    chart->scene->addItem(marker);
+    QTest::mouseClick(w.header_button(QStringLiteral("btn_theme")), Qt::LeftButton);
+    const ColorTable &dark = ThemeColors::DARK;
+    QVERIFY(chart->findChild<QGraphicsView *>(QStringLiteral("gantt_view"))
+                ->styleSheet()
+                .startsWith(QStringLiteral("QGraphicsView { background-color: %1; border: none; }").arg(dark.bg_app)));
+    QTest::qWait(50);
+    QVERIFY(chart->scene->items().contains(marker));
+    QCOMPARE(chart->today_line->pen().color().name(), light.accent);
+    QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_GANTT), Qt::LeftButton);
+    QTRY_VERIFY(!chart->scene->items().contains(marker));
+    QTRY_COMPARE(chart->today_line ? chart->today_line->pen().color().name() : QString(), dark.accent);
+    for (QGraphicsItem *item : chart->scene->items())
+        if (auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(item); line && line != chart->today_line)
+            QCOMPARE(line->pen().color().name(), dark.border);
+
     // The chart's start of tracking reaches the window's handler of task play.
     QSignalSpy page_play(w.window->findChild<GanttPage *>(), &GanttPage::task_play_requested);
     Q_EMIT chart->task_play_requested(7, QStringLiteral("отчёт"), QStringLiteral("Отчёт"), QStringLiteral("Сайт"), true);
