@@ -53,8 +53,9 @@ namespace {
 
 // Every page of a window with sessions and tasks stored, each chosen once
 // and grabbed; `switches` theme switches are made after every page was built
-// or, `lazy`, before any page but the first two was built.
-std::vector<QImage> grab_pages(bool start_dark, int switches, bool lazy = false)
+// or, `lazy`, before any page but the first two was built. `own_sheet`, when
+// given, tells whether the window carries a sheet of its own at the end.
+std::vector<QImage> grab_pages(bool start_dark, int switches, bool lazy = false, bool *own_sheet = nullptr)
 {
     ShellWindow::Options options;
     options.real_storage = true;
@@ -90,6 +91,8 @@ std::vector<QImage> grab_pages(bool start_dark, int switches, bool lazy = false)
     }
     w.window->on_menu_click(ShellActions::PAGE_DASHBOARD);
     settle();
+    if (own_sheet)
+        *own_sheet = !w.window->styleSheet().isEmpty();
     return shots;
 }
 
@@ -102,7 +105,13 @@ void TestThemeSwitch::switched_pages_look_as_started_in_that_look()
 {
     QStringList differing;
     for (const bool dark : {true, false}) {
-        const std::vector<QImage> started = grab_pages(dark, 0);
+        // Started as the program starts: that look's sheet on the application
+        // alone (a switch puts the new look on the windows, over the first
+        // look's sheet that stays on the application).
+        qApp->setStyleSheet(build_style_sheet(dark ? ThemeColors::DARK : ThemeColors::LIGHT));
+        bool own_sheet = true;
+        const std::vector<QImage> started = grab_pages(dark, 0, false, &own_sheet);
+        QVERIFY(!own_sheet);
         for (const bool lazy : {false, true}) {
             const std::vector<QImage> switched = grab_pages(!dark, 1, lazy);
             QCOMPARE(switched.size(), started.size());
