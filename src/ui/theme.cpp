@@ -182,7 +182,8 @@ void put_on_window(QWidget *window, const QString &sheet, const QString &applica
 }
 
 // A window made after a switch, without a parent, takes the look in force
-// as it is shown.
+// as it is first polished: before it is shown, or grabbed without being
+// shown (the reports' pictures).
 class LateWindows final : public QObject
 {
 public:
@@ -190,7 +191,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
             auto *widget = static_cast<QWidget *>(watched);
             const QString &sheet = sheet_in_force();
             if (widget->isWindow() && !sheet.isEmpty() && carries_look(widget))

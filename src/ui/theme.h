@@ -53,8 +53,8 @@ QString build_style_sheet(const ColorTable &colors);
 // Puts a look on the whole application: the "Fusion" style, a palette from the
 // table and the style sheet. The first look's sheet goes on the application;
 // a later look's goes on every window without a parent (tooltips aside), as
-// it is now and as it is shown later; windows with a parent take it from
-// theirs. Returns ThemeColors::DARK when `is_dark`, else ThemeColors::LIGHT
+// it is now and as it is first polished later (shown or grabbed); windows
+// with a parent take it from theirs. Returns ThemeColors::DARK when `is_dark`, else ThemeColors::LIGHT
 // (the table itself, not a copy). GUI thread only.
 const ColorTable &apply_theme(QApplication &app, bool is_dark = true);
 

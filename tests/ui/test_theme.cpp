@@ -240,14 +240,14 @@ void TestTheme::windows_take_a_later_look_data()
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QString>("window");
     for (const bool dark : {true, false})
-        for (const char *window : {"made before", "made after", "dialog made after", "own sheet"})
+        for (const char *window : {"made before", "made after", "grabbed unshown", "dialog made after", "own sheet"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", window)))
                 << dark << QString::fromLatin1(window);
 }
 
 // After a switch, a window without a parent shows the new look whether it
-// was there before or is made later, a dialog takes it from its parent, and
-// a window with a sheet of its own keeps that.
+// was there before or is made later (shown, or only grabbed), a dialog takes
+// it from its parent, and a window with a sheet of its own keeps that.
 void TestTheme::windows_take_a_later_look()
 {
     QFETCH(bool, dark);
@@ -278,6 +278,11 @@ void TestTheme::windows_take_a_later_look()
     const ColorTable &colors = apply_theme(app(), dark);
     if (window == QLatin1String("made after")) {
         shown.reset(make(nullptr));
+    } else if (window == QLatin1String("grabbed unshown")) {
+        // As the reports draw their pictures: never on screen.
+        shown.reset(make(nullptr));
+        QCOMPARE(shown->grab().toImage().pixelColor(100, 40).name(), colors.bg_sidebar);
+        QVERIFY(!shown->isVisible());
     } else if (window == QLatin1String("dialog made after")) {
         parent = std::make_unique<QWidget>();
         parent->show();
