@@ -80,7 +80,7 @@ struct CurrentStats
     bool is_idle = false;
     bool is_paused = false;
     QString pause_reason;           // "manual", "api", "screen_lock" or ""
-    std::optional<RunningSession> current_session; // duration = whole elapsed seconds
+    SharedSession current_session; // duration = whole elapsed seconds; shared by the record's copies
     SharedTimeline today_sessions;                 // the running entry last, without duration
     int distractions = 0;
     double longest_focus = 0.0;

@@ -219,6 +219,18 @@ void TestTrackerStats::snapshot_is_a_copy()
     QCOMPARE(before.current_session->category, QStringLiteral("video"));
     QCOMPARE(before.current_session->duration, 5);
     QCOMPARE(before.category_stats.value("video"), 0.0);
+    QCOMPARE(before.category_stats.value("dev"), 10.0);
+    QCOMPARE(engine->get_current_stats().category_stats.value("video"), 10.0);
+
+    // Copies of a record share its session and lists; a copy changed keeps
+    // the change to itself.
+    CurrentStats copy = before;
+    copy.current_session.edit().duration = 99;
+    copy.category_stats.add("video", 1);
+    QCOMPARE(before.current_session->duration, 5);
+    QCOMPARE(before.category_stats.value("video"), 0.0);
+    QCOMPARE(copy.current_session->duration, 99);
+    QCOMPARE(copy.category_stats.value("video"), 1.0);
 }
 
 void TestTrackerStats::timeline_is_shared_until_an_entry_is_added()

@@ -37,7 +37,7 @@ void DashboardPage::update_dashboard_start(const CurrentStats &stats)
     else if (!stats.is_paused)
         pending_live_.reset();
     last_stats = stats;
-    const std::optional<RunningSession> &session = stats.current_session;
+    const SharedSession &session = stats.current_session;
 
     // The coach speaks at most once per hour of the day.
     if (session && session->ai_coach_msg && !session->ai_coach_msg->isEmpty()) {
@@ -65,7 +65,7 @@ void DashboardPage::update_dashboard_rest(const CurrentStats &stats)
 
     // What reaches beyond the page, on every pass.
     const PassSettings &settings = _pass_settings();
-    if (const std::optional<RunningSession> &session = stats.current_session) {
+    if (const SharedSession &session = stats.current_session) {
         _check_unproductive_streak(*session);
         if (settings.show_overlay) {
             if (session->category == Tempovia::kIdleCategory)
@@ -94,7 +94,7 @@ void DashboardPage::_show_pause(const CurrentStats &stats) { live_card_->show_pa
 
 void DashboardPage::_update_page(const CurrentStats &stats)
 {
-    if (const std::optional<RunningSession> &session = stats.current_session) {
+    if (const SharedSession &session = stats.current_session) {
         live_card_->show_session(stats, *session, _icon_for(QString::fromStdString(session->window_info.app_path)));
     } else if (!context().engine().is_tracking()) {
         // Tracking without a session keeps the card as it was.

@@ -300,7 +300,7 @@ void TestDashboardPass::on_screen_again_one_catch_up_pass()
         CurrentStats paused = scrolling();
         paused.is_paused = true;
         paused.pause_reason = QStringLiteral("manual");
-        paused.current_session->duration = 900;
+        paused.current_session.edit().duration = 900;
         d.pass(paused);
     }
     const std::size_t overlay_before = d.overlay.size();
