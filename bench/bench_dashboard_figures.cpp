@@ -190,7 +190,7 @@ void BM_Pass(benchmark::State &state)
     timed(
         state, kNames[mode], mode == 0 ? 2 : 0,
         [&] {
-            stats.current_session->duration += 1;
+            stats.current_session.edit().duration += 1;
             stats.productive_time += 1;
             s.page->update_dashboard_start(stats);
             s.page->update_dashboard_rest(stats);
@@ -213,7 +213,7 @@ void BM_PassAfterChange(benchmark::State &state)
         // The announcement and the refresh it queues, then the pass.
         Q_EMIT s.context->sessionsChanged();
         QCoreApplication::processEvents();
-        stats.current_session->duration += 1;
+        stats.current_session.edit().duration += 1;
         s.page->update_dashboard_start(stats);
         s.page->update_dashboard_rest(stats);
     });

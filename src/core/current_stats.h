@@ -7,49 +7,63 @@
 #include <QMetaType>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 // Seconds per name (category or project), in the order the names first got time.
+// Copies share one list, so the statistics record handed out every second
+// copies no names; a change makes a new list.
 class SecondsByName
 {
 public:
     using Item = std::pair<QString, double>;
 
+    // Makes a new list (a session closed): the copies already handed out keep theirs.
     void add(const QString &name, double seconds)
     {
-        for (auto &item : items_) {
+        auto items = items_ ? std::make_shared<std::vector<Item>>(*items_) : std::make_shared<std::vector<Item>>();
+        bool found = false;
+        for (auto &item : *items) {
             if (item.first == name) {
                 item.second += seconds;
-                return;
+                found = true;
+                break;
             }
         }
-        items_.emplace_back(name, seconds);
+        if (!found)
+            items->emplace_back(name, seconds);
+        items_ = std::move(items);
     }
     double value(const QString &name) const
     {
-        for (const auto &item : items_)
+        for (const auto &item : list())
             if (item.first == name)
                 return item.second;
         return 0.0;
     }
     bool contains(const QString &name) const
     {
-        for (const auto &item : items_)
+        for (const auto &item : list())
             if (item.first == name)
                 return true;
         return false;
     }
-    bool empty() const { return items_.empty(); }
-    std::size_t size() const { return items_.size(); }
-    void clear() { items_.clear(); }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
-    bool operator==(const SecondsByName &) const = default;
+    bool empty() const { return !items_ || items_->empty(); }
+    std::size_t size() const { return items_ ? items_->size() : 0; }
+    void clear() { items_.reset(); }
+    auto begin() const { return list().begin(); }
+    auto end() const { return list().end(); }
+    bool operator==(const SecondsByName &other) const { return list() == other.list(); }
 
 private:
-    std::vector<Item> items_;
+    const std::vector<Item> &list() const
+    {
+        static const std::vector<Item> none;
+        return items_ ? *items_ : none;
+    }
+    std::shared_ptr<const std::vector<Item>> items_; // never changed once made
 };
 
 // Today's figures as `Tempovia::get_current_stats` reports them once a second.
@@ -66,7 +80,7 @@ struct CurrentStats
     bool is_idle = false;
     bool is_paused = false;
     QString pause_reason;           // "manual", "api", "screen_lock" or ""
-    std::optional<RunningSession> current_session; // duration = whole elapsed seconds
+    SharedSession current_session; // duration = whole elapsed seconds; shared by the record's copies
     SharedTimeline today_sessions;                 // the running entry last, without duration
     int distractions = 0;
     double longest_focus = 0.0;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // The engine's running session (`current_session`).
@@ -33,3 +34,44 @@ struct RunningSession
 };
 
 Q_DECLARE_METATYPE(RunningSession)
+
+// A running session as a statistics record holds it: copies of the record
+// share one session, which does not change once it is in a record. It reads
+// like std::optional<RunningSession>; edit() gives a session of this record's
+// own to change (made anew while others share it).
+class SharedSession
+{
+public:
+    SharedSession() = default;
+    SharedSession(std::nullopt_t) {}
+    SharedSession(RunningSession session) : session_(std::make_shared<const RunningSession>(std::move(session))) {}
+    SharedSession &operator=(std::nullopt_t)
+    {
+        session_.reset();
+        return *this;
+    }
+
+    bool has_value() const { return session_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const RunningSession &operator*() const { return *session_; }
+    const RunningSession *operator->() const { return session_.get(); }
+    const RunningSession &value() const
+    {
+        if (!session_)
+            throw std::bad_optional_access();
+        return *session_;
+    }
+    void reset() { session_.reset(); }
+    // A copy of this record's session to change; the records sharing the
+    // old one keep it.
+    RunningSession &edit()
+    {
+        auto own = std::make_shared<RunningSession>(value());
+        RunningSession &session = *own;
+        session_ = std::move(own);
+        return session;
+    }
+
+private:
+    std::shared_ptr<const RunningSession> session_;
+};

@@ -368,6 +368,28 @@ double Tempovia::_get_idle_time()
     }
 }
 
+double Tempovia::_pass_idle_time()
+{
+    const std::optional<double> steady = clock_->steady_seconds();
+    const double epoch = clock_->epoch_seconds();
+    {
+        std::lock_guard guard(lock_);
+        if (steady && idle_reading_) {
+            const double passed = std::max({*steady - idle_reading_->steady, epoch - idle_reading_->epoch, 0.0});
+            const double at_most = idle_reading_->seconds + passed;
+            if (at_most < idle_threshold_.load())
+                return at_most;
+        }
+    }
+    const double seconds = _get_idle_time();
+    std::lock_guard guard(lock_);
+    if (steady)
+        idle_reading_ = IdleReading{seconds, *steady, epoch};
+    else
+        idle_reading_.reset();
+    return seconds;
+}
+
 bool Tempovia::_is_user_active()
 {
     return _get_idle_time() < idle_threshold_.load();

@@ -121,8 +121,9 @@ public:
     // --- Today ---------------------------------------------------------------------
     CurrentStats get_current_stats();
     // The same right after a tracking step on the same thread: the idle state
-    // is the one the step read (asked again only when the step read none),
-    // so a pass asks the system for the idle time once.
+    // is the one the step read (taken as the step takes it when the step read
+    // none), so a pass asks the system for the idle time at most once, and
+    // only when the user could have reached the idle threshold.
     CurrentStats get_pass_stats();
     // The figures a status line needs, as get_current_stats would give them,
     // without copying today's timeline: cheap enough for every request.
@@ -219,6 +220,12 @@ private:
 
     void _save(std::optional<SessionRecord> &record);
     CurrentStats _stats(std::optional<double> idle_seconds);
+    // The idle time for the tracking pass. The system's idle counter grows
+    // no faster than real time, so until the last answer plus the seconds
+    // passed since could reach the threshold the system is not asked: that
+    // sum stands in, and it tells "present" just as a new answer would. At
+    // the threshold, and while away, it is asked every pass.
+    double _pass_idle_time();
     // Takes the followed settings (the idle threshold) from the settings in force.
     void _apply_followed_settings();
 
@@ -313,6 +320,17 @@ private:
     std::optional<AppKind> app_kind_;
     // The idle seconds the last tracking step read, for the statistics of its pass.
     std::optional<double> step_idle_seconds_;
+    // The system's last answer for the idle time, with the steady and the
+    // wall clock read just before it was asked (the larger of the two
+    // spans since bounds the counter's growth: the steady clock whatever is
+    // done to the wall clock, the wall clock across a suspend).
+    struct IdleReading
+    {
+        double seconds = 0.0;
+        double steady = 0.0;
+        double epoch = 0.0;
+    };
+    std::optional<IdleReading> idle_reading_;
 
     std::optional<std::int64_t> manual_task_id_;
     QString manual_task_keyword_;

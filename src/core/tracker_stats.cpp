@@ -40,6 +40,8 @@ CurrentStats Tempovia::get_pass_stats()
         std::lock_guard guard(lock_);
         idle_seconds.swap(step_idle_seconds_);
     }
+    if (!idle_seconds)
+        idle_seconds = _pass_idle_time();
     return _stats(idle_seconds);
 }
 

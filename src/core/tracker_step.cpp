@@ -175,7 +175,7 @@ bool Tempovia::_follow_window(std::optional<SessionRecord> &pending)
     }
 
     is_in_meeting_.store(in_meeting);
-    const double idle_seconds = _get_idle_time();
+    const double idle_seconds = _pass_idle_time();
     {
         std::lock_guard guard(lock_);
         step_idle_seconds_ = idle_seconds;

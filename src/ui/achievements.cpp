@@ -124,21 +124,58 @@ void Achievements::_on_setting_changed(const QString &key)
     _update_user_rank();
 }
 
+struct Achievements::CheckSettings
+{
+    std::uint64_t generation = 0;
+    bool enabled = false;
+    json achievements;
+    json goals; // seven numbers, Monday first
+    QString last_goal_date;
+    int current_streak = 0;
+};
+
+std::shared_ptr<const Achievements::CheckSettings> Achievements::_check_settings()
+{
+    // The generation is read first: a change made while the values are read
+    // leaves an older generation beside them, so they are read once more.
+    ConfigManager &config = context_.config();
+    const std::uint64_t generation = config.generation();
+    if (!check_settings_ || check_settings_->generation != generation) {
+        auto read = std::make_shared<CheckSettings>();
+        read->generation = generation;
+        read->enabled = config.gamification_enabled();
+        if (read->enabled) {
+            read->achievements = config.achievements();
+            read->goals = config.daily_goals();
+            read->last_goal_date = config.last_goal_date();
+            read->current_streak = config.current_streak();
+        }
+        check_settings_ = std::move(read);
+    }
+    return check_settings_;
+}
+
 void Achievements::_check_achievements(const CurrentStats &stats)
 {
-    ConfigManager &config = context_.config();
-    if (!config.gamification_enabled())
+    // Held through the pass: a change stored meanwhile makes the next read anew.
+    const std::shared_ptr<const CheckSettings> read = _check_settings();
+    if (!read->enabled)
         return;
 
+    ConfigManager &config = context_.config();
     const LocalDateTime now = context_.clock().now();
     const QDate today = now.date();
     const int hour = now.time().hour();
-    json achievements = config.achievements();
+    // Copied only when this pass awards something.
+    std::optional<json> awarded;
+    auto earned_now = [&](const Definition &d) { return earned(awarded ? *awarded : read->achievements, d.id); };
     ShellActions &shell = context_.shell();
     bool changed = false;
 
     auto award = [&](const Definition &d) {
-        achievements[d.id] = true;
+        if (!awarded)
+            awarded = read->achievements;
+        (*awarded)[d.id] = true;
         changed = true;
         shell.show_tray_message(kAwardTitle, QString::fromUtf8(d.award), QSystemTrayIcon::Information,
                                 kMessageMsecs);
@@ -151,22 +188,21 @@ void Achievements::_check_achievements(const CurrentStats &stats)
     const Definition &iron_will = defs[4];
 
     const bool working = stats.current_session && stats.current_session->productive;
-    if (!earned(achievements, early_bird.id) && working && hour >= 5 && hour < 8)
+    if (!earned_now(early_bird) && working && hour >= 5 && hour < 8)
         award(early_bird);
-    if (!earned(achievements, night_owl.id) && working && hour >= 0 && hour < 4)
+    if (!earned_now(night_owl) && working && hour >= 0 && hour < 4)
         award(night_owl);
-    if (!earned(achievements, deep_diver.id) && stats.longest_focus >= kDeepDiverSec)
+    if (!earned_now(deep_diver) && stats.longest_focus >= kDeepDiverSec)
         award(deep_diver);
 
     json streak_update = json::object();
-    const json goals = config.daily_goals(); // seven numbers, Monday first
-    const double goal_sec = goals.at(today.dayOfWeek() - 1).get<double>() * 3600;
+    const double goal_sec = read->goals.at(today.dayOfWeek() - 1).get<double>() * 3600;
     if (goal_sec > 0 && stats.productive_time >= goal_sec) {
-        if (!earned(achievements, sniper.id) && stats.distractions <= kSniperMaxDistractions)
+        if (!earned_now(sniper) && stats.distractions <= kSniperMaxDistractions)
             award(sniper);
 
         const QString today_str = now.date_str();
-        const QString last = config.last_goal_date();
+        const QString &last = read->last_goal_date;
         if (last != today_str) {
             int streak = 1;
             if (!last.isEmpty()) {
@@ -174,11 +210,11 @@ void Achievements::_check_achievements(const CurrentStats &stats)
                 // (a gap, or a date ahead of today), starts the streak again.
                 const QDate last_date = QDate::fromString(last, kDateFormat);
                 if (last_date.isValid() && last_date.daysTo(today) == 1)
-                    streak = config.current_streak() + 1;
+                    streak = read->current_streak + 1;
             }
             streak_update[setting_keys::current_streak] = streak;
             streak_update[setting_keys::last_goal_date] = today_str.toStdString();
-            if (streak >= kIronWillDays && !earned(achievements, iron_will.id))
+            if (streak >= kIronWillDays && !earned_now(iron_will))
                 award(iron_will);
             else
                 shell.show_tray_message(kStreakTitle,
@@ -190,7 +226,7 @@ void Achievements::_check_achievements(const CurrentStats &stats)
 
     // One write of the file for whatever moved in this pass; none otherwise.
     if (changed)
-        streak_update[setting_keys::achievements] = achievements;
+        streak_update[setting_keys::achievements] = *awarded;
     if (!streak_update.empty())
         config.set_many(streak_update);
     if (changed)

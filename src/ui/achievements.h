@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class AppContext;
@@ -20,8 +21,8 @@ struct CurrentStats;
 // deep-work hours.
 //
 // Everything earned lives in the settings (`achievements`, `current_streak`,
-// `last_goal_date`), so it survives restarts; nothing here is kept in memory
-// between calls. The settings file is written only when something changes:
+// `last_goal_date`), so it survives restarts; the check keeps what it read of
+// them only until the settings change (ConfigManager::generation). The settings file is written only when something changes:
 // the whole `achievements` map after an award, the streak pair at most once a
 // day. All time comes from the context's clock.
 //
@@ -79,6 +80,10 @@ public:
 
 private:
     void _on_setting_changed(const QString &key);
+    // What the check reads of the settings, as of one generation of them.
+    struct CheckSettings;
+    std::shared_ptr<const CheckSettings> _check_settings();
+    std::shared_ptr<const CheckSettings> check_settings_;
 
     AppContext &context_;
     QPointer<QWidget> container_;

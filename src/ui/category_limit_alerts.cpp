@@ -233,9 +233,10 @@ void CategoryLimitAlerts::_notify_limits()
 {
     ShellActions &shell = context_.shell();
     for (const ActiveLimit &limit : plan_->active) {
-        const QString warn_key = limit.category + QStringLiteral("_warn");
-        if (limit.spent_sec >= 0.9 * limit.limit_sec && limit.spent_sec < limit.limit_sec
-            && !_notified_limits.contains(warn_key)) {
+        // The key is made only within the warning's band.
+        const bool warn = limit.spent_sec >= 0.9 * limit.limit_sec && limit.spent_sec < limit.limit_sec;
+        const QString warn_key = warn ? limit.category + QStringLiteral("_warn") : QString();
+        if (warn && !_notified_limits.contains(warn_key)) {
             const auto remaining = static_cast<long long>((limit.limit_sec - limit.spent_sec) / 60);
             shell.show_tray_message(QStringLiteral("⚠️ Лимит близко!"),
                                     QStringLiteral("Исчерпано 90% времени на «") + limit.category

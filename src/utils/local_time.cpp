@@ -30,10 +30,26 @@ LocalDateTime LocalDateTime::now()
     const auto tp = std::chrono::system_clock::now();
     const auto us_total = std::chrono::duration_cast<std::chrono::microseconds>(tp.time_since_epoch()).count();
     const std::time_t secs = static_cast<std::time_t>(pymath::floor_div(us_total, 1'000'000));
-    const int micro = static_cast<int>(us_total - static_cast<std::int64_t>(secs) * 1'000'000);
-    const std::tm tm = local_tm(secs);
-    return LocalDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
-                         QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), micro);
+    const std::int64_t micro = us_total - static_cast<std::int64_t>(secs) * 1'000'000;
+    // The readings of one second on one thread (a tracking pass takes several)
+    // share one conversion to local time; the next second converts afresh, so
+    // a daylight-saving change is followed to the second.
+    struct Converted
+    {
+        std::time_t secs = 0;
+        std::int64_t local_usecs = 0;
+        bool valid = false;
+    };
+    thread_local Converted last;
+    if (!last.valid || last.secs != secs) {
+        const std::tm tm = local_tm(secs);
+        last.local_usecs = LocalDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+                                         QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), 0)
+                               .usecs_;
+        last.secs = secs;
+        last.valid = true;
+    }
+    return from_usecs(last.local_usecs + micro);
 }
 
 LocalDateTime LocalDateTime::from_qdatetime(const QDateTime &dt)

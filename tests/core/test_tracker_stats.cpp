@@ -20,8 +20,10 @@ private Q_SLOTS:
     void live_and_restored_figures();
     void snapshot_is_a_copy();
     void timeline_is_shared_until_an_entry_is_added();
-    void pass_asks_idle_time_once_data();
-    void pass_asks_idle_time_once();
+    void pass_asks_idle_time_at_most_once_data();
+    void pass_asks_idle_time_at_most_once();
+    void idle_state_flips_at_the_second_with_few_reads_data();
+    void idle_state_flips_at_the_second_with_few_reads();
     void pause_and_stop_let_the_window_watch_go();
     void pause_state_and_task_title();
 };
@@ -217,6 +219,18 @@ void TestTrackerStats::snapshot_is_a_copy()
     QCOMPARE(before.current_session->category, QStringLiteral("video"));
     QCOMPARE(before.current_session->duration, 5);
     QCOMPARE(before.category_stats.value("video"), 0.0);
+    QCOMPARE(before.category_stats.value("dev"), 10.0);
+    QCOMPARE(engine->get_current_stats().category_stats.value("video"), 10.0);
+
+    // Copies of a record share its session and lists; a copy changed keeps
+    // the change to itself.
+    CurrentStats copy = before;
+    copy.current_session.edit().duration = 99;
+    copy.category_stats.add("video", 1);
+    QCOMPARE(before.current_session->duration, 5);
+    QCOMPARE(before.category_stats.value("video"), 0.0);
+    QCOMPARE(copy.current_session->duration, 99);
+    QCOMPARE(copy.category_stats.value("video"), 1.0);
 }
 
 void TestTrackerStats::timeline_is_shared_until_an_entry_is_added()
@@ -277,46 +291,132 @@ void TestTrackerStats::pause_and_stop_let_the_window_watch_go()
     QCOMPARE(fakes.platform->watch_stops(), 2);
 }
 
-void TestTrackerStats::pass_asks_idle_time_once_data()
+void TestTrackerStats::pass_asks_idle_time_at_most_once_data()
 {
     QTest::addColumn<QString>("setup");   // the engine's state before the pass (engine_script.h)
-    QTest::addColumn<double>("idle");     // seconds without input at the pass
     QTest::addColumn<bool>("step_reads"); // the step itself asks for the idle time
+    QTest::addColumn<bool>("pass_reads"); // the pass asks at all
     QTest::addColumn<bool>("is_idle");
 
-    QTest::newRow("window in front") << "start A s1 +5" << 10.0 << true << false;
-    QTest::newRow("window in front, user away") << "th:1 start A s1 +5" << 120.0 << true << true;
-    QTest::newRow("own window in front") << "start A s1 +5 OWN" << 10.0 << false << false;
-    QTest::newRow("probe failed") << "start A s1 +5 NONE" << 120.0 << false << false;
-    QTest::newRow("paused") << "th:1 start A s1 pause" << 120.0 << false << true;
-    QTest::newRow("stopped") << "th:1 start A s1 stop" << 120.0 << false << true;
+    // The last answer was 0 at the first step; the counter cannot have
+    // reached the threshold before it has passed since.
+    QTest::newRow("window in front") << "start A s1 +5" << false << false << false;
+    QTest::newRow("window in front, user away") << "th:1 start A s1 +120" << true << true << true;
+    QTest::newRow("own window in front") << "start A s1 +5 OWN" << false << false << false;
+    QTest::newRow("own window in front, user away") << "th:1 start A s1 +120 OWN" << false << true << true;
+    QTest::newRow("probe failed") << "start A s1 +5 NONE" << false << false << false;
+    QTest::newRow("paused") << "th:1 start A s1 pause +120" << false << true << true;
+    QTest::newRow("stopped") << "th:1 start A s1 stop +120" << false << true << true;
 }
 
-void TestTrackerStats::pass_asks_idle_time_once()
+void TestTrackerStats::pass_asks_idle_time_at_most_once()
 {
     QFETCH(QString, setup);
-    QFETCH(double, idle);
     QFETCH(bool, step_reads);
+    QFETCH(bool, pass_reads);
     QFETCH(bool, is_idle);
     EngineFakes fakes;
     auto engine = fakes.make_engine();
     QVERIFY(run_engine_script(*engine, fakes, setup).isEmpty());
-    fakes.platform->set_idle_seconds(idle);
 
     // One pass: the step, then its statistics.
     int before = fakes.platform->idle_reads();
     engine->check_window_change();
     QCOMPARE(fakes.platform->idle_reads() - before, step_reads ? 1 : 0);
     const CurrentStats pass = engine->get_pass_stats();
-    QCOMPARE(fakes.platform->idle_reads() - before, 1);
+    QCOMPARE(fakes.platform->idle_reads() - before, pass_reads ? 1 : 0);
     QCOMPARE(pass.is_idle, is_idle);
 
-    // The step's reading serves its own pass only; the REST thread's
-    // statistics ask for themselves.
+    // The step's reading serves its own pass only: the next pass asks again
+    // when the user may be away. The REST thread's statistics always ask.
     before = fakes.platform->idle_reads();
     QCOMPARE(engine->get_pass_stats().is_idle, is_idle);
+    QCOMPARE(fakes.platform->idle_reads() - before, is_idle ? 1 : 0);
     QCOMPARE(engine->get_current_stats().is_idle, is_idle);
-    QCOMPARE(fakes.platform->idle_reads() - before, 2);
+    QCOMPARE(fakes.platform->idle_reads() - before, is_idle ? 2 : 1);
+}
+
+void TestTrackerStats::idle_state_flips_at_the_second_with_few_reads_data()
+{
+    // One pass a second from second 0 to `last`, with the idle threshold of
+    // `minutes` (changed to `later_minutes` at second `change_at`), input at
+    // the `inputs` seconds and the wall clock set by `clock_by` seconds at
+    // second 30. The user is away at each pass exactly when the seconds
+    // since the last input reach the threshold (as if asked every pass);
+    // the system is asked `reads` times instead of `last` + 1.
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QList<int>>("inputs");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("change_at"); // -1: none
+    QTest::addColumn<int>("later_minutes");
+    QTest::addColumn<double>("clock_by");
+    QTest::addColumn<int>("away_from"); // -1: never
+    QTest::addColumn<int>("back_at");   // -1: not back by `last`
+    QTest::addColumn<int>("reads");
+
+    // Asked at 0 (0 s) and 60; away from 60, asked every pass 60..70.
+    QTest::newRow("no input") << 1 << QList<int>{} << 70 << -1 << 0 << 0.0 << 60 << -1 << 12;
+    // Asked at 0, 60 (30 s: input at 30), 90 (60 s): away at 90, asked 90..100.
+    QTest::newRow("input in between") << 1 << QList<int>{30} << 100 << -1 << 0 << 0.0 << 90 << -1 << 13;
+    // Away from 60, asked every pass; the input at 75 is seen at 75, then
+    // nothing is asked up to 100.
+    QTest::newRow("back on the first input") << 1 << QList<int>{75} << 100 << -1 << 0 << 0.0 << 60 << 75 << 17;
+    // Back at 75, away again at 135.
+    QTest::newRow("away again") << 1 << QList<int>{75} << 140 << -1 << 0 << 0.0 << 60 << 75 << 23;
+    // 120 s at first; lowered to 60 s at 70: asked at once, away at once.
+    QTest::newRow("threshold lowered") << 2 << QList<int>{} << 75 << 70 << 1 << 0.0 << 70 << -1 << 7;
+    // Raised to 120 s at 50: the counter reaches it at 120.
+    QTest::newRow("threshold raised") << 1 << QList<int>{} << 125 << 50 << 2 << 0.0 << 120 << -1 << 7;
+    // The wall clock set back an hour at 30: the steady clock still counts.
+    QTest::newRow("wall clock set back") << 1 << QList<int>{} << 65 << -1 << 0 << -3600.0 << 60 << -1 << 7;
+    // Set forward an hour (as after a suspend): asked at once; 30 s so far.
+    QTest::newRow("wall clock set forward") << 1 << QList<int>{} << 65 << -1 << 0 << 3600.0 << 60 << -1 << 8;
+}
+
+void TestTrackerStats::idle_state_flips_at_the_second_with_few_reads()
+{
+    QFETCH(int, minutes);
+    QFETCH(QList<int>, inputs);
+    QFETCH(int, last);
+    QFETCH(int, change_at);
+    QFETCH(int, later_minutes);
+    QFETCH(double, clock_by);
+    QFETCH(int, away_from);
+    QFETCH(int, back_at);
+    QFETCH(int, reads);
+    EngineFakes fakes;
+    auto engine = fakes.make_engine();
+    engine->set_idle_threshold(minutes);
+    fakes.show("code.exe", "main.cpp", 100);
+    QVERIFY(engine->start_tracking());
+
+    const int before = fakes.platform->idle_reads();
+    int first_away = -1;
+    int first_back = -1;
+    for (int second = 0; second <= last; ++second) {
+        if (second > 0)
+            fakes.wait(1);
+        if (second == 30 && clock_by != 0.0)
+            fakes.clock.set_by(clock_by);
+        if (second == change_at)
+            engine->set_idle_threshold(later_minutes);
+        if (inputs.contains(second))
+            fakes.input();
+        engine->check_window_change();
+        const CurrentStats pass = engine->get_pass_stats();
+        const bool away = fakes.idle >= engine->idle_threshold();
+        QVERIFY2(pass.is_idle == away, qPrintable(QStringLiteral("second %1").arg(second)));
+        const std::optional<RunningSession> session = engine->current_session();
+        QVERIFY(session);
+        QVERIFY2(session->is_idle_period == away, qPrintable(QStringLiteral("second %1").arg(second)));
+        if (away && first_away < 0)
+            first_away = second;
+        if (!away && first_away >= 0 && first_back < 0)
+            first_back = second;
+    }
+    QCOMPARE(first_away, away_from);
+    QCOMPARE(first_back, back_at);
+    QCOMPARE(fakes.platform->idle_reads() - before, reads);
 }
 
 void TestTrackerStats::pause_state_and_task_title()

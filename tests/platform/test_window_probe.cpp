@@ -32,6 +32,7 @@ private Q_SLOTS:
     void fallback_identity_stable_while_nothing_in_front();
     void no_window_services_gives_fallback();
     void own_window_by_pid();
+    void iso_timestamp_format_data();
     void iso_timestamp_format();
 };
 
@@ -195,14 +196,29 @@ void TestWindowProbe::own_window_by_pid()
     QVERIFY(!probe.is_own_window(*probe.get_active_window_info()));
 }
 
+void TestWindowProbe::iso_timestamp_format_data()
+{
+    QTest::addColumn<qint64>("usecs"); // since the epoch
+    QTest::addColumn<QString>("fraction");
+    QTest::newRow("whole second") << qint64(1'700'000'000'000'000) << "";
+    QTest::newRow("microseconds") << qint64(1'700'000'000'001'234) << ".001234";
+    QTest::newRow("last microsecond") << qint64(1'700'000'000'999'999) << ".999999";
+    QTest::newRow("the epoch") << qint64(0) << "";
+    QTest::newRow("before the epoch") << qint64(-1) << ".999999";
+    QTest::newRow("past 2038") << qint64(4'102'444'800'000'050) << ".000050";
+}
+
 void TestWindowProbe::iso_timestamp_format()
 {
     using namespace std::chrono;
-    const auto base = system_clock::time_point(seconds(1'700'000'000));
-    const QString whole = QString::fromStdString(platform::local_iso_timestamp(base));
-    const QString frac = QString::fromStdString(platform::local_iso_timestamp(base + microseconds(1234)));
-    QCOMPARE(whole, QDateTime::fromSecsSinceEpoch(1'700'000'000).toString("yyyy-MM-ddTHH:mm:ss"));
-    QCOMPARE(frac, whole + ".001234");
+    QFETCH(qint64, usecs);
+    QFETCH(QString, fraction);
+    const auto at = system_clock::time_point(duration_cast<system_clock::duration>(microseconds(usecs)));
+    const qint64 whole_secs = usecs >= 0 ? usecs / 1'000'000 : (usecs - 999'999) / 1'000'000;
+    // Qt's local time of the same second, then the fraction.
+    const QString expected = QDateTime::fromSecsSinceEpoch(whole_secs).toString("yyyy-MM-ddTHH:mm:ss")
+                             + fraction;
+    QCOMPARE(QString::fromStdString(platform::local_iso_timestamp(at)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestWindowProbe)

@@ -144,6 +144,8 @@ private Q_SLOTS:
     void streak_data();
     void streak();
     void only_changes_write_the_settings();
+    void a_pass_follows_the_settings_changed_since_the_last_data();
+    void a_pass_follows_the_settings_changed_since_the_last();
 
     void strip_data();
     void strip();
@@ -387,6 +389,59 @@ void TestAchievements::only_changes_write_the_settings()
     off.achievements->_check_achievements(stats("work", 7200, 8 * 3600.0, 0));
     QVERIFY(!QFile::exists(off_path));
     QVERIFY(off.w.balloons.empty());
+}
+
+void TestAchievements::a_pass_follows_the_settings_changed_since_the_last_data()
+{
+    // Monday 06:00 (the early bird's hours, goal 8 h), the same record on
+    // both passes; between them another part of the program changes a setting.
+    QTest::addColumn<bool>("enabled_first");
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<double>("productive_sec");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("second_pass");
+
+    QTest::newRow("gamification switched on") << false << "work" << 0.0 << "on" << QStringList{award_line("early_bird")};
+    QTest::newRow("earned badges reset") << true << "work" << 0.0 << "reset" << QStringList{award_line("early_bird")};
+    QTest::newRow("goal lowered to an hour")
+        << true << "distraction" << 3600.0 << "goal" << QStringList{award_line("sniper"), streak_line(1)};
+    QTest::newRow("streak moved today elsewhere") << true << "distraction" << 3600.0 << "goal+moved" << QStringList{award_line("sniper")};
+    QTest::newRow("gamification switched off") << true << "work" << 0.0 << "off+reset" << QStringList{};
+}
+
+void TestAchievements::a_pass_follows_the_settings_changed_since_the_last()
+{
+    QFETCH(bool, enabled_first);
+    QFETCH(QString, session);
+    QFETCH(double, productive_sec);
+    QFETCH(QString, change);
+    QFETCH(QStringList, second_pass);
+    Game g(QStringLiteral("2025-03-10T06:00:00"),
+           with_settings([enabled_first](ConfigManager &c) { c.set_gamification_enabled(enabled_first); }));
+    g.achievements->_check_achievements(stats(session, 0, productive_sec, 0));
+    g.w.balloons.clear();
+
+    ConfigManager &config = *g.w.config;
+    if (change == QLatin1String("on"))
+        config.set_gamification_enabled(true);
+    if (change.contains(QLatin1String("off")))
+        config.set_gamification_enabled(false);
+    if (change.contains(QLatin1String("reset")))
+        config.set_achievements(json::object());
+    if (change.contains(QLatin1String("goal")))
+        config.set_daily_goals(json::array({1, 1, 1, 1, 1, 1, 1}));
+    if (change.contains(QLatin1String("moved"))) {
+        config.set_last_goal_date(QStringLiteral("2025-03-10"));
+        config.set_current_streak(4);
+    }
+    g.clock.advance(1);
+    g.achievements->_check_achievements(stats(session, 0, productive_sec, 0));
+    QCOMPARE(g.balloon_lines(), second_pass);
+    // What it stored is read back by the pass after: nothing is awarded twice.
+    g.w.balloons.clear();
+    g.clock.advance(1);
+    g.achievements->_check_achievements(stats(session, 0, productive_sec, 0));
+    QCOMPARE(g.balloon_lines(), QStringList{});
 }
 
 // --- The strip ----------------------------------------------------------------

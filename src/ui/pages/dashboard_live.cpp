@@ -37,7 +37,7 @@ void DashboardPage::update_dashboard_start(const CurrentStats &stats)
     else if (!stats.is_paused)
         pending_live_.reset();
     last_stats = stats;
-    const std::optional<RunningSession> &session = stats.current_session;
+    const SharedSession &session = stats.current_session;
 
     // The coach speaks at most once per hour of the day.
     if (session && session->ai_coach_msg && !session->ai_coach_msg->isEmpty()) {
@@ -64,10 +64,10 @@ void DashboardPage::update_dashboard_rest(const CurrentStats &stats)
     }
 
     // What reaches beyond the page, on every pass.
-    ConfigManager &config = context().config();
-    if (const std::optional<RunningSession> &session = stats.current_session) {
+    const PassSettings &settings = _pass_settings();
+    if (const SharedSession &session = stats.current_session) {
         _check_unproductive_streak(*session);
-        if (config.show_overlay()) {
+        if (settings.show_overlay) {
             if (session->category == Tempovia::kIdleCategory)
                 _send_overlay({false, QStringLiteral("IDLE"), QStringLiteral("Бездействие"), 0.0,
                                stats.active_task_title});
@@ -77,7 +77,7 @@ void DashboardPage::update_dashboard_rest(const CurrentStats &stats)
         }
     } else {
         _unprod_streak_sec = 0;
-        if (config.show_overlay())
+        if (settings.show_overlay)
             _send_overlay({false, QStringLiteral("STOP"), QString(), 0.0, QString()});
     }
 
@@ -94,7 +94,7 @@ void DashboardPage::_show_pause(const CurrentStats &stats) { live_card_->show_pa
 
 void DashboardPage::_update_page(const CurrentStats &stats)
 {
-    if (const std::optional<RunningSession> &session = stats.current_session) {
+    if (const SharedSession &session = stats.current_session) {
         live_card_->show_session(stats, *session, _icon_for(QString::fromStdString(session->window_info.app_path)));
     } else if (!context().engine().is_tracking()) {
         // Tracking without a session keeps the card as it was.
@@ -189,10 +189,22 @@ void DashboardPage::_send_overlay(const OverlayUpdate &update)
                              update.task_title);
 }
 
+const DashboardPage::PassSettings &DashboardPage::_pass_settings()
+{
+    // The generation is read first: a change made while the values are read
+    // leaves an older generation beside them, so they are read once more.
+    ConfigManager &config = context().config();
+    const std::uint64_t generation = config.generation();
+    if (!pass_settings_ || pass_settings_->generation != generation)
+        pass_settings_ = PassSettings{generation, config.show_overlay(), config.notification_enabled(),
+                                      config.notification_minutes()};
+    return *pass_settings_;
+}
+
 void DashboardPage::_check_unproductive_streak(const RunningSession &session)
 {
-    ConfigManager &config = context().config();
-    if (!config.notification_enabled() || session.productive) {
+    const PassSettings &settings = _pass_settings();
+    if (!settings.notification_enabled || session.productive) {
         _unprod_streak_sec = 0;
         return;
     }
@@ -201,14 +213,14 @@ void DashboardPage::_check_unproductive_streak(const RunningSession &session)
         return;
 
     // Each session counts from its own start, or from its last notice.
-    const QString key = session.session_id + QLatin1Char('@') + session.start_time.to_iso();
-    if (key != notice_session_) {
-        notice_session_ = key;
+    if (session.session_id != notice_session_ || session.start_time != notice_start_) {
+        notice_session_ = session.session_id;
+        notice_start_ = session.start_time;
         notice_duration_ = 0;
     }
     _unprod_streak_sec = session.duration - notice_duration_;
 
-    const std::int64_t threshold = static_cast<std::int64_t>(config.notification_minutes()) * 60;
+    const std::int64_t threshold = static_cast<std::int64_t>(settings.notification_minutes) * 60;
     if (_unprod_streak_sec < threshold)
         return;
     context().shell().show_tray_message(

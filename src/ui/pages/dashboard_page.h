@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -265,5 +266,20 @@ private:
     // The session of the last unproductive-streak notice and its duration
     // then: a notice restarts the count of its own session only.
     QString notice_session_;
+    LocalDateTime notice_start_;
     std::int64_t notice_duration_ = 0;
+    // What the pass reads of the settings every second, read again only
+    // after the settings changed (ConfigManager::generation).
+    struct PassSettings
+    {
+        std::uint64_t generation = 0;
+        bool show_overlay = false;
+        bool notification_enabled = false;
+        int notification_minutes = 0;
+    };
+    std::optional<PassSettings> pass_settings_;
+    const PassSettings &_pass_settings();
+    // The whole hours, minutes and efficiency of the tray line last set: the
+    // line is written again only when one of them moved.
+    std::optional<std::array<std::int64_t, 3>> tray_figures_;
 };

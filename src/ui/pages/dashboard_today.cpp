@@ -130,9 +130,15 @@ void DashboardPage::_update_tray_texts(const CurrentStats &stats)
 {
     const double p = std::floor(stats.productive_time);
     const auto seconds = static_cast<std::int64_t>(p);
-    const QString line = QStringLiteral("Продуктивно: ") + QString::number(pymath::floor_div(seconds, 3600))
-                         + QStringLiteral("ч ") + QString::number(pymath::floor_div(pymath::floor_mod(seconds, 3600), 60))
-                         + QStringLiteral("м | КПД: ") + QString::number(pymath::trunc(stats.efficiency))
+    const std::array<std::int64_t, 3> figures{pymath::floor_div(seconds, 3600),
+                                              pymath::floor_div(pymath::floor_mod(seconds, 3600), 60),
+                                              static_cast<std::int64_t>(pymath::trunc(stats.efficiency))};
+    // The line changes once a minute at most: the same figures leave it be.
+    if (tray_figures_ == figures)
+        return;
+    tray_figures_ = figures;
+    const QString line = QStringLiteral("Продуктивно: ") + QString::number(figures[0]) + QStringLiteral("ч ")
+                         + QString::number(figures[1]) + QStringLiteral("м | КПД: ") + QString::number(figures[2])
                          + QStringLiteral("%");
     context().shell().set_tray_stats(line);
 }

@@ -208,6 +208,8 @@ class TestDashboardPass : public QObject
 private Q_SLOTS:
     void off_screen_pass_keeps_the_widgets_and_the_outside_current_data() { add_ways(); }
     void off_screen_pass_keeps_the_widgets_and_the_outside_current();
+    void tray_line_follows_its_figures_while_away_data() { add_ways(); }
+    void tray_line_follows_its_figures_while_away();
     void on_screen_again_one_catch_up_pass_data();
     void on_screen_again_one_catch_up_pass();
     void stored_figures_are_read_again_once_per_change_data();
@@ -242,6 +244,36 @@ void TestDashboardPass::off_screen_pass_keeps_the_widgets_and_the_outside_curren
     QCOMPARE(d.overlay.back(), (Overlay{false, QStringLiteral("08:20"), QStringLiteral("СОЦСЕТИ"), 0.0, QString()}));
 }
 
+void TestDashboardPass::tray_line_follows_its_figures_while_away()
+{
+    QFETCH(int, away);
+    Dash d(configure_outside, seed_morning);
+    go_away(d, static_cast<Away>(away));
+    QAction *line = d.sw.tray_manager()->stat_action();
+    QSignalSpy written(line, &QAction::changed);
+
+    // Passes a second apart: the whole minutes and the efficiency stay.
+    CurrentStats stats = working();
+    d.pass(stats);
+    QCOMPARE(line->text(), QStringLiteral("Продуктивно: 1ч 0м | КПД: 50%"));
+    const qsizetype first = written.size();
+    for (int i = 0; i < 3; ++i) {
+        stats.productive_time += 1;
+        stats.efficiency += 0.1;
+        d.pass(stats);
+    }
+    QCOMPARE(written.size(), first);
+    // A minute more, then a point of efficiency more: written each time.
+    stats.productive_time = 3660;
+    d.pass(stats);
+    QCOMPARE(line->text(), QStringLiteral("Продуктивно: 1ч 1м | КПД: 50%"));
+    stats.efficiency = 51.0;
+    d.pass(stats);
+    QCOMPARE(line->text(), QStringLiteral("Продуктивно: 1ч 1м | КПД: 51%"));
+    QCOMPARE(d.sw.tray_manager()->tray()->toolTip(), QStringLiteral("Tempovia\nПродуктивно: 1ч 1м | КПД: 51%"));
+    QCOMPARE(written.size(), first + 2);
+}
+
 void TestDashboardPass::on_screen_again_one_catch_up_pass_data()
 {
     QTest::addColumn<int>("away");
@@ -268,7 +300,7 @@ void TestDashboardPass::on_screen_again_one_catch_up_pass()
         CurrentStats paused = scrolling();
         paused.is_paused = true;
         paused.pause_reason = QStringLiteral("manual");
-        paused.current_session->duration = 900;
+        paused.current_session.edit().duration = 900;
         d.pass(paused);
     }
     const std::size_t overlay_before = d.overlay.size();
