@@ -23,6 +23,7 @@
 #include "utils/local_time.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void reads_only_after_a_change();
     void a_read_runs_off_the_gui_thread_and_shows_the_old_content_meanwhile();
     void the_gantt_chart_reads_in_the_background_and_keeps_its_bars_meanwhile();
+    void the_task_board_reads_in_the_background_and_keeps_its_cards_meanwhile();
 };
 
 void TestPageSelection::reads_only_after_a_change_data()
@@ -295,6 +297,25 @@ void TestPageSelection::the_gantt_chart_reads_in_the_background_and_keeps_its_ba
     QTRY_VERIFY(centred());
     const QStringList statuses = {chart->table->item(1, 1)->text(), chart->table->item(2, 1)->text()};
     QVERIFY2(statuses.contains(QStringLiteral("В работе")), qPrintable(statuses.join(", ")));
+}
+
+void TestPageSelection::the_task_board_reads_in_the_background_and_keeps_its_cards_meanwhile()
+{
+    Fixture f;
+    const QPointer<TaskCard> card = f.first_card();
+    QVERIFY(card);
+    f.w.window->on_menu_click(MainWindow::PAGE_DASHBOARD);
+    const auto tasks = f.w.storage->tasks().get_all_tasks_with_time();
+    QVERIFY(f.w.storage->tasks().update_task_status(tasks.front().id, QStringLiteral("in_progress")));
+    f.drain();
+    f.w.window->on_menu_click(MainWindow::PAGE_TASKS);
+    // The click came back with the read running and the card still shown.
+    QCOMPARE(f.w.context->jobs().running(), 1);
+    QCOMPARE(f.first_card(), card.data());
+    f.drain();
+    // The answer moved the task to the next column: its card made anew there.
+    QVERIFY(card.isNull());
+    QVERIFY(f.first_card());
 }
 
 QTEST_MAIN(TestPageSelection)
