@@ -192,9 +192,21 @@ void BM_BoardAfterChange(benchmark::State &state)
     for (auto _ : state) {
         w.window->on_menu_click(ShellActions::PAGE_DASHBOARD);
         drain_jobs(w);
+        // A full update: every field as it was, the title renamed (a partial
+        // update writes only the links, the priority and the end).
         TaskDetails details;
         details.title = open->title + QStringLiteral(" (%1)").arg(++n);
-        store->update_task_details(open->id, details, true);
+        details.project = open->project;
+        details.keyword = open->keyword;
+        details.estimate_sec = open->estimate_sec;
+        details.description = open->description;
+        details.checklist = open->checklist;
+        details.tags = open->tags;
+        details.start_date = open->start_date;
+        details.end_date = open->end_date;
+        details.depends_on = open->depends_on;
+        details.priority = open->priority;
+        store->update_task_details(open->id, details, false);
         drain_jobs(w); // tasksChanged reaches the pages
         time_selection(w, page, state, selection, arrival);
     }

@@ -31,6 +31,8 @@ struct TaskRecord
     TaskDependsOn depends_on;
     QString priority; // "high", "medium", "low"
     std::int64_t spent_sec = 0; // productive seconds of the sessions bound by task_id
+
+    bool operator==(const TaskRecord &) const = default;
 };
 
 // What the tracking engine matches new sessions against: the identity and the

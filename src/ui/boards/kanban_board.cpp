@@ -3,6 +3,7 @@
 #include "core/storage/task_store.h"
 #include "core/tracker.h"
 #include "ui/app_context.h"
+#include "ui/background_jobs.h"
 #include "ui/boards/board_actions.h"
 #include "ui/boards/card_list.h"
 #include "ui/boards/kanban_list.h"
@@ -238,25 +239,58 @@ void KanbanBoardWidget::set_active_task(std::optional<std::int64_t> task_id)
 void KanbanBoardWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Queued: the page's own reload as it is opened makes it one rebuild.
-    if (stale_)
-        request_rebuild();
+    // The page's own reload as it is opened makes it one read.
+    if (stale_ && !reading_)
+        _reload_in_background();
 }
 
 void KanbanBoardWidget::reload_when_changed()
 {
+    if (reading_)
+        return; // its answer brings the news
     if (stale_ || rebuild_pending_ || freshness_->stale())
+        _reload_in_background();
+}
+
+void KanbanBoardWidget::_reload_in_background()
+{
+    TaskStore *store = context_.tasks();
+    if (!store) {
         reload_board();
+        return;
+    }
+    // A rebuild queued before is this one.
+    rebuild_pending_ = false;
+    stale_ = false;
+    reading_ = true;
+    const quint64 serial = ++load_serial_;
+    const PageFreshness::Mark mark = freshness_->mark();
+    context_.jobs().run([store](const JobControl &) { return store->get_all_tasks_with_time(); },
+                        [this, serial, mark](const std::vector<TaskRecord> &tasks) {
+                            if (serial != load_serial_)
+                                return; // a later rebuild read newer tasks
+                            reading_ = false;
+                            freshness_->mark_read(mark);
+                            _show_tasks(tasks);
+                        },
+                        this);
 }
 
 void KanbanBoardWidget::reload_board()
 {
     rebuild_pending_ = false;
     stale_ = false;
+    reading_ = false;
+    ++load_serial_; // the answer of a background read still running is older
     freshness_->mark_read();
 
     TaskStore *store = context_.tasks();
-    tasks_ = store ? store->get_all_tasks_with_time() : std::vector<TaskRecord>{};
+    _show_tasks(store ? store->get_all_tasks_with_time() : std::vector<TaskRecord>{});
+}
+
+void KanbanBoardWidget::_show_tasks(std::vector<TaskRecord> tasks)
+{
+    tasks_ = std::move(tasks);
     const QString filter = filter_project->currentText();
     const LocalDateTime now = context_.clock().now();
     // Each column's cards in storage's order; the cards whose content did

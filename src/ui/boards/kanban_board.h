@@ -54,9 +54,11 @@ public:
 
     // Rebuilds all three columns from storage now.
     void reload_board();
-    // The opening of the tasks page: rebuilds now when anything the cards
-    // show may have changed since the last rebuild (a task, the time
-    // tracked on tasks, the day, the look), else leaves the cards as they are.
+    // The opening of the tasks page: when anything the cards show may have
+    // changed since the last rebuild (a task, the time tracked on tasks, the
+    // day, the look), reads the tasks in the background (the context's jobs)
+    // and rebuilds when they arrive, the cards shown so far staying
+    // meanwhile; else leaves the cards as they are.
     void reload_when_changed();
     // Asks for one rebuild on the next turn of the event loop; any number of
     // requests before it (or a rebuild now) make it one. While the board is
@@ -106,6 +108,9 @@ private:
     void _on_wip_changed(int value);
     // The column "В РАБОТЕ" with `count` cards (after the project filter).
     void _update_wip_mark(int count);
+    void _reload_in_background();
+    // The rebuild's work after its read: the columns from `tasks`.
+    void _show_tasks(std::vector<TaskRecord> tasks);
     const TaskRecord *_listed(std::int64_t task_id) const;
 
     AppContext &context_;
@@ -116,6 +121,8 @@ private:
     bool stale_ = false; // changed while the board was not on screen
     PageFreshness *freshness_ = nullptr; // the tracked time (sessions) and the day
     bool cache_refresh_pending_ = false;
+    bool reading_ = false;    // the newest background read has not answered yet
+    quint64 load_serial_ = 0; // of the newest read
     std::vector<TaskRecord> tasks_; // as the last rebuild read them, all of them
 
     QLabel *wip_label_ = nullptr;

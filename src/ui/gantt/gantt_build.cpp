@@ -5,11 +5,13 @@
 #include "core/storage/task_store.h"
 #include "core/tracker_services.h"
 #include "ui/app_context.h"
+#include "ui/background_jobs.h"
 #include "ui/boards/task_fields.h"
 #include "ui/gantt/gantt_dependency_arrow.h"
 #include "ui/gantt/gantt_signals.h"
 #include "ui/gantt/gantt_task_bar.h"
 #include "ui/gantt/gantt_titles.h"
+#include "ui/page_freshness.h"
 #include "ui/theme.h"
 #include "utils/pymath.h"
 
@@ -67,6 +69,17 @@ QString bar_colour(const TaskRecord &task, const QStringList &tags, const ColorT
     if (task.status == QLatin1String("in_progress"))
         return colors.accent;
     return colors.text_dim;
+}
+
+bool same_minute(const LocalDateTime &a, const LocalDateTime &b)
+{
+    return a.date() == b.date() && a.time().hour() == b.time().hour() && a.time().minute() == b.time().minute();
+}
+
+// Whether a stored task date is missing, empty or unreadable.
+bool unreadable_date(const std::optional<QString> &text)
+{
+    return !text || text->isEmpty() || !task_fields::read_task_date(*text);
 }
 
 // A stored task date, or `fallback` when it is missing, empty or unreadable.
@@ -194,9 +207,65 @@ void GanttWidget::_on_tasks_changed()
 void GanttWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The page's own request as it is opened makes the same one rebuild.
-    if (stale_)
+    // Shown after a change of the tasks: read again (once with the page's
+    // own request as it is opened). Shown in a look that came while it was
+    // hidden: drawn again in it, from what it shows when nothing else changed.
+    if (_reload_scheduled || reading_)
+        return;
+    if (stale_ || (redraw_owed_ && freshness_->stale()))
+        _reload_in_background();
+    else if (redraw_owed_)
+        build_from(shown_tasks_);
+}
+
+void GanttWidget::show_again()
+{
+    // The view is centred on the current time on every showing; a rebuild
+    // that follows centres it again.
+    _centre_on_now();
+    if (_reload_scheduled || reading_)
+        return; // a rebuild of this pass, or a read under way, brings the news
+    if (stale_ || freshness_->stale()) {
+        _reload_in_background();
+        return;
+    }
+    // Nothing read changed. A bar without a readable start stands at the
+    // build's time: built again once the clock is in another minute (its
+    // tooltip names the minute; within one it moves less than a pixel).
+    if (redraw_owed_ || (uses_now_ && !same_minute(built_at_, context_.clock().now())))
+        build_from(shown_tasks_);
+}
+
+void GanttWidget::_reload_in_background()
+{
+    stale_ = false;
+    TaskStore *store = context_.tasks();
+    if (!store) {
         reload_data();
+        return;
+    }
+    const quint64 serial = ++load_serial_;
+    reading_ = true;
+    const PageFreshness::Mark mark = freshness_->mark();
+    context_.jobs().run([store](const JobControl &) { return store->get_all_tasks_with_time(); },
+                        [this, serial, mark](const std::vector<TaskRecord> &tasks) {
+                            if (serial != load_serial_)
+                                return; // a later read or rebuild holds newer tasks
+                            reading_ = false;
+                            freshness_->mark_read(mark);
+                            const LocalDateTime now = context_.clock().now();
+                            if (!redraw_owed_ && tasks == shown_tasks_ && built_at_.date() == now.date()
+                                && (!uses_now_ || same_minute(built_at_, now)))
+                                return;
+                            build_from(tasks);
+                        },
+                        this);
+}
+
+void GanttWidget::_centre_on_now()
+{
+    update_current_time_line();
+    safe_scroll_to_today();
 }
 
 void GanttWidget::toggle_project(const QString &proj_name)
@@ -213,9 +282,13 @@ void GanttWidget::_do_reload_data()
     // A request from here on schedules one more rebuild.
     _reload_scheduled = false;
     stale_ = false;
+    ++load_serial_; // the answer of a background read still running is older
+    reading_ = false;
+    const PageFreshness::Mark mark = freshness_->mark();
     std::vector<TaskRecord> tasks;
     if (TaskStore *store = context_.tasks())
         tasks = store->get_all_tasks_with_time();
+    freshness_->mark_read(mark);
     build_from(tasks);
 }
 
@@ -235,6 +308,12 @@ void GanttWidget::build_from(const std::vector<TaskRecord> &tasks)
     // earliest). Every task counts, in a folded group too.
     const LocalDateTime now = context_.clock().now();
     const QDate today = now.date();
+    built_at_ = now;
+    redraw_owed_ = false;
+    if (&tasks != &shown_tasks_)
+        shown_tasks_ = tasks;
+    uses_now_ = std::any_of(tasks.begin(), tasks.end(),
+                            [](const TaskRecord &task) { return unreadable_date(task.start_date); });
     QDate earliest = today;
     QDate latest = today.addDays(7);
     for (const TaskRecord &task : tasks) {
@@ -264,7 +343,20 @@ void GanttWidget::build_from(const std::vector<TaskRecord> &tasks)
         total += 1 + (collapsed_projects.contains(group.name) ? 0 : static_cast<int>(group.tasks.size()));
     table->setRowCount(total);
 
-    // The grid empties the scene (bars, links and their placements go too).
+    // The bars at rest are taken off the scene first: the rows keep those
+    // whose task, place and look did not change (making a bar, its title and
+    // its wiring is the build's dearest part). The grid empties the scene
+    // (the other bars, the links and the placements go too).
+    kept_bars_.clear();
+    for (const auto &[id, bar] : task_bars) {
+        bar->forget_arrows();
+        const auto key = bar_keys_.find(id);
+        if (!bar->at_rest() || key == bar_keys_.end())
+            continue;
+        scene->removeItem(bar);
+        kept_bars_[id] = {std::unique_ptr<GanttTaskBar>(bar), key->second};
+    }
+    bar_keys_.clear();
     draw_grid(days_count, std::max(10, total + 1));
 
     titles_->begin_build();
@@ -278,6 +370,7 @@ void GanttWidget::build_from(const std::vector<TaskRecord> &tasks)
         for (const TaskRecord *task : group.tasks)
             _add_task_row(row++, *task, now, origin);
     }
+    kept_bars_.clear(); // the bars no row kept, before their titles may go
     titles_->end_build();
     _add_links(tasks);
 
@@ -297,11 +390,9 @@ void GanttWidget::_add_group_row(int row, const QString &name, bool collapsed)
 {
     const ColorTable &colors = *colors_;
     const QString shown = (collapsed ? QStringLiteral("▶ ") : QStringLiteral("▼ ")) + name;
+    // Styled by the table's sheet (update_colors): one sheet for every group.
     auto *button = new QPushButton(button_text(shown));
     button->setObjectName(QStringLiteral("gantt_group"));
-    button->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold; background: transparent; "
-                                         "border: none; color: ")
-                          + colors.text_main + QStringLiteral("; padding-left: 5px;"));
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QPushButton::clicked, this, [this, name] { toggle_project(name); });
     table->setCellWidget(row, 0, button);
@@ -347,11 +438,31 @@ void GanttWidget::_add_task_row(int row, const TaskRecord &task, const LocalDate
     const QStringList tags = task_fields::read_tags(task.tags);
 
     const int id = static_cast<int>(task.id);
-    auto *bar = new GanttTaskBar(id, task.title, x, y, width, bar_colour(task, tags, colors), day_width,
-                                 task.spent_sec, task.estimate_sec, milestone,
-                                 task.priority.isEmpty() ? task_fields::kDefaultPriority : task.priority, nullptr,
-                                 titles_.get());
-    bar->setToolTip(tooltip(task, tags, milestone, t_start, t_end, colors));
+    const QString colour = bar_colour(task, tags, colors);
+    const QString priority = task.priority.isEmpty() ? task_fields::kDefaultPriority : task.priority;
+    const QString tip = tooltip(task, tags, milestone, t_start, t_end, colors);
+    // What the bar is made of apart from its place and tooltip (a kept bar
+    // is put in place and given its tooltip as a new one would be).
+    const QString key = QStringList{task.title, QString::number(width, 'g', 17), colour, QString::number(day_width),
+                                    QString::number(task.spent_sec), QString::number(task.estimate_sec),
+                                    QString::number(int(milestone)), priority}
+                            .join(QChar(0x1f));
+    if (const auto kept = kept_bars_.find(id); kept != kept_bars_.end() && kept->second.key == key
+                                               && kept->second.bar->rect().width() == width) {
+        GanttTaskBar *bar = kept->second.bar.release();
+        kept_bars_.erase(kept);
+        titles_->keep(bar->text_item()->document());
+        bar->setPos(x, y + 5);
+        bar->setToolTip(tip);
+        scene->addItem(bar);
+        task_bars[id] = bar;
+        bar_keys_[id] = key;
+        placements_[id] = BarPlacement{x / dw, width / dw, stored_span};
+        return;
+    }
+    auto *bar = new GanttTaskBar(id, task.title, x, y, width, colour, day_width, task.spent_sec, task.estimate_sec,
+                                 milestone, priority, nullptr, titles_.get());
+    bar->setToolTip(tip);
 
     GanttSignals *out = bar->signals();
     connect(out, &GanttSignals::date_changed, this, &GanttWidget::on_task_date_changed);
@@ -368,6 +479,7 @@ void GanttWidget::_add_task_row(int row, const TaskRecord &task, const LocalDate
 
     scene->addItem(bar);
     task_bars[id] = bar;
+    bar_keys_[id] = key;
     // As the bar reports itself: its x and width over the day's width.
     placements_[id] = BarPlacement{x / dw, width / dw, stored_span};
 }

@@ -293,6 +293,13 @@ void GanttTaskBar::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
     QGraphicsRectItem::hoverLeaveEvent(event);
 }
 
+bool GanttTaskBar::at_rest() const
+{
+    const bool grabbed = scene() && scene()->mouseGrabberItem() == this;
+    return !temp_path_ && !resizing_left_ && !resizing_right_ && !grabbed && !isSelected() && !isUnderMouse()
+           && !connector_->isVisible();
+}
+
 void GanttTaskBar::set_width(double width)
 {
     setRect(0, 0, width, BAR_HEIGHT);

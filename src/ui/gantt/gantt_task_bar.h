@@ -67,6 +67,15 @@ public:
     void add_arrow_in(GanttDependencyArrow *arrow) { arrows_in_.append(arrow); }
     void add_arrow_out(GanttDependencyArrow *arrow) { arrows_out_.append(arrow); }
     void update_arrows();
+    // The links go (before a rebuild clears them off the scene).
+    void forget_arrows()
+    {
+        arrows_in_.clear();
+        arrows_out_.clear();
+    }
+    // Neither pressed, dragged, drawing a link, selected nor under the
+    // pointer: a rebuild may keep the bar as it stands.
+    bool at_rest() const;
 
     // Drawing a link from the handle (its press, each move, its release), in
     // scene coordinates: a dashed curve follows the pointer; the release

@@ -35,6 +35,15 @@ QString GanttTitles::elided(const QString &text, int width)
     return it.value();
 }
 
+void GanttTitles::keep(const QTextDocument *doc)
+{
+    for (auto &[text, entry] : documents_)
+        if (entry.doc.get() == doc) {
+            entry.used = build_;
+            return;
+        }
+}
+
 void GanttTitles::begin_build()
 {
     ++build_;

@@ -41,6 +41,9 @@ public:
     // title font; measured once per text and width.
     QString elided(const QString &text, int width);
 
+    // A bar kept from the build before goes on showing `doc` (one of this
+    // cache's): it stays as if this build had asked for it.
+    void keep(const QTextDocument *doc);
     void begin_build();
     void end_build();
 

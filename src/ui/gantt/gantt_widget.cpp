@@ -2,6 +2,7 @@
 
 #include "core/tracker_services.h"
 #include "ui/app_context.h"
+#include "ui/page_freshness.h"
 #include "ui/gantt/gantt_dependency_arrow.h"
 #include "ui/gantt/gantt_signals.h"
 #include "ui/gantt/gantt_task_bar.h"
@@ -111,6 +112,8 @@ GanttWidget::GanttWidget(AppContext &context, QWidget *parent)
     titles_ = std::make_unique<GanttTitles>();
     // A board's change, or any other, shows here too.
     connect(&context_, &AppContext::tasksChanged, this, &GanttWidget::_on_tasks_changed);
+    // The bars show the time spent on each task: a stored session may change it.
+    freshness_ = new PageFreshness(context_, PageFreshness::tasks | PageFreshness::sessions, {}, this);
 
     update_colors(*colors_);
     // The first build, for the first pass of the event loop, shown or not.
@@ -226,9 +229,12 @@ void GanttWidget::update_colors(const ColorTable &colors)
                        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
                        "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }")
             .arg(colors.bg_app, colors.scroll_bg, colors.scroll_handle));
+    // The group rows' buttons take their look from here.
     table->setStyleSheet(QStringLiteral("QTableWidget { background-color: %1; color: %2; border: none; }"
                                         "QTableWidget::item { border-bottom: 1px solid %3; "
-                                        "border-right: 1px solid %3; padding: 0px; }")
+                                        "border-right: 1px solid %3; padding: 0px; }"
+                                        "QPushButton#gantt_group { text-align: left; font-weight: bold; "
+                                        "background: transparent; border: none; color: %2; padding-left: 5px; }")
                              .arg(colors.bg_card, colors.text_main, colors.border));
     // The checked zoom shows as the theme's accent.
     const QString zoom_style = QStringLiteral("QPushButton:checked { background-color: %1; border: 1px solid %1; "
@@ -241,7 +247,7 @@ void GanttWidget::update_colors(const ColorTable &colors)
     if (isVisible())
         reload_data();
     else
-        stale_ = true;
+        redraw_owed_ = true;
 }
 
 void GanttWidget::draw_grid(int days_count, int rows_count)

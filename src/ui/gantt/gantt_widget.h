@@ -16,6 +16,7 @@
 #include <vector>
 
 class AppContext;
+class PageFreshness;
 class GanttDependencyArrow;
 class GanttTaskBar;
 class GanttTitles;
@@ -51,6 +52,15 @@ struct ColorTable;
 // of one pass of the event loop into one). Every edit is stored first and then
 // asks for a rebuild; nothing on the scene is patched, and items leave the
 // scene only in the rebuild, never inside their own event handlers.
+//
+// Shown again (`show_again`, the page chosen in the sidebar), the chart is
+// centred on the current time at once; it reads only when the tasks or the
+// sessions (the time spent on each task) changed since its last read, or the
+// day did, and then in the background (the context's jobs), the chart shown
+// so far staying until the answer arrives; it is built again only when the
+// answer differs from what it shows. A chart with a bar at the current time
+// (a task without a readable start) is built again, without a read, when
+// the clock has moved to another minute.
 class GanttWidget : public QWidget
 {
     Q_OBJECT
@@ -87,6 +97,9 @@ public:
     // requests within one pass give one rebuild. Also follows tasksChanged
     // (while the chart is hidden, the next showing rebuilds).
     void reload_data();
+    // The page was chosen: centres the chart on the current time, and brings
+    // it up to date as the class comment says.
+    void show_again();
     // Folds a project's rows away, or unfolds them, and rebuilds.
     void toggle_project(const QString &proj_name);
     // The rebuild's work after its read of storage: table, range, grid,
@@ -173,6 +186,11 @@ private:
 
     void _do_reload_data();
     void _on_tasks_changed();
+    // Reads the tasks in the background; the answer is built unless it is
+    // what the chart shows (or a later read or rebuild came meanwhile).
+    void _reload_in_background();
+    // The current-time line moved to the clock's time and the view centred on it.
+    void _centre_on_now();
     // The tasks that depend on the moved one, directly or not, each moved by
     // `delta_days` in its own form: their new dates, appended to `writes`
     // in the order of the walk.
@@ -204,8 +222,25 @@ private:
     bool relayout_again_ = false;
 
     std::unique_ptr<GanttTitles> titles_; // the bars' laid-out titles
+    // What each bar of the last build was made of (its task's fields, place,
+    // colour, tooltip), by task id; and, during a build, the bars taken off
+    // the scene that a row may keep.
+    std::map<int, QString> bar_keys_;
+    struct KeptBar
+    {
+        std::unique_ptr<GanttTaskBar> bar;
+        QString key;
+    };
+    std::map<int, KeptBar> kept_bars_;
     std::map<int, BarPlacement> placements_; // of the bars of the last build, by task id
-    bool stale_ = false; // storage or the look changed while the chart was hidden
+    bool stale_ = false; // storage changed while the chart was hidden
+    bool redraw_owed_ = false; // the look changed while it was hidden
+    PageFreshness *freshness_ = nullptr; // of the tasks shown (by their read)
+    std::vector<TaskRecord> shown_tasks_; // what the last build laid out
+    LocalDateTime built_at_; // the clock's time at the last build
+    bool uses_now_ = false;  // a bar of the last build stands at the build's time
+    quint64 load_serial_ = 0; // of the newest read or rebuild
+    bool reading_ = false;    // the newest background read has not answered yet
     // The scroll value that last centred the view on the current time.
     std::optional<int> centred_at_;
 };

@@ -13,6 +13,7 @@
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/kept_chart_view.h"
 #include "ui/widgets/numeric_table_widget_item.h"
 #include "ui/widgets/punch_card_widget.h"
 #include "utils/app_mapper.h"
@@ -224,7 +225,9 @@ QWidget *AnalyticsPage::build_chart_card(QChartView *&view, const char *name)
     card->setMinimumHeight(350);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(10, 10, 10, 10);
-    view = new QChartView(card);
+    auto *kept = new KeptChartView(card);
+    kept->set_ground(QColor(context().colors().bg_card)); // the card's
+    view = kept;
     view->setObjectName(QString::fromLatin1(name));
     view->setRenderHint(QPainter::Antialiasing);
     view->setBackgroundBrush(Qt::NoBrush);
@@ -599,6 +602,8 @@ void AnalyticsPage::update_colors(const ColorTable &colors)
     btn_export_timesheet->setStyleSheet(timesheet_style(colors));
     btn_export_ics->setStyleSheet(ics_style(colors));
     lbl_log_count->setStyleSheet(count_style(colors));
+    for (QChartView *view : {chart_pie_view, chart_bar_view})
+        static_cast<KeptChartView *>(view)->set_ground(QColor(colors.bg_card));
 }
 
 void AnalyticsPage::on_theme_changed()

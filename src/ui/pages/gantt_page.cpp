@@ -17,7 +17,7 @@ GanttPage::GanttPage(AppContext &context, QWidget *parent) : Page(context, paren
 
 void GanttPage::on_page_selected()
 {
-    chart_->reload_data();
+    chart_->show_again();
 }
 
 void GanttPage::update_colors(const ColorTable &colors)

@@ -6,8 +6,9 @@
 
 class GanttWidget;
 
-// The Gantt chart (page 7), without wrapper or margins: it rebuilds the chart
-// each time it is shown and hands the chart's start of tracking on to the window.
+// The Gantt chart (page 7), without wrapper or margins: each time it is shown
+// the chart is centred on the current time and brought up to date (read again
+// only after a change), and it hands the chart's start of tracking on to the window.
 class GanttPage : public Page
 {
     Q_OBJECT

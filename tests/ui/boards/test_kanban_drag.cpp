@@ -191,9 +191,10 @@ void TestKanbanDrag::drag_within_a_column_stores_nothing()
                  .value_or(QString())
                  .toUtf8(),
              rows_before);
-    // The next rebuild shows the storage order again.
+    // The next rebuild (its read in the background) shows the storage order again.
     w_->window->open_page(MainWindow::PAGE_TASKS);
-    QCOMPARE(column(kTodo), before);
+    QVERIFY2(XvfbSession::wait_for([&] { return column(kTodo) == before; }, 20000),
+             qPrintable(column(kTodo).join(" / ")));
 }
 
 int main(int argc, char **argv)

@@ -28,6 +28,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <cmath>
 #include <set>
 
@@ -161,7 +163,9 @@ void TestGanttFrame::frame_is_built()
         QCOMPARE(table->styleSheet(),
                  QStringLiteral("QTableWidget { background-color: #1e293b; color: #f8fafc; border: none; }"
                                 "QTableWidget::item { border-bottom: 1px solid #334155; border-right: 1px solid "
-                                "#334155; padding: 0px; }"));
+                                "#334155; padding: 0px; }"
+                                "QPushButton#gantt_group { text-align: left; font-weight: bold; "
+                                "background: transparent; border: none; color: #f8fafc; padding-left: 5px; }"));
 
         // The first build runs on the next pass of the event loop.
         QCoreApplication::processEvents();
@@ -597,11 +601,36 @@ void TestGanttFrame::page_rebuilds_restyles_and_hands_on_tracking()
     QTRY_VERIFY(chart->today_line != nullptr);
     QCOMPARE(chart->start_date, w.fakes.clock.now().date().addDays(-3));
 
-    // Opening the page rebuilds the chart.
+    // Opening the page with nothing changed shows the chart as it is, centred
+    // on the current time again ...
+    QScrollBar *across = chart->view->horizontalScrollBar();
+    const auto centred = [&] {
+        return across->value()
+               == std::clamp(int(chart->today_line->line().x1() - chart->view->viewport()->width() / 2.0),
+                             across->minimum(), across->maximum());
+    };
+    QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_GANTT), Qt::LeftButton);
+    QTRY_VERIFY(centred());
     auto *bar = new GanttTaskBar(1, QStringLiteral("Отчёт"), 0, ROW_HEIGHT, 80, QStringLiteral("#6366f1"), 40);
     chart->scene->addItem(bar);
+    for (int hours : {0, 2}) {
+        QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_DASHBOARD), Qt::LeftButton);
+        across->setValue(across->minimum());
+        w.fakes.clock.advance(hours * 3600);
+        QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_GANTT), Qt::LeftButton);
+        QVERIFY(centred()); // at once, not after a rebuild
+        QTest::qWait(80);
+        QVERIFY(chart->scene->items().contains(bar));
+        QVERIFY(centred());
+    }
+    // ... and on another day rebuilds it around the new day, centred again.
+    QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_DASHBOARD), Qt::LeftButton);
+    across->setValue(across->minimum());
+    w.fakes.clock.advance(24 * 3600);
     QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_GANTT), Qt::LeftButton);
     QTRY_VERIFY(!chart->scene->items().contains(bar));
+    QCOMPARE(chart->start_date, w.fakes.clock.now().date().addDays(-3));
+    QTRY_VERIFY(centred());
 
     // The theme switch restyles the frame and redraws the grid in the new look.
     QTest::mouseClick(w.header_button(QStringLiteral("btn_theme")), Qt::LeftButton);

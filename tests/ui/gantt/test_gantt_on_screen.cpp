@@ -119,9 +119,9 @@ void TestGanttOnScreen::initTestCase()
     QCOMPARE(xdotool({"windowactivate", "--sync", QString::number(w->window->winId())}), 0);
     chart = w->window->findChild<GanttWidget *>(QStringLiteral("gantt_chart"));
     QVERIFY(chart);
-    // To the Gantt page by its sidebar button.
-    rebuild_after([this] { click(w->menu_group()->button(MainWindow::PAGE_GANTT), QPoint(40, 15)); });
-    QVERIFY(chart->isVisible());
+    // To the Gantt page by its sidebar button (the chart was built with the window).
+    click(w->menu_group()->button(MainWindow::PAGE_GANTT), QPoint(40, 15));
+    QVERIFY(XvfbSession::wait_for([this] { return chart->isVisible(); }));
 }
 
 void TestGanttOnScreen::cleanupTestCase()

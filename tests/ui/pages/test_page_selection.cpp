@@ -1,8 +1,9 @@
 // A click on a sidebar button reads storage again only when what the page
 // shows may have changed since its last read, and then off the GUI thread:
-// the analytics journal, the rules page's count of hand corrections and the
-// task board, each chosen again with nothing changed, and after each kind of
-// change it follows (a stored session, a task, a setting, the day).
+// the analytics journal, the rules page's count of hand corrections, the
+// task board and the Gantt chart, each chosen again with nothing changed, and
+// after each kind of change it follows (a stored session, a task, a setting,
+// the day).
 #include "core/data_manager.h"
 #include "core/db/connection.h"
 #include "core/session_record.h"
@@ -15,14 +16,22 @@
 #include "ui/app_context.h"
 #include "ui/background_jobs.h"
 #include "ui/boards/task_card.h"
+#include "ui/gantt/gantt_task_bar.h"
+#include "ui/gantt/gantt_widget.h"
 #include "ui/main_window.h"
 #include "utils/config_manager.h"
 #include "utils/local_time.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <string_view>
 
@@ -70,7 +79,8 @@ struct Fixture
         w.script();
         w.window->resize(1400, 900);
         w.window->show();
-        for (int page : {MainWindow::PAGE_ANALYTICS, MainWindow::PAGE_RULES, MainWindow::PAGE_TASKS}) {
+        for (int page : {MainWindow::PAGE_ANALYTICS, MainWindow::PAGE_RULES, MainWindow::PAGE_TASKS,
+                         MainWindow::PAGE_GANTT}) {
             w.window->on_menu_click(page);
             drain();
         }
@@ -103,6 +113,13 @@ struct Fixture
     QTableWidget *journal() const { return w.window->findChild<QTableWidget *>(QStringLiteral("log_table")); }
     QLabel *ml_info() const { return w.window->findChild<QLabel *>(QStringLiteral("lbl_ml_info")); }
     TaskCard *first_card() const { return w.window->findChild<TaskCard *>(); }
+    GanttWidget *gantt() const { return w.window->findChild<GanttWidget *>(QStringLiteral("gantt_chart")); }
+    // The status the Gantt chart's table shows for its one task (row 1, under its project).
+    QString gantt_status() const
+    {
+        const QTableWidgetItem *item = gantt()->table->item(1, 1);
+        return item ? item->text() : QString();
+    }
 
     ShellWindow w;
 };
@@ -116,6 +133,8 @@ private Q_SLOTS:
     void reads_only_after_a_change_data();
     void reads_only_after_a_change();
     void a_read_runs_off_the_gui_thread_and_shows_the_old_content_meanwhile();
+    void the_gantt_chart_reads_in_the_background_and_keeps_its_bars_meanwhile();
+    void the_task_board_reads_in_the_background_and_keeps_its_cards_meanwhile();
 };
 
 void TestPageSelection::reads_only_after_a_change_data()
@@ -125,7 +144,8 @@ void TestPageSelection::reads_only_after_a_change_data()
     QTest::addColumn<int>("reads");
     for (const auto &[page, name] : {std::pair{int(MainWindow::PAGE_ANALYTICS), "analytics"},
                                      std::pair{int(MainWindow::PAGE_RULES), "rules"},
-                                     std::pair{int(MainWindow::PAGE_TASKS), "tasks"}}) {
+                                     std::pair{int(MainWindow::PAGE_TASKS), "tasks"},
+                                     std::pair{int(MainWindow::PAGE_GANTT), "gantt"}}) {
         QTest::addRow("%s, nothing changed", name) << page << "nothing" << 0;
         QTest::addRow("%s, a session stored", name) << page << "session" << 1;
         QTest::addRow("%s, the next day", name) << page << "day" << 1;
@@ -137,6 +157,8 @@ void TestPageSelection::reads_only_after_a_change_data()
     QTest::newRow("rules, the training time set") << int(MainWindow::PAGE_RULES) << "training time" << 1;
     QTest::newRow("rules, another setting") << int(MainWindow::PAGE_RULES) << "other setting" << 0;
     QTest::newRow("tasks, a task moved") << int(MainWindow::PAGE_TASKS) << "task" << 1;
+    QTest::newRow("gantt, a task moved") << int(MainWindow::PAGE_GANTT) << "task" << 1;
+    QTest::newRow("gantt, a setting") << int(MainWindow::PAGE_GANTT) << "other setting" << 0;
 }
 
 void TestPageSelection::reads_only_after_a_change()
@@ -182,8 +204,11 @@ void TestPageSelection::reads_only_after_a_change()
         const QString text = f.ml_info()->text();
         QVERIFY2(text.endsWith(QStringLiteral("Новых правок: ") + (change == "session" ? "1" : "0")), qPrintable(text));
         QCOMPARE(text.startsWith(QStringLiteral("Последнее обучение")), change == "training time");
-    } else {
+    } else if (page == MainWindow::PAGE_TASKS) {
         QVERIFY(f.first_card());
+    } else {
+        QCOMPARE(f.gantt()->task_bars.size(), std::size_t(1));
+        QCOMPARE(f.gantt_status(), change == "task" ? QStringLiteral("В работе") : QStringLiteral("Сделать"));
     }
     // Chosen once more with nothing changed: no read at all.
     ReadCounter::reset();
@@ -224,6 +249,73 @@ void TestPageSelection::a_read_runs_off_the_gui_thread_and_shows_the_old_content
     QCOMPARE(f.w.context->jobs().running(), 0);
     QCOMPARE(journal->item(0, 0), now_shown);
     QCOMPARE(f.w.log_lines().filter(QStringLiteral("Журнал загружен: 2 записей")).size(), 2);
+}
+
+// The chart shown again after a change: the click returns with the read
+// still running and the chart as it was; the answer rebuilds it once, a bar
+// whose task did not change is kept, and the view is centred on the current
+// time at the click and after the rebuild.
+void TestPageSelection::the_gantt_chart_reads_in_the_background_and_keeps_its_bars_meanwhile()
+{
+    Fixture f;
+    DataManager &storage = *f.w.storage;
+    const std::int64_t second = storage.tasks().add_task(QStringLiteral("Ревью"), QStringLiteral("Tempovia"),
+                                                         QStringLiteral("ревью"), 1800);
+    QVERIFY(second > 0);
+    f.drain();
+    f.w.window->on_menu_click(MainWindow::PAGE_GANTT);
+    f.drain();
+    GanttWidget *chart = f.gantt();
+    QCOMPARE(chart->task_bars.size(), std::size_t(2));
+    const auto tasks = storage.tasks().get_all_tasks_with_time();
+    const std::int64_t first = tasks.front().id == second ? tasks.back().id : tasks.front().id;
+    GanttTaskBar *kept = chart->task_bars.at(int(second));
+    GanttTaskBar *changed = chart->task_bars.at(int(first));
+    QScrollBar *across = chart->view->horizontalScrollBar();
+    const auto centred = [&] {
+        return across->value()
+               == std::clamp(int(chart->today_line->line().x1() - chart->view->viewport()->width() / 2.0),
+                             across->minimum(), across->maximum());
+    };
+
+    f.w.window->on_menu_click(MainWindow::PAGE_DASHBOARD);
+    QVERIFY(storage.tasks().update_task_status(first, QStringLiteral("in_progress")));
+    f.drain();
+    across->setValue(across->minimum());
+    ReadCounter counter;
+    ReadCounter::reset();
+    f.w.window->on_menu_click(MainWindow::PAGE_GANTT);
+    QCOMPARE(f.w.context->jobs().running(), 1);
+    QVERIFY(centred());
+    QCOMPARE(chart->task_bars.at(int(first)), changed);
+    QVERIFY(chart->scene->items().contains(changed));
+    f.drain();
+    QCOMPARE(g_board.load(), 1);
+    QVERIFY(chart->task_bars.at(int(first)) != changed);
+    QCOMPARE(chart->task_bars.at(int(second)), kept);
+    QCOMPARE(chart->scene->items().count(kept), 1);
+    QTRY_VERIFY(centred());
+    const QStringList statuses = {chart->table->item(1, 1)->text(), chart->table->item(2, 1)->text()};
+    QVERIFY2(statuses.contains(QStringLiteral("В работе")), qPrintable(statuses.join(", ")));
+}
+
+void TestPageSelection::the_task_board_reads_in_the_background_and_keeps_its_cards_meanwhile()
+{
+    Fixture f;
+    const QPointer<TaskCard> card = f.first_card();
+    QVERIFY(card);
+    f.w.window->on_menu_click(MainWindow::PAGE_DASHBOARD);
+    const auto tasks = f.w.storage->tasks().get_all_tasks_with_time();
+    QVERIFY(f.w.storage->tasks().update_task_status(tasks.front().id, QStringLiteral("in_progress")));
+    f.drain();
+    f.w.window->on_menu_click(MainWindow::PAGE_TASKS);
+    // The click came back with the read running and the card still shown.
+    QCOMPARE(f.w.context->jobs().running(), 1);
+    QCOMPARE(f.first_card(), card.data());
+    f.drain();
+    // The answer moved the task to the next column: its card made anew there.
+    QVERIFY(card.isNull());
+    QVERIFY(f.first_card());
 }
 
 QTEST_MAIN(TestPageSelection)
