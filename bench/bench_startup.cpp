@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -116,33 +117,53 @@ Screen &screen()
     return s;
 }
 
-// A data folder per size, made once: the database with `years` synthetic
-// years ending today (none: the schema only).
-QString data_root(int years)
+// The history of `years` synthetic years ending today (about 685 sessions a
+// day), from the benchmarks' cache; encrypted with `password` when one is
+// given.
+SyntheticYear history_of(int years)
+{
+    SyntheticYear spec;
+    spec.days = 365 * years;
+    spec.sessions = 250'000 * years;
+    spec.last_day = LocalDateTime::now().date();
+    return spec;
+}
+
+// A data folder made once per size and form: the program's own layout with a
+// copy of the cached history (the program writes to it, so never a link to
+// the cache) or, for no years, the schema only.
+QString make_root(int years, const std::optional<QString> &password)
 {
     static QTemporaryDir base;
+    const QString root
+        = base.filePath(QStringLiteral("%1-%2").arg(password ? QStringLiteral("encrypted") : QStringLiteral("plain"))
+                            .arg(years));
+    QDir().mkpath(root);
+    qputenv("APPDATA", QFile::encodeName(root));
+    QString db_file;
+    {
+        DataManager dm; // makes the folders and the schema
+        db_file = dm.db_name();
+        if (years == 0 && password && !dm.change_db_encryption(password))
+            std::abort();
+    }
+    if (years > 0) {
+        const QString cached = cached_synthetic_database(history_of(years), password);
+        QFile::remove(db_file);
+        if (!QFile::copy(cached, db_file))
+            std::abort();
+        QFile(db_file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QDir(QDir(QFileInfo(db_file).path()).filePath(QStringLiteral("backups"))).removeRecursively();
+    return root;
+}
+
+QString data_root(int years)
+{
     static std::map<int, QString> roots;
     if (const auto it = roots.find(years); it != roots.end())
         return it->second;
-    const QString root = base.filePath(QStringLiteral("years-%1").arg(years));
-    QDir().mkpath(root);
-    qputenv("APPDATA", QFile::encodeName(root));
-    {
-        DataManager dm;
-        if (years > 0) {
-            QElapsedTimer timer;
-            timer.start();
-            SyntheticYear spec;
-            spec.days = 365 * years;
-            spec.sessions = 250'000 * years;
-            spec.last_day = LocalDateTime::now().date();
-            const auto n = write_synthetic_year(dm.db_name(), spec);
-            std::printf("%d synthetic year(s): %lld sessions written in %.1f s\n", years, static_cast<long long>(n),
-                        timer.elapsed() / 1000.0);
-        }
-    }
-    roots[years] = root;
-    return root;
+    return roots[years] = make_root(years, std::nullopt);
 }
 
 // The master password of the encrypted histories: typed by xdotool, so plain
@@ -152,27 +173,10 @@ const QString kPassword = QStringLiteral("bench-start-7");
 // The same histories encrypted with kPassword, in data folders of their own.
 QString encrypted_root(int years)
 {
-    static QTemporaryDir base;
     static std::map<int, QString> roots;
     if (const auto it = roots.find(years); it != roots.end())
         return it->second;
-    const QString plain = data_root(years);
-    const QString root = base.filePath(QStringLiteral("encrypted-%1").arg(years));
-    const QString from = QDir(plain).filePath(QStringLiteral("Tempovia/data"));
-    const QString to = QDir(root).filePath(QStringLiteral("Tempovia/data"));
-    QDir().mkpath(to);
-    if (!QFile::copy(QDir(from).filePath(QStringLiteral("activity_data.db")),
-                     QDir(to).filePath(QStringLiteral("activity_data.db"))))
-        std::abort();
-    qputenv("APPDATA", QFile::encodeName(root));
-    {
-        DataManager dm;
-        if (!dm.change_db_encryption(kPassword))
-            std::abort();
-    }
-    QDir(QDir(to).filePath(QStringLiteral("backups"))).removeRecursively();
-    roots[years] = root;
-    return root;
+    return roots[years] = make_root(years, kPassword);
 }
 
 // Launches `program` and answers the seconds until its window is mapped.

@@ -119,7 +119,6 @@ Tempovia::Tempovia(Wiring &&w)
         own_clock_ = std::make_unique<SystemClock>();
         clock_ = own_clock_.get();
     }
-    habit_profile_ = storage_->get_habit_profile(14);
     last_reset_date_ = clock_->now().date();
     // No other thread knows the engine yet; the lock keeps the restore's rule
     // (it always runs under the engine lock) without exceptions.
@@ -424,7 +423,14 @@ std::optional<RunningSession> Tempovia::current_session() const
 std::map<int, QString> Tempovia::habit_profile() const
 {
     std::lock_guard guard(lock_);
-    return habit_profile_;
+    return _habit_profile_locked();
+}
+
+const std::map<int, QString> &Tempovia::_habit_profile_locked() const
+{
+    if (!habit_profile_)
+        habit_profile_ = storage_->get_habit_profile(14);
+    return *habit_profile_;
 }
 
 std::vector<TrackerTask> Tempovia::active_tasks_cache() const

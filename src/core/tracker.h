@@ -146,6 +146,8 @@ public:
     double idle_threshold() const { return idle_threshold_.load(); }
     // A copy of the running session (its duration as last refreshed), or none.
     std::optional<RunningSession> current_session() const;
+    // The category most worked on at each hour over the last 14 days; read
+    // from storage when first wanted (not at construction), again each day.
     std::map<int, QString> habit_profile() const;
     std::vector<TrackerTask> active_tasks_cache() const;
     QString manual_task_title() const;
@@ -193,6 +195,7 @@ private:
     QString _classifier_type_of(const WindowInfo &window_info, const WindowClassification &result) const;
     std::optional<QString> _project_by_keyword_locked(const QString &title_lower, TrackerSettings *config) const;
     std::optional<QString> _coach_message_locked(TrackerSettings *config, const RunningSession &session) const;
+    const std::map<int, QString> &_habit_profile_locked() const;
     static void _project_by_pattern(const WindowClassification &result, RunningSession &session);
     void _match_task_locked(const QString &title_lower, RunningSession &session) const;
     void _apply_manual_task_locked(RunningSession &session) const;
@@ -260,7 +263,8 @@ private:
     std::optional<SessionRecord> last_finished_idle_;
 
     std::vector<TrackerTask> active_tasks_cache_;
-    std::map<int, QString> habit_profile_;
+    // Read on first use (the start reads no history for it); empty until then.
+    mutable std::optional<std::map<int, QString>> habit_profile_;
 
     // Today's figures over the saved sessions. Two rules fill them: the
     // tracking step's for a session it closes, and the restore's for the

@@ -108,10 +108,14 @@ std::optional<QString> Tempovia::_coach_message_locked(TrackerSettings *config, 
 {
     if (!config || !config->ai_coach_enabled())
         return std::nullopt;
+    // Only an unproductive session asks for the profile.
+    if (session.productive || session.category == kIdleCategory)
+        return std::nullopt;
     const int current_hour = clock_->now().time().hour();
-    const auto it = habit_profile_.find(current_hour);
-    const QString typical_cat = it != habit_profile_.end() ? it->second : QString();
-    if (session.productive || session.category == kIdleCategory || typical_cat.isEmpty())
+    const std::map<int, QString> &habit = _habit_profile_locked();
+    const auto it = habit.find(current_hour);
+    const QString typical_cat = it != habit.end() ? it->second : QString();
+    if (typical_cat.isEmpty())
         return std::nullopt;
     return QStringLiteral("Обычно с %1:00 до %2:00 вы заняты: %3. Вернемся к работе?")
         .arg(current_hour)

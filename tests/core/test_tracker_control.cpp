@@ -212,7 +212,12 @@ void TestTrackerControl::tasks_cache_and_habit_profile()
     fakes.storage.habit = {{10, "разработка"}};
     fakes.storage.tasks = {{1, "A", "", "a", "done"}, {2, "B", "", "b", "todo"}};
     auto engine = fakes.make_engine();
+    // The start reads no history for the profile: it is read when first
+    // wanted, once.
+    QCOMPARE(fakes.storage.habit_reads, 0);
     QCOMPARE(engine->habit_profile(), fakes.storage.habit);
+    QCOMPARE(engine->habit_profile(), fakes.storage.habit);
+    QCOMPARE(fakes.storage.habit_reads, 1);
     QVERIFY(engine->active_tasks_cache().empty());
     engine->update_tasks_cache();
     QCOMPARE(engine->active_tasks_cache().size(), std::size_t(2)); // every status is kept

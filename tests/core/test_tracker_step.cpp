@@ -248,14 +248,14 @@ void TestTrackerStep::midnight_rollover()
     // An hour of work yesterday, then a session from 23:59:30 across midnight.
     QVERIFY(run_engine_script(*engine, fakes, "start A s1 +3570 in B s1 +29 in s0").isEmpty());
     QCOMPARE(engine->get_current_stats().productive_time, 3570.0);
-    QCOMPARE(fakes.storage.habit_reads, 1);
+    QCOMPARE(fakes.storage.habit_reads, 1); // read for the coach's hint on B
     QVERIFY(run_engine_script(*engine, fakes, "+11 in s0").isEmpty());
     CurrentStats stats = engine->get_current_stats();
     QCOMPARE(stats.productive_time, 0.0);
     QCOMPARE(stats.unproductive_time, 0.0);
     QCOMPARE(stats.yesterday_productive_sec, 3570.0);
     QCOMPARE(stats.today_sessions.size(), std::size_t(1)); // only the running entry
-    QCOMPARE(fakes.storage.habit_reads, 2);
+    QCOMPARE(fakes.storage.habit_reads, 2); // the new day reads it again
     QCOMPARE(log.matching("🔄 Новый день: сброс статистики (2025-03-11)").size(), 1);
     // The running session is not cut at midnight; it counts whole on the new day.
     QVERIFY(run_engine_script(*engine, fakes, "A in s1").isEmpty());

@@ -272,6 +272,10 @@ void TestQueryPlans::every_statement_on_sessions_is_planned_on_its_condition()
                                                "UPDATE activities SET session_id = 'idle_b', window_id = "
                                                "'idle_session' WHERE id = 3"));
         db::set_statement_observer(trace_statement);
+        // A start on a stored history compares the newest days' summaries.
+        dm.reset();
+        dm = std::make_unique<DataManager>();
+        dm->set_reference_date(QDate(2024, 6, 1));
         for (const auto &[name, op] : operations)
             op(*dm, folder);
         dm.reset();

@@ -272,6 +272,15 @@ void TestStatsSummaries::refilled_when_they_drift_data()
     QTest::newRow("a summary row removed")
         << "DELETE FROM stats_day_project WHERE rowid = (SELECT min(rowid) FROM stats_day_project)"
         << "SELECT (SELECT COUNT(*) FROM activities) - (SELECT COALESCE(SUM(sessions), 0) FROM stats_day_project)";
+    // The punch card counts only productive sessions with a readable start.
+    QTest::newRow("seconds of the punch card changed")
+        << "UPDATE stats_day_punch SET total_sec = total_sec + 100"
+        << "SELECT (SELECT SUM(total_sec) FROM stats_day_punch) - (SELECT SUM(duration) FROM activities "
+           "WHERE productive = 'Да')";
+    QTest::newRow("a punch-card row removed")
+        << "DELETE FROM stats_day_punch WHERE rowid = (SELECT min(rowid) FROM stats_day_punch)"
+        << "SELECT (SELECT COUNT(*) FROM activities WHERE productive = 'Да') - (SELECT COALESCE(SUM(sessions), 0) "
+           "FROM stats_day_punch)";
 }
 
 void TestStatsSummaries::refilled_when_they_drift()

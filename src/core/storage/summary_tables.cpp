@@ -237,25 +237,37 @@ std::string consistency_query()
 constexpr int kNewestDays = 7;
 
 // One query that answers 1 when every summary kept per date holds as many
-// sessions and seconds from date ?1 on as `activities` does, else 0. Reads
-// only those days' rows (the date index), the punch card's condition
-// included.
+// sessions and seconds from date ?1 on as `activities` does, else 0. One pass
+// over those days' rows (the date index), which also counts the rows that
+// meet a summary's condition (the punch card's): its condition stays out of
+// the WHERE clause, where the planner would take the productive mark's index
+// and read every productive session of the history.
 std::string newest_days_query()
 {
     std::string checks;
+    std::string sums = "COUNT(*) AS n, COALESCE(SUM(COALESCE(duration, 0)), 0) AS sec";
+    int filtered = 0;
     for (const Summary &s : summaries()) {
         bool by_date = false;
         for (const auto &[column, expr] : s.keys)
             by_date = by_date || (std::string(column) == "date_str" && std::string(expr) == "{r}.date_str");
         if (!by_date)
             continue;
-        const std::string f = filter_of(s, "activities");
-        const std::string rows = "FROM activities WHERE date_str >= ?1" + (f.empty() ? "" : " AND (" + f + ")");
+        std::string n = "a.n";
+        std::string sec = "a.sec";
+        if (!s.filter.empty()) {
+            const std::string f = filter_of(s, "activities");
+            const std::string k = std::to_string(++filtered);
+            sums += ", COALESCE(SUM(CASE WHEN " + f + " THEN 1 ELSE 0 END), 0) AS n" + k
+                    + ", COALESCE(SUM(CASE WHEN " + f + " THEN COALESCE(duration, 0) ELSE 0 END), 0) AS sec" + k;
+            n = "a.n" + k;
+            sec = "a.sec" + k;
+        }
         checks += std::string(checks.empty() ? "" : " AND ") + "(SELECT COALESCE(SUM(sessions), 0) FROM " + s.table
-                  + " WHERE date_str >= ?1) = (SELECT COUNT(*) " + rows + ") AND (SELECT COALESCE(SUM(total_sec), 0) FROM "
-                  + s.table + " WHERE date_str >= ?1) = (SELECT COALESCE(SUM(COALESCE(duration, 0)), 0) " + rows + ")";
+                  + " WHERE date_str >= ?1) = " + n + " AND (SELECT COALESCE(SUM(total_sec), 0) FROM " + s.table
+                  + " WHERE date_str >= ?1) = " + sec;
     }
-    return "SELECT " + checks;
+    return "SELECT " + checks + " FROM (SELECT " + sums + " FROM activities WHERE date_str >= ?1) AS a";
 }
 
 // The first of the newest days: kNewestDays back from the newest stored
