@@ -647,18 +647,26 @@ void TestGanttFrame::page_rebuilds_restyles_and_hands_on_tracking()
     // for the next showing: a stand-in item stays until the page is opened.
     QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_DASHBOARD), Qt::LeftButton);
     QTRY_VERIFY(!chart->isVisible());
+    // Found by its mark, not its address: a redraw frees it, and a new item
+    // may take the same address.
     auto *marker = new QGraphicsRectItem(0, 0, 5, 5);
+    marker->setData(0, QStringLiteral("stand-in"));
     chart->scene->addItem(marker);
+    const auto has_marker = [chart] {
+        const QList<QGraphicsItem *> items = chart->scene->items();
+        return std::any_of(items.begin(), items.end(),
+                           [](const QGraphicsItem *item) { return item->data(0) == QStringLiteral("stand-in"); });
+    };
     QTest::mouseClick(w.header_button(QStringLiteral("btn_theme")), Qt::LeftButton);
     const ColorTable &dark = ThemeColors::DARK;
     QVERIFY(chart->findChild<QGraphicsView *>(QStringLiteral("gantt_view"))
                 ->styleSheet()
                 .startsWith(QStringLiteral("QGraphicsView { background-color: %1; border: none; }").arg(dark.bg_app)));
     QTest::qWait(50);
-    QVERIFY(chart->scene->items().contains(marker));
+    QVERIFY(has_marker());
     QCOMPARE(chart->today_line->pen().color().name(), light.accent);
     QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_GANTT), Qt::LeftButton);
-    QTRY_VERIFY(!chart->scene->items().contains(marker));
+    QTRY_VERIFY(!has_marker());
     QTRY_COMPARE(chart->today_line ? chart->today_line->pen().color().name() : QString(), dark.accent);
     for (QGraphicsItem *item : chart->scene->items())
         if (auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(item); line && line != chart->today_line)
