@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QHash>
 #include <QListWidget>
-#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <QStringList>
@@ -21,7 +20,7 @@ constexpr int kShapeRole = Qt::UserRole + 2;
 class CardRows : public QObject
 {
 public:
-    explicit CardRows(QListWidget *list) : QObject(list), list_(list)
+    explicit CardRows(QListWidget *list) : QObject(list), list_(list), viewport_(list->viewport())
     {
         setObjectName(QStringLiteral("card_list_rows"));
         list->viewport()->installEventFilter(this);
@@ -88,6 +87,7 @@ public:
     }
 
     QListWidget *list_;
+    QObject *viewport_;
     card_list::MakeCard make_;
     QHash<qint64, std::size_t> index_of_;
     QHash<QString, QSize> sizes_;
@@ -96,7 +96,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == list_->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+        // The type first: the viewport's own events as the list goes away
+        // come here too, when the list may no longer be asked anything.
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && watched == viewport_)
             make_near_view();
         return QObject::eventFilter(watched, event);
     }
