@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -242,13 +243,21 @@ void MatrixBoardWidget::reload_matrix()
         entries.reserve(quadrant.size());
         for (const TaskRecord *task : quadrant) {
             const bool is_active = active_task_id_ && *active_task_id_ == task->id;
-            entries.push_back({task->id, TaskCard::content_key(*task, *colors_, is_active, now), task->title});
+            entries.push_back({task->id, TaskCard::content_key(*task, *colors_, is_active, now), task->title,
+                               TaskCard::shape_key(*task, is_active, now)});
             _note_dust_change(*task, now);
         }
-        card_list::fill(list, entries, [&](std::size_t i, QWidget *viewport) {
-            const TaskRecord &task = *quadrant[i];
-            const bool is_active = active_task_id_ && *active_task_id_ == task.id;
-            auto *card = new TaskCard(task, *colors_, is_active, now, viewport);
+        // The list makes some cards later, as they scroll into view: what
+        // it needs is copied (the next reload replaces tasks_).
+        auto records = std::make_shared<std::vector<TaskRecord>>();
+        records->reserve(quadrant.size());
+        for (const TaskRecord *task : quadrant)
+            records->push_back(*task);
+        card_list::fill(list, entries, [this, records, colors = colors_, active = active_task_id_,
+                                        now](std::size_t i, QWidget *viewport) {
+            const TaskRecord &task = (*records)[i];
+            const bool is_active = active && *active == task.id;
+            auto *card = new TaskCard(task, *colors, is_active, now, viewport);
             // Queued: the card's own click has ended before the board asks a
             // question, opens a form or drops the card in a rebuild.
             connect(card, &TaskCard::delete_requested, this, &MatrixBoardWidget::delete_task, Qt::QueuedConnection);

@@ -158,6 +158,12 @@ TaskCard::TaskCard(const TaskRecord &task, const ColorTable &colors, bool is_act
 QString TaskCard::content_key(const TaskRecord &task, const ColorTable &colors, bool is_active,
                               const LocalDateTime &now)
 {
+    const QChar sep(0x1f);
+    return shape_key(task, is_active, now) + sep + QString::number(quintptr(&colors)) + sep + colors.bg_card;
+}
+
+QString TaskCard::shape_key(const TaskRecord &task, bool is_active, const LocalDateTime &now)
+{
     // Every field of the record: the card hands its own copy to the edit form.
     const QChar sep(0x1f);
     const auto optional_text = [](const std::optional<QString> &text) {
@@ -184,8 +190,6 @@ QString TaskCard::content_key(const TaskRecord &task, const ColorTable &colors, 
                       QString::number(task.estimate_sec),
                       QString::number(task.spent_sec),
                       is_active ? QStringLiteral("1") : QStringLiteral("0"),
-                      QString::number(quintptr(&colors)),
-                      colors.bg_card,
                       QString::number(dust_days(task, is_active, now).value_or(-1))};
     return parts.join(sep);
 }

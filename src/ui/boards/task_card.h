@@ -38,6 +38,9 @@ public:
     // alike, so a board may keep the one it has.
     static QString content_key(const TaskRecord &task, const ColorTable &colors, bool is_active,
                                const LocalDateTime &now);
+    // The same without the look: what the card's size depends on (the
+    // looks differ in colours only).
+    static QString shape_key(const TaskRecord &task, bool is_active, const LocalDateTime &now);
 
     const TaskRecord &task() const { return task_; }
     bool is_active() const { return is_active_; }

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void drag_into_another_column_data();
     void drag_into_another_column();
     void drag_within_a_column_stores_nothing();
+    void a_card_scrolled_in_after_a_switch_drags();
 
 private:
     KanbanListWidget *list(const QString &status) const
@@ -113,7 +115,18 @@ void TestKanbanDrag::init()
         c.set("projects", json{{"Tempovia", {{"keywords", json::array({"tempovia"})}, {"budget", 40}}},
                                {"Сайт", {{"keywords", json::array({"site"})}, {"budget", 0}}}});
     };
-    o.seed = [](DataManager &dm) { store_seed(dm, board_seed(), EngineFakes::default_start()); };
+    // A long "to do" column for the case that scrolls: several screens of
+    // cards newer than the board's seed.
+    const bool long_column = QTest::currentTestFunction() == QLatin1String("a_card_scrolled_in_after_a_switch_drags");
+    o.seed = [long_column](DataManager &dm) {
+        std::vector<SeedTask> tasks;
+        for (int i = 0; long_column && i < 30; ++i)
+            tasks.push_back({QStringLiteral("Задача %1").arg(i + 1), "Tempovia", "k", kTodo, "low", "[]", "[]", 0, 0,
+                             0.1});
+        for (const SeedTask &t : board_seed())
+            tasks.push_back(t);
+        store_seed(dm, tasks, EngineFakes::default_start());
+    };
     w_ = std::make_unique<ShellWindow>(o);
     w_->window->resize(1400, 900);
     w_->window->show();
@@ -195,6 +208,32 @@ void TestKanbanDrag::drag_within_a_column_stores_nothing()
     w_->window->open_page(MainWindow::PAGE_TASKS);
     QVERIFY2(XvfbSession::wait_for([&] { return column(kTodo) == before; }, 20000),
              qPrintable(column(kTodo).join(" / ")));
+}
+
+void TestKanbanDrag::a_card_scrolled_in_after_a_switch_drags()
+{
+    // After a theme switch the column's lower cards are made only as they
+    // scroll into view; the oldest one, reached at the bottom, drags as any.
+    w_->window->toggle_theme();
+    QTest::qWait(300);
+    KanbanListWidget *todo = list(kTodo);
+    QCOMPARE(todo->count(), 33);
+    const QString title = QStringLiteral("Обновить зависимости");
+    QCOMPARE(todo->item(32)->data(Qt::AccessibleTextRole).toString(), title);
+    QVERIFY(!todo->itemWidget(todo->item(32)));
+    todo->verticalScrollBar()->setValue(todo->verticalScrollBar()->maximum());
+    QVERIFY(XvfbSession::wait_for([&] { return todo->itemWidget(todo->item(32)) != nullptr; }, 5000));
+    QTest::qWait(200);
+    const std::int64_t id = id_of(title);
+    KanbanListWidget *done = list(kDone);
+    const QPoint drop =
+        done->viewport()->mapToGlobal(QPoint(done->viewport()->width() / 2, done->viewport()->height() - 40));
+    QVERIFY(drag(card_point(title), drop));
+    QVERIFY2(XvfbSession::wait_for([&] { return stored(id, "status") == QStringLiteral("text:done"); }, 20000),
+             qPrintable(stored(id, "status")));
+    QVERIFY(XvfbSession::wait_for([&] { return column(kDone).count(title) == 1; }, 20000));
+    QCOMPARE(todo->count(), 32);
+    QVERIFY(!column(kDone).contains(QStringLiteral("(no card)")));
 }
 
 int main(int argc, char **argv)
