@@ -178,8 +178,9 @@ std::optional<int> Startup::build()
     else
         spdlog::warn("{} (используются правила)", ml_message.toStdString());
 
-    // The engine restores today's history and starts the screen-lock listener.
-    o.tracker = std::make_unique<Tempovia>(*o.classifier, *o.data_manager);
+    // The engine restores today's history; its screen-lock listener (a D-Bus
+    // connection) starts once the window is up (run()).
+    o.tracker = std::make_unique<Tempovia>(*o.classifier, *o.data_manager, nullptr, true);
     o.tracker->set_config(o.config.get());
 
     // Old history goes by the retention setting (0 keeps everything): after the
@@ -217,6 +218,11 @@ int Startup::run()
     objects_->data_manager->set_damage_listener([this, window] {
         QMetaObject::invokeMethod(window, [this] { show_damage_notice(); }, Qt::QueuedConnection);
     });
+    // The first step after the window is up: the screen-lock listener. Only
+    // a lock while tracking has an effect, and the listener never asks the
+    // state it starts in, so the few events before it fall like those
+    // before the program started (the idle check still sees a locked screen).
+    QTimer::singleShot(0, window, [this] { objects_->tracker->start_lock_listener(); });
     // The copy reads the whole file: taken once the window is up.
     QTimer::singleShot(0, window, [this] { start_backup(); });
     const int result = app_.exec();

@@ -76,7 +76,7 @@ struct Tempovia::Wiring
 };
 
 Tempovia::Wiring Tempovia::wire(MLCategoryClassifier &classifier, DataManager &data_manager,
-                                std::shared_ptr<platform::PlatformServices> platform)
+                                std::shared_ptr<platform::PlatformServices> platform, bool lock_listener_later)
 {
     Wiring w;
     w.storage = std::make_unique<DataManagerTrackerStorage>(data_manager);
@@ -84,6 +84,7 @@ Tempovia::Wiring Tempovia::wire(MLCategoryClassifier &classifier, DataManager &d
     w.services.storage = w.storage.get();
     w.services.classifier = w.classifier.get();
     w.services.platform = std::move(platform);
+    w.services.lock_listener_later = lock_listener_later;
     w.data_manager = &data_manager;
     w.ml_classifier = &classifier;
     return w;
@@ -92,8 +93,8 @@ Tempovia::Wiring Tempovia::wire(MLCategoryClassifier &classifier, DataManager &d
 Tempovia::Tempovia(const Services &services) : Tempovia(Wiring{services, nullptr, nullptr, nullptr, nullptr}) {}
 
 Tempovia::Tempovia(MLCategoryClassifier &classifier_, DataManager &data_manager_,
-                   std::shared_ptr<platform::PlatformServices> platform)
-    : Tempovia(wire(classifier_, data_manager_, std::move(platform)))
+                   std::shared_ptr<platform::PlatformServices> platform, bool lock_listener_later)
+    : Tempovia(wire(classifier_, data_manager_, std::move(platform), lock_listener_later))
 {
 }
 
@@ -126,6 +127,7 @@ Tempovia::Tempovia(Wiring &&w)
         std::lock_guard guard(lock_);
         _restore_locked();
     }
+    listener_held_.store(w.services.lock_listener_later);
     _start_listener();
 }
 
@@ -173,7 +175,19 @@ void Tempovia::_apply_followed_settings()
 
 void Tempovia::_start_listener()
 {
+    if (listener_held_.load())
+        return; // start_lock_listener() starts it
     listener_->start(); // does nothing while it runs
+}
+
+void Tempovia::start_lock_listener()
+{
+    if (!listener_held_.exchange(false))
+        return;
+    // A start of tracking that saw the listener held has already set the
+    // flag this reads, so one of the two starts it.
+    if (is_tracking_.load())
+        listener_->start();
 }
 
 void Tempovia::_save(std::optional<SessionRecord> &record)

@@ -59,6 +59,9 @@ public:
         // Masks the stored title and path; one for the login user when null.
         std::shared_ptr<const DataProtector> protector;
         TrackerClock *clock = nullptr; // the system clock when null; not owned
+        // The screen-lock listener waits for start_lock_listener() instead of
+        // starting with the engine (the program starts it once its window is up).
+        bool lock_listener_later = false;
     };
 
     // Loads the habit profile, restores today's history and starts the
@@ -68,7 +71,7 @@ public:
     // The program's engine: over the classifier and the storage of the
     // process (neither is owned) and the platform services.
     Tempovia(MLCategoryClassifier &classifier, DataManager &data_manager,
-             std::shared_ptr<platform::PlatformServices> platform = nullptr);
+             std::shared_ptr<platform::PlatformServices> platform = nullptr, bool lock_listener_later = false);
     ~Tempovia();
     Tempovia(const Tempovia &) = delete;
     Tempovia &operator=(const Tempovia &) = delete;
@@ -153,6 +156,10 @@ public:
     QString manual_task_title() const;
     std::optional<std::int64_t> manual_task_id() const;
     bool lock_listener_running() const;
+    // Lets a listener held back by `lock_listener_later` go: it starts now if
+    // tracking runs, else with the next start of tracking. Until then a lock
+    // or an unlock reaches no one. Does nothing a second time.
+    void start_lock_listener();
     std::int64_t own_pid() const;
 
     // Told after tracking started, stopped, paused or resumed (by hand, by the
@@ -185,7 +192,7 @@ private:
     struct Wiring;
     Tempovia(Wiring &&wiring);
     static Wiring wire(MLCategoryClassifier &classifier, DataManager &data_manager,
-                       std::shared_ptr<platform::PlatformServices> platform);
+                       std::shared_ptr<platform::PlatformServices> platform, bool lock_listener_later);
 
     // All of these run with `lock_` held and never take it.
     void _start_new_session_internal(const WindowInfo &window_info);
@@ -240,6 +247,7 @@ private:
     std::shared_ptr<const DataProtector> protector_;
     std::unique_ptr<WindowProbe> probe_;
     std::unique_ptr<ScreenLockListener> listener_;
+    std::atomic<bool> listener_held_{false};
     TrackerClock *clock_;
     std::unique_ptr<TrackerClock> own_clock_;
     std::atomic<TrackerSettings *> config_{nullptr};

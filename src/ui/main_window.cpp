@@ -77,6 +77,14 @@ const QStringList &MainWindow::page_titles()
     return titles;
 }
 
+template <class P> P *MainWindow::_build_scrolled(QScrollArea *&slot)
+{
+    slot = new QScrollArea(pages);
+    auto *page = new P(context_, slot->viewport());
+    _create_scrollable_page(page, slot);
+    return page;
+}
+
 MainWindow::MainWindow(AppContext &context)
     : QMainWindow(nullptr), context_(context), tracker(&context.engine()), config(&context.config())
 {
@@ -207,10 +215,8 @@ void MainWindow::setup_ui()
     // The dashboard shows first; the analytics page holds the log pane. The
     // other pages are built when they are first wanted (build_page): their
     // places in the stack hold empty widgets until then.
-    dashboard = new DashboardPage(context_);
-    page_dash = _create_scrollable_page(dashboard);
-    analytics = new AnalyticsPage(context_);
-    page_analytics = _create_scrollable_page(analytics);
+    dashboard = _build_scrolled<DashboardPage>(page_dash);
+    analytics = _build_scrolled<AnalyticsPage>(page_analytics);
     pages->addWidget(page_dash);
     pages->addWidget(page_analytics);
     for (int i = PAGE_ANALYTICS + 1; i < PAGE_COUNT; ++i) {
@@ -286,30 +292,30 @@ void MainWindow::build_page(int index)
     Page *page = nullptr;
     switch (index) {
     case PAGE_GOALS:
-        page = goals = new GoalsPage(context_);
+        page = goals = _build_scrolled<GoalsPage>(page_goals);
         goals->set_limit_alerts(limit_alerts);
-        slot = page_goals = _create_scrollable_page(goals);
+        slot = page_goals;
         break;
     case PAGE_RULES:
-        page = rules = new RulesPage(context_);
-        slot = page_rules = _create_scrollable_page(rules);
+        page = rules = _build_scrolled<RulesPage>(page_rules);
+        slot = page_rules;
         break;
     case PAGE_PROJECTS:
-        page = projects = new ProjectsPage(context_);
-        slot = page_projects = _create_scrollable_page(projects);
+        page = projects = _build_scrolled<ProjectsPage>(page_projects);
+        slot = page_projects;
         break;
     case PAGE_TASKS:
-        slot = page = page_tasks = new TasksPage(context_);
+        slot = page = page_tasks = new TasksPage(context_, pages);
         connect(page_tasks, &TasksPage::task_play_state_changed, this, &MainWindow::_on_task_play_toggled);
         page_tasks->set_active_task(active_task_);
         break;
     case PAGE_MATRIX:
-        slot = page = page_matrix = new MatrixPage(context_);
+        slot = page = page_matrix = new MatrixPage(context_, pages);
         connect(page_matrix, &MatrixPage::task_play_state_changed, this, &MainWindow::_on_task_play_toggled);
         page_matrix->set_active_task(active_task_);
         break;
     case PAGE_GANTT:
-        slot = page = page_gantt = new GanttPage(context_);
+        slot = page = page_gantt = new GanttPage(context_, pages);
         connect(page_gantt, &GanttPage::task_play_requested, this, &MainWindow::_on_task_play_toggled);
         break;
     default: return;
@@ -476,9 +482,10 @@ QGraphicsDropShadowEffect *MainWindow::_create_shadow()
     return make_card_shadow();
 }
 
-QScrollArea *MainWindow::_create_scrollable_page(QWidget *content)
+QScrollArea *MainWindow::_create_scrollable_page(QWidget *content, QScrollArea *scroll)
 {
-    auto *scroll = new QScrollArea();
+    if (!scroll)
+        scroll = new QScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -80,8 +80,13 @@ public:
     // A card's drop shadow (one effect serves one widget).
     static QGraphicsDropShadowEffect *_create_shadow();
     // A scroll area holding `content` (named "scroll_content"): resizable, no
-    // frame, vertical bar as needed, horizontal bar off.
-    static QScrollArea *_create_scrollable_page(QWidget *content);
+    // frame, vertical bar as needed, horizontal bar off. `scroll`, when given,
+    // is the area `content` was built in (its viewport the parent).
+    static QScrollArea *_create_scrollable_page(QWidget *content, QScrollArea *scroll = nullptr);
+    // A page built inside a new scroll area of the page stack (`slot`): its
+    // widgets take their place in the window once, instead of being styled
+    // again when the finished page is moved into the area and the stack.
+    template <class P> P *_build_scrolled(QScrollArea *&slot);
     // The logo's rich text with the accent colour of `colors`.
     static QString logo_html(const ColorTable &colors);
     // The sheet of the sidebar's line above "Поддержка" in the look of `colors`.

@@ -16,6 +16,8 @@ class TestTrackerControl : public QObject
 private Q_SLOTS:
     void start_and_stop_answers();
     void listener_runs_again_after_stop_and_start();
+    void held_listener_starts_when_let_go_data();
+    void held_listener_starts_when_let_go();
     void pause_and_resume_answers();
     void external_context();
     void manual_task_outside_tracking();
@@ -79,6 +81,46 @@ void TestTrackerControl::listener_runs_again_after_stop_and_start()
     QVERIFY(!engine->is_paused());
     QCOMPARE(engine->pause_reason(), QString());
     QVERIFY(engine->check_window_change());
+}
+
+void TestTrackerControl::held_listener_starts_when_let_go_data()
+{
+    QTest::addColumn<bool>("tracking_when_let_go");
+    QTest::newRow("tracking") << true;
+    QTest::newRow("not tracking") << false;
+}
+
+void TestTrackerControl::held_listener_starts_when_let_go()
+{
+    QFETCH(bool, tracking_when_let_go);
+    EngineFakes fakes;
+    Tempovia::Services services = fakes.services();
+    services.lock_listener_later = true;
+    auto engine = std::make_unique<Tempovia>(services);
+    engine->set_config(&fakes.settings);
+    QVERIFY(!engine->lock_listener_running());
+    QCOMPARE(fakes.platform->started_lock_monitors(), 0);
+    if (tracking_when_let_go) {
+        // A start of tracking leaves the held listener alone.
+        engine->start_tracking();
+        QVERIFY(!engine->lock_listener_running());
+        fakes.platform->lock_screen();
+        QVERIFY(!engine->is_paused());
+        fakes.platform->unlock_screen();
+    }
+    engine->start_lock_listener();
+    QCOMPARE(engine->lock_listener_running(), tracking_when_let_go);
+    engine->start_lock_listener(); // once only
+    QCOMPARE(fakes.platform->started_lock_monitors(), tracking_when_let_go ? 1 : 0);
+    if (!tracking_when_let_go) {
+        engine->start_tracking();
+        QVERIFY(engine->lock_listener_running());
+        QCOMPARE(fakes.platform->started_lock_monitors(), 1);
+    }
+    // From here a lock pauses tracking as with a listener started at once.
+    QVERIFY(run_engine_script(*engine, fakes, "A s1 +5 lock").isEmpty());
+    QVERIFY(engine->is_paused());
+    QCOMPARE(describe_records(fakes.storage.records()), QStringLiteral("dev:5"));
 }
 
 void TestTrackerControl::pause_and_resume_answers()
