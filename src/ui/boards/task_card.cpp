@@ -2,14 +2,13 @@
 
 #include "ui/boards/task_fields.h"
 #include "ui/theme.h"
+#include "ui/widgets/shaped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -39,49 +38,6 @@ QString small_sheet(const QString &colour)
 {
     return QStringLiteral("color: ") + colour + QStringLiteral("; font-size: 11px;");
 }
-
-// A one-line label whose size is measured once per text and font in the
-// process. Boards make every card anew on each rebuild, and the same texts
-// come back each time; measuring a line that holds a colour emoji (the
-// priority icon, the project and keyword line) is costly with some emoji
-// fonts (each measurement decodes the glyph's bitmap).
-class MeasuredLabel final : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    QSize sizeHint() const override { return measured().first; }
-    QSize minimumSizeHint() const override { return measured().second; }
-
-private:
-    using Sizes = std::pair<QSize, QSize>;
-
-    QString key() const
-    {
-        const QMargins m = contentsMargins();
-        return text() + QChar(0) + font().key()
-               + QStringLiteral("|%1,%2,%3,%4|%5|%6|%7")
-                     .arg(m.left())
-                     .arg(m.top())
-                     .arg(m.right())
-                     .arg(m.bottom())
-                     .arg(margin())
-                     .arg(indent())
-                     .arg(frameWidth());
-    }
-    Sizes measured() const
-    {
-        static QHash<QString, Sizes> cache;
-        const QString k = key();
-        if (const auto it = cache.constFind(k); it != cache.constEnd())
-            return *it;
-        if (cache.size() > 4096)
-            cache.clear();
-        const Sizes sizes{QLabel::sizeHint(), QLabel::minimumSizeHint()};
-        cache.insert(k, sizes);
-        return sizes;
-    }
-};
 
 // Whole wall-clock days from the creation to `now` of a task that shows
 // the dust mark; none for a task that does not (done, tracked, touched, young,
@@ -121,11 +77,12 @@ QPushButton *small_button(const QString &text, const QString &name, const QStrin
     return button;
 }
 
-QLabel *measured_label(const QString &text, const QString &name, QWidget *parent)
+// The lines that hold a colour emoji (the priority mark, the project and
+// keyword, the dust mark) and the checklist's count: the same texts on every
+// card and every rebuild, laid out once per process.
+QLabel *shaped_label(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *label = new MeasuredLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    auto *label = new ShapedLabel(text, parent);
     label->setObjectName(name);
     return label;
 }
@@ -220,7 +177,7 @@ void TaskCard::_add_header(const ColorTable &colors)
 {
     auto *row = new QHBoxLayout;
     const QString priority = task_.priority.isEmpty() ? task_fields::kDefaultPriority : task_.priority;
-    QLabel *icon = measured_label(task_fields::priority_icon(priority), QStringLiteral("task_priority"), this);
+    QLabel *icon = shaped_label(task_fields::priority_icon(priority), QStringLiteral("task_priority"), this);
     icon->setStyleSheet(QStringLiteral("font-size: 14px; background: transparent; border: none; margin-right: 2px;"));
     row->addWidget(icon);
 
@@ -261,7 +218,7 @@ void TaskCard::_add_meta(const ColorTable &colors)
         parts << QStringLiteral("🔑 ") + task_.keyword;
     if (parts.isEmpty())
         return;
-    QLabel *meta = measured_label(parts.join(QStringLiteral(" | ")), QStringLiteral("task_meta"), this);
+    QLabel *meta = shaped_label(parts.join(QStringLiteral(" | ")), QStringLiteral("task_meta"), this);
     meta->setStyleSheet(small_sheet(colors.text_dim));
     layout_->addWidget(meta);
 }
@@ -309,7 +266,7 @@ void TaskCard::_add_checklist(const ColorTable &colors)
     const auto done = std::count_if(items->begin(), items->end(),
                                     [](const task_fields::ChecklistItem &item) { return item.checked; });
     const auto total = static_cast<std::int64_t>(items->size());
-    QLabel *line = plain_label(QStringLiteral("☑ %1/%2").arg(done).arg(total), QStringLiteral("task_checklist"), this);
+    QLabel *line = shaped_label(QStringLiteral("☑ %1/%2").arg(done).arg(total), QStringLiteral("task_checklist"), this);
     line->setStyleSheet(QStringLiteral("color: ") + (done == total ? colors.success : colors.text_dim)
                         + QStringLiteral("; font-size: 11px; font-weight: bold;"));
     layout_->addWidget(line);
@@ -331,7 +288,7 @@ void TaskCard::_mark_dust(const ColorTable &colors, qint64 age_days)
 {
     setStyleSheet(frame_sheet(background_, QStringLiteral("1px dashed"), colors.text_dim));
     title_->setStyleSheet(title_sheet(colors.text_dim));
-    QLabel *dust = measured_label(QStringLiteral("🕸️ Пылится уже %1 дн.").arg(static_cast<qlonglong>(age_days)),
+    QLabel *dust = shaped_label(QStringLiteral("🕸️ Пылится уже %1 дн.").arg(static_cast<qlonglong>(age_days)),
                                QStringLiteral("task_dust"), this);
     dust->setStyleSheet(QStringLiteral("color: ") + colors.warning + QStringLiteral("; font-size: 10px; font-weight: bold;"));
     layout_->insertWidget(1, dust);
