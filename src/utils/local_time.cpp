@@ -11,7 +11,9 @@
 namespace {
 
 constexpr std::int64_t kUsecPerDay = 86'400'000'000LL;
-const QDate kEpoch(1970, 1, 1);
+// Made at compile time: a LocalDateTime at namespace scope in another file
+// may be built before this file's dynamic initialisers run.
+constexpr QDate kEpoch = QDate::fromJulianDay(2440588); // 1970-01-01
 
 } // namespace
 
