@@ -21,6 +21,14 @@ public:
     double get_period_productive_sec(const QString &, const QString &) override { return 0; }
 };
 
+// A classifier that leaves every window unclassified.
+class NoClassifier final : public TrackerClassifier
+{
+public:
+    WindowClassification classify(const WindowInfo &) override { return {}; }
+    bool uses_ml() override { return false; }
+};
+
 // A clock that stays at one moment.
 class FixedClock final : public TrackerClock
 {
