@@ -41,6 +41,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +136,8 @@ struct Pass
 
         // 2,000 sessions of 25 categories since midnight, the running one last.
         LocalDateTime t(QDate(2025, 3, 11), QTime(0, 0, 1), 0);
+        std::vector<TimelineEntry> day;
+        day.reserve(2000);
         for (int i = 0; i < 2000; ++i) {
             TimelineEntry e;
             e.start_time = t;
@@ -143,9 +146,10 @@ struct Pass
             e.category = QStringLiteral("категория_%1").arg(i % 25 + 1, 2, 10, QLatin1Char('0'));
             e.productive = i % 3 != 0;
             t = e.end_time;
-            stats.today_sessions.push_back(e);
+            day.push_back(e);
         }
-        stats.today_sessions.back().duration.reset();
+        day.back().duration.reset();
+        stats.today_sessions = std::move(day);
         RunningSession session;
         session.category = QStringLiteral("категория_02");
         session.productive = true;

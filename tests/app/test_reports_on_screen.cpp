@@ -180,6 +180,10 @@ void TestReportsOnScreen::report_saved_as_html_and_pdf()
                                     [&] { return display_.x->visible_windows_named("^Успех$").isEmpty(); }),
                  "the success box stays");
 
+        // Named with what the folder holds, should the file be missing.
+        QVERIFY2(XvfbSession::wait_for([&] { return QFile::exists(pdf_path); }, 10000),
+                 qPrintable(QStringLiteral("no PDF file; the folder holds: ")
+                            + QDir(folder.path()).entryList(QDir::Files).join(QStringLiteral(", "))));
         const QByteArray html = read_bytes(html_path);
         QVERIFY(html.startsWith("<!DOCTYPE html>"));
         QVERIFY(QString::fromUtf8(html).contains(html_text));
