@@ -343,20 +343,9 @@ void GanttWidget::build_from(const std::vector<TaskRecord> &tasks)
         total += 1 + (collapsed_projects.contains(group.name) ? 0 : static_cast<int>(group.tasks.size()));
     table->setRowCount(total);
 
-    // The bars at rest are taken off the scene first: the rows keep those
-    // whose task, place and look did not change (making a bar, its title and
-    // its wiring is the build's dearest part). The grid empties the scene
-    // (the other bars, the links and the placements go too).
-    kept_bars_.clear();
-    for (const auto &[id, bar] : task_bars) {
-        bar->forget_arrows();
-        const auto key = bar_keys_.find(id);
-        if (!bar->at_rest() || key == bar_keys_.end())
-            continue;
-        scene->removeItem(bar);
-        kept_bars_[id] = {std::unique_ptr<GanttTaskBar>(bar), key->second};
-    }
-    bar_keys_.clear();
+    // The grid empties the scene (the bars not kept, the links and the
+    // placements go too).
+    _keep_bars_at_rest();
     draw_grid(days_count, std::max(10, total + 1));
 
     titles_->begin_build();
@@ -384,6 +373,23 @@ void GanttWidget::build_from(const std::vector<TaskRecord> &tasks)
     if (table_scroll->value() != view_scroll->value())
         table_scroll->setValue(view_scroll->value());
     draw_grid_window(false);
+}
+
+void GanttWidget::_keep_bars_at_rest()
+{
+    // The bars at rest are taken off the scene first: the rows keep those
+    // whose task, place and look did not change (making a bar, its title and
+    // its wiring is the build's dearest part).
+    kept_bars_.clear();
+    for (const auto &[id, bar] : task_bars) {
+        bar->forget_arrows();
+        const auto key = bar_keys_.find(id);
+        if (!bar->at_rest() || key == bar_keys_.end())
+            continue;
+        scene->removeItem(bar);
+        kept_bars_[id] = {std::unique_ptr<GanttTaskBar>(bar), key->second};
+    }
+    bar_keys_.clear();
 }
 
 void GanttWidget::_add_group_row(int row, const QString &name, bool collapsed)

@@ -197,6 +197,7 @@ private:
     void _shift_dependent_tasks(int root_task_id, int delta_days, const std::vector<TaskRecord> &all_tasks,
                                 std::vector<TaskDates> &writes);
     void safe_scroll_to_today();
+    void _keep_bars_at_rest();
     void _add_group_row(int row, const QString &name, bool collapsed);
     void _add_task_row(int row, const TaskRecord &task, const LocalDateTime &now, const LocalDateTime &origin);
     void _add_links(const std::vector<TaskRecord> &tasks);
