@@ -6,6 +6,7 @@
 #include "ui/background_jobs.h"
 #include "ui/boards/board_actions.h"
 #include "ui/boards/card_list.h"
+#include "ui/boards/card_maker.h"
 #include "ui/boards/kanban_list.h"
 #include "ui/boards/task_actions.h"
 #include "ui/page_freshness.h"
@@ -316,24 +317,7 @@ void KanbanBoardWidget::_show_tasks(std::vector<TaskRecord> tasks)
             entries.push_back({task->id, TaskCard::content_key(*task, *colors_, is_active, now), task->title,
                                TaskCard::shape_key(*task, is_active, now)});
         }
-        // The list makes some cards later, as they scroll into view: what
-        // it needs is copied (the next reload replaces tasks_).
-        auto records = std::make_shared<std::vector<TaskRecord>>();
-        records->reserve(column.size());
-        for (const TaskRecord *task : column)
-            records->push_back(*task);
-        card_list::fill(list, entries, [this, records, colors = colors_, active = active_task_id_,
-                                        now](std::size_t i, QWidget *viewport) {
-            const TaskRecord &task = (*records)[i];
-            const bool is_active = active && *active == task.id;
-            auto *card = new TaskCard(task, *colors, is_active, now, viewport);
-            // Queued: the card's own click has ended before the board asks a
-            // question or drops the card in a rebuild.
-            connect(card, &TaskCard::delete_requested, this, &KanbanBoardWidget::delete_task, Qt::QueuedConnection);
-            connect(card, &TaskCard::play_toggled, this, &KanbanBoardWidget::toggle_play, Qt::QueuedConnection);
-            connect(card, &TaskCard::edit_requested, this, &KanbanBoardWidget::edit_task, Qt::QueuedConnection);
-            return card;
-        });
+        card_list::fill(list, entries, card_maker::for_board(this, column, colors_, active_task_id_, now));
     }
     if (!constructing_)
         context_.engine().update_tasks_cache();

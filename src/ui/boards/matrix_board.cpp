@@ -5,6 +5,7 @@
 #include "ui/app_context.h"
 #include "ui/boards/board_actions.h"
 #include "ui/boards/card_list.h"
+#include "ui/boards/card_maker.h"
 #include "ui/boards/matrix_list.h"
 #include "ui/page_freshness.h"
 #include "ui/boards/task_actions.h"
@@ -247,24 +248,7 @@ void MatrixBoardWidget::reload_matrix()
                                TaskCard::shape_key(*task, is_active, now)});
             _note_dust_change(*task, now);
         }
-        // The list makes some cards later, as they scroll into view: what
-        // it needs is copied (the next reload replaces tasks_).
-        auto records = std::make_shared<std::vector<TaskRecord>>();
-        records->reserve(quadrant.size());
-        for (const TaskRecord *task : quadrant)
-            records->push_back(*task);
-        card_list::fill(list, entries, [this, records, colors = colors_, active = active_task_id_,
-                                        now](std::size_t i, QWidget *viewport) {
-            const TaskRecord &task = (*records)[i];
-            const bool is_active = active && *active == task.id;
-            auto *card = new TaskCard(task, *colors, is_active, now, viewport);
-            // Queued: the card's own click has ended before the board asks a
-            // question, opens a form or drops the card in a rebuild.
-            connect(card, &TaskCard::delete_requested, this, &MatrixBoardWidget::delete_task, Qt::QueuedConnection);
-            connect(card, &TaskCard::play_toggled, this, &MatrixBoardWidget::toggle_play, Qt::QueuedConnection);
-            connect(card, &TaskCard::edit_requested, this, &MatrixBoardWidget::edit_task, Qt::QueuedConnection);
-            return card;
-        });
+        card_list::fill(list, entries, card_maker::for_board(this, quadrant, colors_, active_task_id_, now));
     }
 }
 
