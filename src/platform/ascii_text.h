@@ -1,7 +1,8 @@
 #pragma once
 
 // Byte-level text helpers for protocol text (HTTP header names, URLs,
-// executable names): ASCII rules only, bytes from 0x80 up left as they are.
+// executable names): ASCII rules only, bytes from 0x80 up left as they are;
+// and the digits of timestamps written without a formatter.
 // Header-only and free of Qt, so the Windows platform layer can use it too.
 
 #include <cstddef>
@@ -9,6 +10,18 @@
 #include <string_view>
 
 namespace ascii {
+
+// Writes `value` (not negative) as `width` decimal digits, zeros in front, and
+// returns the position after them; for narrow and wide characters alike.
+template <typename Char>
+constexpr Char *put_digits(Char *out, long long value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<Char>(static_cast<char16_t>(u'0' + value % 10));
+        value /= 10;
+    }
+    return out + width;
+}
 
 constexpr char to_lower(char c)
 {

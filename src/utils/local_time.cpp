@@ -1,5 +1,6 @@
 #include "utils/local_time.h"
 
+#include "platform/ascii_text.h"
 #include "platform/broken_down_time.h"
 #include "utils/pymath.h"
 
@@ -99,20 +100,6 @@ int LocalDateTime::microsecond() const
     return static_cast<int>(pymath::floor_mod(usecs_, 1'000'000));
 }
 
-namespace {
-
-// Writes `value` as `digits` decimal digits, zeros in front.
-QChar *put_digits(QChar *out, int value, int digits)
-{
-    for (int i = digits - 1; i >= 0; --i) {
-        out[i] = QChar(u'0' + value % 10);
-        value /= 10;
-    }
-    return out + digits;
-}
-
-} // namespace
-
 // The texts are written digit by digit: these run for every stored session
 // and every second's figures, where Qt's formatter costs far more.
 QString LocalDateTime::to_iso() const
@@ -131,20 +118,20 @@ QString LocalDateTime::to_iso() const
     const std::int64_t secs = pymath::floor_mod(usecs_, kUsecPerDay) / 1'000'000;
     QString out(us != 0 ? 26 : 19, Qt::Uninitialized);
     QChar *p = out.data();
-    p = put_digits(p, year, 4);
+    p = ascii::put_digits(p, year, 4);
     *p++ = QLatin1Char('-');
-    p = put_digits(p, day.month(), 2);
+    p = ascii::put_digits(p, day.month(), 2);
     *p++ = QLatin1Char('-');
-    p = put_digits(p, day.day(), 2);
+    p = ascii::put_digits(p, day.day(), 2);
     *p++ = QLatin1Char('T');
-    p = put_digits(p, static_cast<int>(secs / 3600), 2);
+    p = ascii::put_digits(p, static_cast<int>(secs / 3600), 2);
     *p++ = QLatin1Char(':');
-    p = put_digits(p, static_cast<int>(secs / 60 % 60), 2);
+    p = ascii::put_digits(p, static_cast<int>(secs / 60 % 60), 2);
     *p++ = QLatin1Char(':');
-    p = put_digits(p, static_cast<int>(secs % 60), 2);
+    p = ascii::put_digits(p, static_cast<int>(secs % 60), 2);
     if (us != 0) {
         *p++ = QLatin1Char('.');
-        put_digits(p, us, 6);
+        ascii::put_digits(p, us, 6);
     }
     return out;
 }
@@ -156,11 +143,11 @@ QString LocalDateTime::date_str() const
     if (year < 1 || year > 9999)
         return day.toString(kDateFormat);
     QString out(10, Qt::Uninitialized);
-    QChar *p = put_digits(out.data(), year, 4);
+    QChar *p = ascii::put_digits(out.data(), year, 4);
     *p++ = QLatin1Char('-');
-    p = put_digits(p, day.month(), 2);
+    p = ascii::put_digits(p, day.month(), 2);
     *p++ = QLatin1Char('-');
-    put_digits(p, day.day(), 2);
+    ascii::put_digits(p, day.day(), 2);
     return out;
 }
 
@@ -168,11 +155,11 @@ QString LocalDateTime::time_str() const
 {
     const std::int64_t secs = pymath::floor_mod(usecs_, kUsecPerDay) / 1'000'000;
     QString out(8, Qt::Uninitialized);
-    QChar *p = put_digits(out.data(), static_cast<int>(secs / 3600), 2);
+    QChar *p = ascii::put_digits(out.data(), static_cast<int>(secs / 3600), 2);
     *p++ = QLatin1Char(':');
-    p = put_digits(p, static_cast<int>(secs / 60 % 60), 2);
+    p = ascii::put_digits(p, static_cast<int>(secs / 60 % 60), 2);
     *p++ = QLatin1Char(':');
-    put_digits(p, static_cast<int>(secs % 60), 2);
+    ascii::put_digits(p, static_cast<int>(secs % 60), 2);
     return out;
 }
 
