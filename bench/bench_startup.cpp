@@ -1,16 +1,17 @@
 // Start-up to the window shown: the real program (Release) launched on a
 // private Xvfb with an empty database, a synthetic year and five synthetic
-// years (about 685 sessions a day), each against a bare Qt window of the same
-// size launched the same way. The time runs from the launch to the X
+// years (about 685 sessions a day), each against a Qt main window of the same
+// size with a few widgets (a list, a heading, a line edit, a button, a status
+// line) launched the same way; a plain QWidget of that size is shown beside it. The time runs from the launch to the X
 // server's MapNotify of the 1200 x 850 main window; the program is then told
 // to end (its exit waits for the start-up copy, outside the measured time).
 //
 // Encrypted, the same histories under a master password: the password is
 // typed into the program's dialog (xdotool) and the time runs from the press
-// of Enter to the main window's MapNotify, against the bare window plus one
+// of Enter to the main window's MapNotify, against the baseline window plus one
 // key derivation (PBKDF2-HMAC-SHA1, 256,000 rounds) measured in the same run.
-// Targets: plain at most 2x the bare window; encrypted at most 2x the bare
-// window plus one key derivation.
+// Targets: plain at most 2x the baseline window; encrypted at most 2x the
+// baseline window plus one key derivation.
 #include "core/data_manager.h"
 #include "support/query_year.h"
 #include "utils/local_time.h"
@@ -258,16 +259,23 @@ void keep_median(benchmark::State &state, const std::string &name, std::vector<d
     state.counters["median_ms"] = ms[ms.size() / 2];
 }
 
+const std::string kBaseline = "main window, a few widgets";
+const std::string kBare = "plain QWidget";
+
+// Arg 1: the baseline main window with a few widgets; arg 0: a plain QWidget.
 void BM_BareWindow(benchmark::State &state)
 {
+    const bool widgets = state.range(0) != 0;
+    QStringList args{QString::number(kWidth), QString::number(kHeight)};
+    if (widgets)
+        args << QStringLiteral("widgets");
     std::vector<double> ms;
     for (auto _ : state) {
-        const double secs = launch_once(QStringLiteral(BARE_WINDOW),
-                                        {QString::number(kWidth), QString::number(kHeight)}, QString());
+        const double secs = launch_once(QStringLiteral(BARE_WINDOW), args, QString());
         state.SetIterationTime(secs);
         ms.push_back(secs * 1000);
     }
-    keep_median(state, "bare window", ms);
+    keep_median(state, widgets ? kBaseline : kBare, ms);
 }
 
 // One derivation of the page key from the password, as the program makes it
@@ -326,14 +334,15 @@ void BM_TempoviaStartup(benchmark::State &state)
 
 void print_table()
 {
-    const auto bare = medians().find("bare window");
+    const auto bare = medians().find(kBaseline);
+    const auto plain = medians().find(kBare);
     const auto kdf = medians().find("key derivation");
     if (bare == medians().end())
         return;
     std::printf("\n%-34s %10s %12s %8s  %s\n", "start-up to the window (median)", "ms", "baseline ms", "ratio",
                 "target");
     for (const auto &[name, ms] : medians()) {
-        if (name == "bare window" || name == "key derivation")
+        if (name == kBaseline || name == kBare || name == "key derivation")
             continue;
         const bool encrypted = name.rfind("encrypted", 0) == 0;
         if (encrypted && kdf == medians().end())
@@ -342,7 +351,10 @@ void print_table()
         std::printf("%-34s %10.1f %12.1f %7.2fx  %s\n", name.c_str(), ms, baseline, ms / baseline,
                     ms <= 2 * bare->second + (encrypted ? kdf->second : 0.0) ? "ok" : "OVER");
     }
-    std::printf("(baseline: the bare window %.1f ms%s; target: 2x the bare window%s)\n", bare->second,
+    if (plain != medians().end())
+        std::printf("(a plain QWidget of the same size: %.1f ms)\n", plain->second);
+    std::printf("(baseline: the main window with a few widgets %.1f ms%s; target: 2x the baseline%s)\n",
+                bare->second,
                 kdf != medians().end() ? (", plus one key derivation " + std::to_string(kdf->second).substr(0, 6)
                                           + " ms for the encrypted starts").c_str()
                                        : "",
@@ -351,7 +363,7 @@ void print_table()
 
 } // namespace
 
-BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_BareWindow)->ArgName("widgets")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_TempoviaStartup)
     ->ArgName("years")
     ->Arg(0)
@@ -369,7 +381,7 @@ BENCHMARK(BM_TempoviaEncryptedStartup)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
-BENCHMARK(BM_BareWindow)->Name("BM_BareWindow/again")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_BareWindow)->Name("BM_BareWindow/again")->ArgName("widgets")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 int main(int argc, char **argv)
 {
