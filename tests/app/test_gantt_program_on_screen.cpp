@@ -102,11 +102,7 @@ private:
     // The program's windows on the screen (the main window, a menu, a form).
     int shown_windows()
     {
-        QByteArray out;
-        display_.x->run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                 QStringLiteral("--class"), QStringLiteral("tempovia")},
-                20000, &out);
-        return static_cast<int>(QString::fromLatin1(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+        return static_cast<int>(display_.x->visible_windows_of_class(QStringLiteral("tempovia")).size());
     }
     // A right click at `p` that opens a menu over the main window: its own
     // window on the screen (the menu's entries are not in the accessibility

@@ -5,11 +5,15 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <chrono>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +37,7 @@ private Q_SLOTS:
     void starts_display_window_manager_and_bus();
     void parallel_sessions_get_their_own_display();
     void fixture_window_opens_on_it();
+    void window_search_survives_windows_going_away();
 };
 
 void TestXvfbSession::starts_display_window_manager_and_bus()
@@ -109,6 +114,56 @@ void TestXvfbSession::fixture_window_opens_on_it()
     p.write("quit\n");
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
+}
+
+void TestXvfbSession::window_search_survives_windows_going_away()
+{
+    XvfbSession::Options bare;
+    bare.window_manager = false;
+    bare.session_bus = false;
+    XvfbSession x(bare);
+    XVFB_SESSION_OR_SKIP(x);
+    const QByteArray display = x.display().toLocal8Bit();
+    Display *dpy = XOpenDisplay(display.constData());
+    QVERIFY(dpy);
+    auto close_display = qScopeGuard([&] { XCloseDisplay(dpy); });
+    const Window steady = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 80, 60, 0, 0, 0);
+    XStoreName(dpy, steady, "steady window");
+    XMapWindow(dpy, steady);
+    XSync(dpy, False);
+    QCOMPARE(x.visible_windows_named(QStringLiteral("^steady window$")), QList<unsigned long>{steady});
+
+    // Meanwhile windows come and go the way dialogs, menus and tooltips do,
+    // on a connection of their own: each search still finds the one steady
+    // window, and nothing else.
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        Display *own = XOpenDisplay(display.constData());
+        if (!own)
+            return;
+        while (!stop) {
+            std::vector<Window> windows;
+            for (int i = 0; i < 10; ++i) {
+                windows.push_back(XCreateSimpleWindow(own, DefaultRootWindow(own), i, i, 30, 20, 0, 0, 0));
+                XMapWindow(own, windows.back());
+            }
+            XSync(own, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (Window w : windows)
+                XDestroyWindow(own, w);
+            XSync(own, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        XCloseDisplay(own);
+    });
+    auto end_churn = qScopeGuard([&] {
+        stop = true;
+        churn.join();
+    });
+    for (int i = 0; i < 60; ++i) {
+        QCOMPARE(x.visible_windows_named(QStringLiteral("^steady window$")), QList<unsigned long>{steady});
+        QCOMPARE(x.visible_windows_named(QStringLiteral("^no such window$")), QList<unsigned long>{});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXvfbSession)

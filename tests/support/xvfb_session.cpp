@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -381,15 +382,53 @@ int XvfbSession::run(const QStringList &command, int timeout_ms, QByteArray *out
 
 QList<unsigned long> XvfbSession::visible_windows_named(const QString &name_pattern) const
 {
-    QByteArray out;
-    run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-         QStringLiteral("--name"), name_pattern},
-        5000, &out);
-    QList<unsigned long> ids;
-    for (const QByteArray &line : out.split('\n'))
-        if (!line.trimmed().isEmpty())
-            ids << line.trimmed().toULong();
-    return ids;
+    return visible_windows({QStringLiteral("--name"), name_pattern});
+}
+
+QList<unsigned long> XvfbSession::visible_windows_of_class(const QString &class_pattern) const
+{
+    return visible_windows({QStringLiteral("--class"), class_pattern});
+}
+
+QList<unsigned long> XvfbSession::visible_windows(const QStringList &match) const
+{
+    // xdotool walks the window tree from the root; a window destroyed during
+    // the walk (a dialog closing, a menu or tooltip going) ends the search
+    // with an X error on stderr and no answer. Such a search says nothing
+    // either way, so it is made again: taken as it is, it read as "no such
+    // window", and its error text, read as ids, as windows that are there.
+    constexpr int kAttempts = 20;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(std::min(10 * attempt, 100));
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + match);
+        if (!p.waitForStarted(5000))
+            continue;
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(1000);
+            continue;
+        }
+        // Exit code 1 with nothing on stderr: no window matched.
+        if (p.exitStatus() != QProcess::NormalExit || !p.readAllStandardError().trimmed().isEmpty())
+            continue;
+        QList<unsigned long> ids;
+        bool whole = true;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            bool ok = false;
+            const unsigned long id = line.trimmed().toULong(&ok);
+            whole = whole && ok && id != 0;
+            ids << id;
+        }
+        if (whole)
+            return ids;
+    }
+    qWarning("xdotool search %s gave no answer in %d attempts", qPrintable(match.join(QLatin1Char(' '))), kAttempts);
+    return {};
 }
 
 QImage XvfbSession::grab_window(unsigned long window) const

@@ -73,8 +73,11 @@ public:
     std::vector<pid_t> process_ids() const { return children_; }
 
     // Visible windows whose name matches the regular expression `name_pattern`
-    // (xdotool search), by X window id.
+    // (xdotool search), by X window id. A search cut short by a window going
+    // away during it is made again.
     QList<unsigned long> visible_windows_named(const QString &name_pattern) const;
+    // The same by window class (`class_pattern` a regular expression).
+    QList<unsigned long> visible_windows_of_class(const QString &class_pattern) const;
     // The window's pixels as the X server holds them; null when not viewable.
     QImage grab_window(unsigned long window) const;
 
@@ -85,6 +88,8 @@ public:
     static bool wait_for(Pred predicate, int timeout_ms = 30000);
 
 private:
+    // xdotool search --onlyvisible with `match` (e.g. --name <pattern>).
+    QList<unsigned long> visible_windows(const QStringList &match) const;
     bool start_xvfb();
     bool start_bus();
     bool start_window_manager();
