@@ -1,7 +1,10 @@
 // The dashboard's game layer on the GUI thread:
 //  - the achievement and category-limit checks of one live pass (once a
 //    second), with 2,000 sessions today and 20 limits, half of them with a
-//    window of the day; beside a bare walk over the same timeline;
+//    window of the day: the pass after a session ended (the limits sum the
+//    day again), the pass after a settings change (both checks read their
+//    settings again), and the usual pass where neither moved (only the
+//    running session is added); beside a bare walk over the same timeline;
 //  - the rank (`_update_user_rank`) on the synthetic year, plain and
 //    encrypted, beside its storage query alone;
 //  - the task suggestion up to its question with 1,000 tasks, over the
@@ -22,6 +25,7 @@
 #include "ui/prompter.h"
 #include "utils/config_manager.h"
 #include "utils/paths.h"
+#include "utils/setting_keys.h"
 #include "utils/data_protector.h"
 #include "storage_test_access.h"
 
@@ -41,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,11 +139,12 @@ struct Pass
         }
         config.set_category_limits(limits);
 
-        // 2,000 sessions of 25 categories since midnight, the running one last.
+        // 2,000 sessions of 25 categories since midnight, the running one
+        // last, shared the way the tracker hands them on: the closed ones as
+        // one list, the running one after it. `longer` is the same day one
+        // session later (the running one closed, a new one running).
         LocalDateTime t(QDate(2025, 3, 11), QTime(0, 0, 1), 0);
-        std::vector<TimelineEntry> day;
-        day.reserve(2000);
-        for (int i = 0; i < 2000; ++i) {
+        auto entry = [&t](int i) {
             TimelineEntry e;
             e.start_time = t;
             e.end_time = t.add_secs(25);
@@ -146,10 +152,27 @@ struct Pass
             e.category = QStringLiteral("категория_%1").arg(i % 25 + 1, 2, 10, QLatin1Char('0'));
             e.productive = i % 3 != 0;
             t = e.end_time;
-            day.push_back(e);
-        }
-        day.back().duration.reset();
-        stats.today_sessions = std::move(day);
+            return e;
+        };
+        SharedTimeline::List closed;
+        closed.reserve(2000);
+        for (int i = 0; i < 1999; ++i)
+            closed.push_back(entry(i));
+        const LocalDateTime running_start = t;
+        SharedTimeline::List closed_later = closed;
+        closed_later.push_back(entry(1999));
+        auto running_from = [](const LocalDateTime &start) {
+            auto running = std::make_shared<TimelineEntry>();
+            running->start_time = start;
+            running->end_time = LocalDateTime(QDate(2025, 3, 11), QTime(15, 0, 0), 0); // the clock's now
+            running->category = QStringLiteral("категория_02");
+            running->productive = true;
+            return running;
+        };
+        stats.today_sessions =
+            SharedTimeline(std::make_shared<const SharedTimeline::List>(std::move(closed)), running_from(running_start));
+        longer = SharedTimeline(std::make_shared<const SharedTimeline::List>(std::move(closed_later)),
+                                running_from(t));
         RunningSession session;
         session.category = QStringLiteral("категория_02");
         session.productive = true;
@@ -167,16 +190,64 @@ struct Pass
     Achievements achievements;
     CategoryLimitAlerts alerts;
     CurrentStats stats;
+    SharedTimeline longer;
 };
 
-void BM_ChecksOnePass(benchmark::State &state)
+// The usual pass: neither the settings nor the closed sessions moved since
+// the last, so the checks keep what they read and summed, and add only the
+// running session.
+void BM_ChecksUnchanged(benchmark::State &state)
 {
     Pass p;
+    p.achievements._check_achievements(p.stats);
+    p.alerts._check_category_limits(p.stats);
     for (auto _ : state) {
         p.achievements._check_achievements(p.stats);
         p.alerts._check_category_limits(p.stats);
     }
     state.counters["sessions"] = static_cast<double>(p.stats.today_sessions.size());
+}
+
+// The pass after a session ended: the closed sessions are a new list, and
+// the limits walk the whole day again. Each pass sees the other of two days
+// (one session apart), so each one finds a list it has not summed.
+void BM_ChecksAfterSessionEnded(benchmark::State &state)
+{
+    Pass p;
+    std::swap(p.stats.today_sessions, p.longer);
+    for (auto _ : state) {
+        std::swap(p.stats.today_sessions, p.longer);
+        p.achievements._check_achievements(p.stats);
+        p.alerts._check_category_limits(p.stats);
+    }
+    state.counters["sessions"] = static_cast<double>(p.stats.today_sessions.size());
+}
+
+// The pass after a settings change (a setting neither check uses, written
+// outside the timing): both read their settings again and compare the
+// limits with the ones they planned.
+void BM_ChecksAfterSettingsChange(benchmark::State &state)
+{
+    Pass p;
+    int minutes = 5;
+    for (auto _ : state) {
+        state.PauseTiming();
+        minutes = minutes == 5 ? 6 : 5;
+        p.config.set(setting_keys::idle_threshold_min, minutes);
+        state.ResumeTiming();
+        p.achievements._check_achievements(p.stats);
+        p.alerts._check_category_limits(p.stats);
+    }
+    state.counters["sessions"] = static_cast<double>(p.stats.today_sessions.size());
+}
+
+// The timing's own pause and resume, as the settings row pays them.
+void BM_PauseAlone(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        state.ResumeTiming();
+    }
 }
 
 // The floor: every entry of the timeline visited once.
@@ -299,14 +370,15 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    benchmark::RegisterBenchmark("checks/one pass", BM_ChecksOnePass)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("checks/timeline walk", BM_TimelineWalk)
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+    const std::pair<const char *, void (*)(benchmark::State &)> checks[] = {
+        {"checks/after a session ended", BM_ChecksAfterSessionEnded},
+        {"checks/after a settings change", BM_ChecksAfterSettingsChange},
+        {"checks/unchanged", BM_ChecksUnchanged},
+        {"checks/pause alone", BM_PauseAlone},
+        {"checks/timeline walk", BM_TimelineWalk},
+    };
+    for (const auto &[name, fn] : checks)
+        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     for (const Measure &m : kMeasures) {
         for (const bool history : {true, false}) {
             // The rank reads the sessions: only the year is worth measuring.
@@ -332,9 +404,24 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-34s %12s %12s   (ms, median of 5)\n", "", "ours", "baseline");
-    std::printf("%-34s %12s %12s   target < 1 ms; baseline: a bare walk over the timeline\n",
-                "both checks, 2,000 sessions, 20 lim.", cell(reporter.ms, "checks/one pass", 3).c_str(),
-                cell(reporter.ms, "checks/timeline walk", 3).c_str());
+    const double walk = reporter.ms.count("checks/timeline walk") ? reporter.ms.at("checks/timeline walk") : 0.0;
+    const struct
+    {
+        const char *label, *name;
+    } check_rows[] = {{"checks, a session ended", "checks/after a session ended"},
+                      {"checks, settings changed", "checks/after a settings change"},
+                      {"checks, nothing moved", "checks/unchanged"}};
+    for (const auto &row : check_rows) {
+        const auto found = reporter.ms.find(row.name);
+        char ratio[32] = "-";
+        if (found != reporter.ms.end() && walk > 0)
+            std::snprintf(ratio, sizeof ratio, "%.2fx the walk", found->second / walk);
+        std::printf("%-34s %12s %12s   target < 1 ms; baseline: a bare walk over the timeline; %s\n", row.label,
+                    cell(reporter.ms, row.name, 4).c_str(), cell(reporter.ms, "checks/timeline walk", 4).c_str(),
+                    ratio);
+    }
+    std::printf("%-34s %12s %12s   (the settings row's timing pauses, included in its figure)\n",
+                "pause and resume alone", cell(reporter.ms, "checks/pause alone", 4).c_str(), "");
     for (const Measure &m : kMeasures) {
         for (const bool history : {true, false}) {
             if (!history && &m == &kMeasures[0])
