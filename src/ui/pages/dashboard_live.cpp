@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 using dashboard_texts::overlay_timer_text;
 
@@ -151,6 +152,14 @@ void DashboardPage::showEvent(QShowEvent *event)
         top->installEventFilter(this);
     }
     _catch_up();
+    // The heat map shows stored days, not a record: with none come yet (a
+    // tracker that does not run sends none) it is drawn once the window is
+    // up, as a switch of the look would draw it.
+    if (!last_stats)
+        QTimer::singleShot(0, this, [this] {
+            if (!last_stats && is_on_screen())
+                update_heatmap();
+        });
 }
 
 bool DashboardPage::eventFilter(QObject *watched, QEvent *event)

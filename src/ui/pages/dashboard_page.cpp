@@ -105,9 +105,14 @@ void DashboardPage::_forget_stored(bool sessions, bool tasks, bool deep_work)
             page_stale_ = true;
             return;
         }
-        // Before the first record nothing of the pass has been drawn; during
-        // a pause nothing of it changes (the next running pass reads).
-        if (!last_stats || last_stats->is_paused)
+        // Before the first record nothing of the pass has been drawn but the
+        // heat map, which shows stored days only; during a pause nothing of
+        // it changes (the next running pass reads).
+        if (!last_stats) {
+            update_heatmap();
+            return;
+        }
+        if (last_stats->is_paused)
             return;
         update_heatmap();
         if (checked_period() == 0)

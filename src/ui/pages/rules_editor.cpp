@@ -44,6 +44,12 @@ QTableWidgetItem *cell(const QString &text)
     return item;
 }
 
+// The colour of a rule's Yes/No mark in the look `colors`.
+QColor mark_colour(bool productive, const ColorTable &colors)
+{
+    return QColor(productive ? colors.success : colors.error);
+}
+
 } // namespace
 
 RulesEditor::RulesEditor(AppContext &context, QWidget *parent) : QWidget(parent), context_(context)
@@ -58,6 +64,8 @@ RulesEditor::RulesEditor(AppContext &context, QWidget *parent) : QWidget(parent)
 
     // Rules changed elsewhere (or by the editor itself) show at once.
     connect(&context_, &AppContext::rulesChanged, this, &RulesEditor::refresh_rules_table);
+    // The Yes/No marks carry the look's colours of their own.
+    connect(&context_, &AppContext::themeChanged, this, &RulesEditor::_colour_marks);
 }
 
 QWidget *RulesEditor::_build_table_card()
@@ -192,11 +200,18 @@ void RulesEditor::refresh_rules_table()
         const QStringList patterns = record.regex.value_or(QStringList());
         rules_table->setItem(row, COL_REGEX, cell(patterns.mid(0, SHOWN_PATTERNS).join(QStringLiteral(" | "))));
         QTableWidgetItem *mark = cell(record.productive ? kYes : kNo);
-        mark->setForeground(QColor(record.productive ? colors.success : colors.error));
+        mark->setForeground(mark_colour(record.productive, colors));
         mark->setFont(mark_font);
         rules_table->setItem(row, COL_PRODUCTIVE, mark);
         ++row;
     }
+}
+
+void RulesEditor::_colour_marks(const ColorTable &colors)
+{
+    for (int row = 0; row < rules_table->rowCount(); ++row)
+        if (QTableWidgetItem *mark = rules_table->item(row, COL_PRODUCTIVE))
+            mark->setForeground(mark_colour(mark->text() == kYes, colors));
 }
 
 void RulesEditor::on_rule_selected()

@@ -6,6 +6,7 @@
 #include <optional>
 
 class AppContext;
+struct ColorTable;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -46,6 +47,8 @@ private:
     QWidget *_build_editor_card();
     void _on_example_chosen(int index);
     QWidget *_dialog_parent() const;
+    // The marks of the table in the look `colors`.
+    void _colour_marks(const ColorTable &colors);
 
     AppContext &context_;
     std::optional<QString> _current_editing_rule;

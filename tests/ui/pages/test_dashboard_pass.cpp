@@ -214,6 +214,8 @@ private Q_SLOTS:
     void on_screen_again_one_catch_up_pass();
     void stored_figures_are_read_again_once_per_change_data();
     void stored_figures_are_read_again_once_per_change();
+    void heat_map_shows_stored_days_before_any_record_data();
+    void heat_map_shows_stored_days_before_any_record();
 };
 
 void TestDashboardPass::off_screen_pass_keeps_the_widgets_and_the_outside_current()
@@ -385,6 +387,43 @@ void TestDashboardPass::stored_figures_are_read_again_once_per_change()
     d.pass(stats);
     QCOMPARE(named<QLabel>(d.page, "lbl_longest_focus")->text(), deep_work_after);
     QVERIFY(d.today_cell().contains(today_cell_after));
+}
+
+void TestDashboardPass::heat_map_shows_stored_days_before_any_record_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("the window shows") << "nothing";
+    QTest::newRow("storage announces a write") << "storage";
+    QTest::newRow("written while another page shows") << "away";
+}
+
+void TestDashboardPass::heat_map_shows_stored_days_before_any_record()
+{
+    QFETCH(QString, then);
+    // Tracking does not run: no record comes. The heat map shows stored
+    // days, as a switch of the look draws them.
+    Dash d({}, seed_morning);
+    QCoreApplication::processEvents();
+    QVERIFY2(d.today_cell().contains(QStringLiteral("Продуктивно: 1ч 0м")), qPrintable(d.today_cell()));
+    // What a record shows (all but the heat map's today cell, the last).
+    auto of_the_record = [&d] { return d.widgets().mid(0, d.widgets().size() - 1); };
+    const QStringList shown = of_the_record();
+
+    if (then != QLatin1String("nothing")) {
+        d.write_unannounced({productive_session(iso(kMonday, 11), 1800)});
+        if (then == QLatin1String("away")) {
+            go_away(d, Away::other_page);
+            d.announce();
+            QVERIFY(d.today_cell().contains(QStringLiteral("Продуктивно: 1ч 0м")));
+            come_back(d, Away::other_page);
+            QCoreApplication::processEvents();
+        } else {
+            d.announce();
+        }
+        QVERIFY2(d.today_cell().contains(QStringLiteral("Продуктивно: 1ч 30м")), qPrintable(d.today_cell()));
+    }
+    // That waits for the first record.
+    QCOMPARE(of_the_record(), shown);
 }
 
 QTEST_MAIN(TestDashboardPass)

@@ -9,6 +9,7 @@
 #include "support/test_files.h"
 #include "support/widget_lookup.h"
 #include "ui/app_context.h"
+#include "ui/main_window.h"
 #include "ui/pages/rules_editor.h"
 #include "ui/pages/rules_page.h"
 #include "ui/theme.h"
@@ -120,6 +121,17 @@ void TestRulesEditor::table_shows_every_rule()
     QCOMPARE(e.table()->item(3, PRODUCTIVE)->foreground().color(), QColor(colors.error));
     QVERIFY(e.table()->item(3, PRODUCTIVE)->font().bold());
     QCOMPARE(e.table()->horizontalHeaderItem(4)->text(), QStringLiteral("Продуктивно"));
+
+    // The marks take the colours of each look switched to.
+    for (int i = 0; i < 2; ++i) {
+        const bool was_dark = e.context->is_dark();
+        e.window->toggle_theme();
+        QCOMPARE(e.context->is_dark(), !was_dark);
+        const ColorTable &look = was_dark ? ThemeColors::LIGHT : ThemeColors::DARK;
+        QCOMPARE(e.table()->item(0, PRODUCTIVE)->foreground().color(), QColor(look.success));
+        QCOMPARE(e.table()->item(1, PRODUCTIVE)->foreground().color(), QColor(look.error));
+        QCOMPARE(e.table()->item(3, PRODUCTIVE)->foreground().color(), QColor(look.error));
+    }
 }
 
 void TestRulesEditor::new_rule_is_stored_as_the_classifier_reads_it()
