@@ -90,9 +90,18 @@ void Startup::start_backup()
     DataManager *dm = objects_->data_manager.get();
     if (!dm || objects_->backup_job.joinable())
         return;
-    // The summaries' whole comparison first: a drift found is repaired and
-    // the views that show the figures follow storage's announcement.
-    objects_->backup_job = std::thread([dm] {
+    // Old history goes by the retention setting (0 keeps everything), as it
+    // stands now. The deletion is one transaction that the tracker's writes
+    // wait for (its buffer keeps what a timed-out write could not store), and
+    // the views follow storage's announcement of it.
+    const int retention_days = objects_->config->data_retention_days();
+    const QStringList deep_categories = config_values::to_text_list(objects_->config->deep_work_categories());
+    const QStringList deep_projects = config_values::to_text_list(objects_->config->deep_work_projects());
+    // Then the summaries' whole comparison: a drift found is repaired and the
+    // views that show the figures follow storage's announcement. The copy
+    // comes last, of the file as retention left it.
+    objects_->backup_job = std::thread([dm, retention_days, deep_categories, deep_projects] {
+        dm->cleanup_old_data(retention_days, deep_categories, deep_projects);
         dm->verify_summary_tables();
         dm->run_startup_backup();
     });
@@ -183,11 +192,7 @@ std::optional<int> Startup::build()
     o.tracker = std::make_unique<Tempovia>(*o.classifier, *o.data_manager, nullptr, true);
     o.tracker->set_config(o.config.get());
 
-    // Old history goes by the retention setting (0 keeps everything): after the
-    // engine restored today, before any page reads the database.
-    o.data_manager->cleanup_old_data(o.config->data_retention_days(),
-                                     config_values::to_text_list(o.config->deep_work_categories()),
-                                     config_values::to_text_list(o.config->deep_work_projects()));
+    // Retention removes old history after the window is up (start_backup).
 
     o.context = std::make_unique<AppContext>(
         AppContext::Services{o.config.get(), o.tracker.get(), o.data_manager.get(), o.classifier.get(), &app_});
@@ -223,7 +228,8 @@ int Startup::run()
     // state it starts in, so the few events before it fall like those
     // before the program started (the idle check still sees a locked screen).
     QTimer::singleShot(0, window, [this] { objects_->tracker->start_lock_listener(); });
-    // The copy reads the whole file: taken once the window is up.
+    // Retention, the summaries' whole comparison and the copy read the
+    // whole file: run once the window is up.
     QTimer::singleShot(0, window, [this] { start_backup(); });
     const int result = app_.exec();
     wait_for_backup();

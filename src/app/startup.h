@@ -56,14 +56,16 @@ public:
     // failure is thrown.
     std::optional<int> build();
     // Shows the window unless "--minimized" was given, logs the start and runs
-    // the event loop; answers the loop's result. Once the loop runs, the
-    // statistics' summaries are compared with the whole history and the
-    // start-up copy of the database is taken, on a thread of their own; the
-    // end of the loop waits for it. Damage of the database is shown once.
+    // the event loop; answers the loop's result. Once the loop runs, old
+    // history goes by the retention setting, the statistics' summaries are
+    // compared with the whole history and the start-up copy of the database
+    // is taken, on a thread of their own; the end of the loop waits for it.
+    // Damage of the database is shown once.
     int run();
 
-    // The summaries' whole comparison, then the start-up copy, on their
-    // thread, after the window is up (run() calls it from the event loop);
+    // Retention (the setting as it stands when called), the summaries' whole
+    // comparison, then the start-up copy, on their thread, after the window
+    // is up (run() calls it from the event loop);
     // the thread is joined by wait_for_backup() and by the destructor.
     void start_backup();
     void wait_for_backup();

@@ -60,8 +60,58 @@ LocalDateTime LocalDateTime::from_qdatetime(const QDateTime &dt)
     return LocalDateTime(dt.date(), dt.time());
 }
 
+namespace {
+
+// The digits text[from, from + count) as a number; -1 when one is not an
+// ASCII digit.
+int ascii_number(const QChar *text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The stored form, "YYYY-MM-DDTHH:MM:SS" with or without ".ffffff", read
+// digit by digit: every stored session's times come through here. Answers
+// false when the text has another form, which the pattern then reads.
+bool parse_stored_form(const QString &text, std::optional<LocalDateTime> &out)
+{
+    const qsizetype n = text.size();
+    if (n != 19 && n != 26)
+        return false;
+    const QChar *c = text.constData();
+    if (c[4] != u'-' || c[7] != u'-' || (c[10] != u'T' && c[10] != u' ') || c[13] != u':' || c[16] != u':'
+        || (n == 26 && c[19] != u'.' && c[19] != u','))
+        return false;
+    const int year = ascii_number(c, 0, 4);
+    const int month = ascii_number(c, 5, 2);
+    const int day = ascii_number(c, 8, 2);
+    const int hour = ascii_number(c, 11, 2);
+    const int minute = ascii_number(c, 14, 2);
+    const int second = ascii_number(c, 17, 2);
+    const int micro = n == 26 ? ascii_number(c, 20, 6) : 0;
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || micro < 0)
+        return false;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        out = std::nullopt;
+    else
+        out = LocalDateTime(date, time, micro);
+    return true;
+}
+
+} // namespace
+
 std::optional<LocalDateTime> LocalDateTime::parse(const QString &text)
 {
+    if (std::optional<LocalDateTime> stored; parse_stored_form(text, stored))
+        return stored;
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,6}))?)?)?\s*$)"));
     const auto m = re.match(text);

@@ -73,8 +73,8 @@ private Q_SLOTS:
     void master_password_outcomes();
     void storage_refusal_ends_start_up_data();
     void storage_refusal_ends_start_up();
-    void retention_cleans_up_before_the_window_data();
-    void retention_cleans_up_before_the_window();
+    void retention_cleans_up_after_the_window_data();
+    void retention_cleans_up_after_the_window();
     void no_log_file_ends_with_code_1();
     void start_up_copy_is_taken_after_the_window_and_awaited();
     void summary_drift_is_repaired_after_the_window_data();
@@ -266,18 +266,24 @@ void TestStartup::shows_the_window_unless_minimized()
     QVERIFY(QFile::exists(QDir(env.data_dir()).filePath("config.json")));
 }
 
-void TestStartup::retention_cleans_up_before_the_window_data()
+void TestStartup::retention_cleans_up_after_the_window_data()
 {
-    QTest::addColumn<int>("retention_days");
+    // The settings, the sessions left and the deep-work seconds archived.
+    QTest::addColumn<QString>("settings");
     QTest::addColumn<qint64>("rows_left");
-    QTest::newRow("0 keeps everything") << 0 << qint64(2);
-    QTest::newRow("30 days") << 30 << qint64(1);
+    QTest::addColumn<qint64>("archived");
+    QTest::newRow("0 keeps everything") << R"({"data_retention_days": 0, "deep_work_categories": ["разработка"]})"
+                                        << qint64(2) << qint64(0);
+    QTest::newRow("30 days") << R"({"data_retention_days": 30})" << qint64(1) << qint64(0);
+    QTest::newRow("30 days, deep work archived")
+        << R"({"data_retention_days": 30, "deep_work_categories": ["разработка"]})" << qint64(1) << qint64(3600);
 }
 
-void TestStartup::retention_cleans_up_before_the_window()
+void TestStartup::retention_cleans_up_after_the_window()
 {
-    QFETCH(int, retention_days);
+    QFETCH(QString, settings);
     QFETCH(qint64, rows_left);
+    QFETCH(qint64, archived);
 
     TempAppData env;
     {
@@ -302,12 +308,27 @@ void TestStartup::retention_cleans_up_before_the_window()
         }
         existing.flush();
     }
-    write_config(env.data_dir(), qPrintable(QString(R"({"data_retention_days": %1})").arg(retention_days)));
+    write_config(env.data_dir(), qPrintable(settings));
     RecordingUi ui;
     Startup startup(*qApp, ui, QStringList{"tempovia", "--minimized"});
     QVERIFY(!startup.build());
-    QCOMPARE(raw_connection(*startup.data_manager()).query_int("SELECT COUNT(*) FROM activities"),
-             std::optional<std::int64_t>(rows_left));
+    const auto rows = [&] { return *raw_connection(*startup.data_manager()).query_int("SELECT COUNT(*) FROM activities"); };
+    // Nothing is removed before the window.
+    QCOMPARE(rows(), 2);
+    QSignalSpy refreshed(startup.context(), &AppContext::sessionsChanged);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCOMPARE(startup.run(), 0); // comes back once retention and the copy are done
+    QCoreApplication::processEvents();
+    QCOMPARE(rows(), rows_left);
+    QCOMPARE(*raw_connection(*startup.data_manager()).query_int("SELECT total_deep_work_sec FROM archived_stats"),
+             archived);
+    // The views were told once of the removal; the copy holds what is left.
+    QCOMPARE(refreshed.count(), rows_left < 2 ? 1 : 0);
+    const QDir backups(get_config_path("backups"));
+    const QStringList copies = backups.entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(count_rows(backups.filePath(copies[0]), "activities"), rows_left);
+    QVERIFY(ui.events.isEmpty());
 }
 
 void TestStartup::no_log_file_ends_with_code_1()

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void rule();
     void every_statement_on_sessions_is_planned_on_its_condition();
     void task_time_is_read_from_the_covering_index();
+    void a_start_reads_no_session_row();
 };
 
 void TestQueryPlans::rule_data()
@@ -320,6 +321,46 @@ void TestQueryPlans::task_time_is_read_from_the_covering_index()
         QVERIFY2(plan.contains(QStringLiteral("COVERING INDEX idx_task_time")), qPrintable(plan));
     }
     QCOMPARE(planned, 1);
+}
+
+void TestQueryPlans::a_start_reads_no_session_row()
+{
+    // Opening a stored history (its schema current) costs the same at any
+    // size: what it reads of the sessions comes from indexes alone, and the
+    // table's rows are left to the comparison after the window.
+    TempAppData env;
+    QString path;
+    {
+        DataManager dm;
+        path = dm.db_name();
+    }
+    std::vector<StoredSession> sessions;
+    for (int day = 1; day <= 20; ++day)
+        sessions.push_back(productive_session(QStringLiteral("2024-03-%1T10:00:00").arg(day, 2, 10, QLatin1Char('0')),
+                                              600 + day));
+    store_sessions(path, sessions);
+    std::set<std::string> traced;
+    {
+        Tracing tracing;
+        DataManager dm;
+        traced = Tracing::statements();
+    }
+    DataManager dm;
+    db::Connection conn = raw_connection(dm);
+    int planned = 0;
+    for (const std::string &sql : traced) {
+        if (!reads_or_writes_activities(QString::fromStdString(sql)))
+            continue;
+        ++planned;
+        for (const QString &line : query_plan(conn, sql)) {
+            if (!line.contains(QStringLiteral("TABLE activities")))
+                continue;
+            QVERIFY2(line.contains(QStringLiteral("COVERING INDEX")),
+                     qPrintable(QString::fromStdString(sql) + QStringLiteral("\n  plan: ") + line));
+        }
+    }
+    // The newest stored date and the number of the newest days' sessions.
+    QVERIFY2(planned >= 2, qPrintable(QString::number(planned)));
 }
 
 QTEST_GUILESS_MAIN(TestQueryPlans)

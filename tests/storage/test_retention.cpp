@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void retention();
     void retention_compacts_after_large_removals_data();
     void retention_compacts_after_large_removals();
+    void retention_beside_sessions_being_written_data();
+    void retention_beside_sessions_being_written();
 
     void deletion_of_a_range();
     void deletion_drops_buffered_sessions_of_the_range();
@@ -156,6 +159,38 @@ void TestRetention::retention_compacts_after_large_removals()
     dm_->cleanup_old_data(30, {}, {});
     QCOMPARE(count_rows(db(), "activities"), 10);
     QTEST(free_pages(db()) == 0, "compacted");
+}
+
+void TestRetention::retention_beside_sessions_being_written_data()
+{
+    QTest::addColumn<int>("old_sessions");
+    QTest::newRow("a few old sessions") << 50;
+    QTest::newRow("enough to compact the file") << 1500;
+}
+
+void TestRetention::retention_beside_sessions_being_written()
+{
+    // Retention runs after the window, on a thread of its own, while the
+    // tracker already writes today's sessions through the buffer: the old
+    // sessions go, every new one is stored, and the summaries stay exact.
+    QFETCH(int, old_sessions);
+    store_day(db(), "2024-01-10", old_sessions);
+    store_day(db(), "2024-03-31", 10);
+    constexpr int kWritten = 300;
+    std::thread retention([this] { dm_->cleanup_old_data(30, kDeepCats, {}); });
+    for (int i = 0; i < kWritten; ++i) {
+        const QString end = LocalDateTime::parse(QStringLiteral("2024-03-31T12:00:00"))->add_secs(i * 10.0).to_iso();
+        dm_->add_session_data(make_session_record(end, 5, QStringLiteral("разработка"),
+                                                  QStringLiteral("s-%1").arg(i)));
+    }
+    retention.join();
+    dm_->flush();
+    QCOMPARE(dm_->buffered_count(), std::size_t(0));
+    QCOMPARE(count_rows(db(), "activities"), 10 + kWritten);
+    QCOMPARE(*open_database(db()).query_int("SELECT COUNT(*) FROM activities WHERE date_str < '2024-03-01'"), 0);
+    QCOMPARE(*open_database(db()).query_int("SELECT total_deep_work_sec FROM archived_stats WHERE id = 1"),
+             old_sessions);
+    QVERIFY(!dm_->verify_summary_tables());
 }
 
 void TestRetention::deletion_of_a_range()

@@ -259,34 +259,41 @@ void TestStatsSummaries::kept_as_they_are_when_current()
 void TestStatsSummaries::refilled_when_they_drift_data()
 {
     // What another program did to the file while the triggers could not see
-    // it, and a query that shows the drift it left.
+    // it, a query that shows the drift it left, and whether the start itself
+    // repairs it (a changed number of sessions, seen in the date index) or
+    // the comparison after the window (seconds, the punch card's rows).
     QTest::addColumn<QString>("write");
     QTest::addColumn<QString>("drift");
+    QTest::addColumn<bool>("at_start");
     QTest::newRow("INSERT OR REPLACE over a stored session")
         << "INSERT OR REPLACE INTO activities (id, date_str, start_time, duration, category, productive, app_name, "
            "project) VALUES (1, '2024-03-04', '2024-03-04T09:00:00', 999, 'документы', 'Да', 'vim', 'P2')"
-        << "SELECT (SELECT SUM(sessions) FROM stats_day_category) - (SELECT COUNT(*) FROM activities)";
+        << "SELECT (SELECT SUM(sessions) FROM stats_day_category) - (SELECT COUNT(*) FROM activities)" << true;
     QTest::newRow("seconds of a summary changed")
         << "UPDATE stats_day_app SET total_sec = total_sec + 100"
-        << "SELECT (SELECT SUM(total_sec) FROM stats_day_app) - (SELECT SUM(duration) FROM activities)";
+        << "SELECT (SELECT SUM(total_sec) FROM stats_day_app) - (SELECT SUM(duration) FROM activities)" << false;
     QTest::newRow("a summary row removed")
         << "DELETE FROM stats_day_project WHERE rowid = (SELECT min(rowid) FROM stats_day_project)"
-        << "SELECT (SELECT COUNT(*) FROM activities) - (SELECT COALESCE(SUM(sessions), 0) FROM stats_day_project)";
+        << "SELECT (SELECT COUNT(*) FROM activities) - (SELECT COALESCE(SUM(sessions), 0) FROM stats_day_project)"
+        << true;
     // The punch card counts only productive sessions with a readable start.
     QTest::newRow("seconds of the punch card changed")
         << "UPDATE stats_day_punch SET total_sec = total_sec + 100"
         << "SELECT (SELECT SUM(total_sec) FROM stats_day_punch) - (SELECT SUM(duration) FROM activities "
-           "WHERE productive = 'Да')";
+           "WHERE productive = 'Да')"
+        << false;
     QTest::newRow("a punch-card row removed")
         << "DELETE FROM stats_day_punch WHERE rowid = (SELECT min(rowid) FROM stats_day_punch)"
         << "SELECT (SELECT COUNT(*) FROM activities WHERE productive = 'Да') - (SELECT COALESCE(SUM(sessions), 0) "
-           "FROM stats_day_punch)";
+           "FROM stats_day_punch)"
+        << false;
 }
 
 void TestStatsSummaries::refilled_when_they_drift()
 {
     QFETCH(QString, write);
     QFETCH(QString, drift);
+    QFETCH(bool, at_start);
     TempAppData env;
     QString path;
     {
@@ -297,10 +304,19 @@ void TestStatsSummaries::refilled_when_they_drift()
                               productive_session("2024-03-05T09:00:00", 1200)});
     }
     exec_sql(path, write);
-    QVERIFY(*open_database(path).query_int(drift.toStdString()) != 0);
+    const std::int64_t before = *open_database(path).query_int(drift.toStdString());
+    QVERIFY(before != 0);
 
     LogCapture log;
     DataManager dm;
+    QCOMPARE(*open_database(path).query_int(drift.toStdString()), at_start ? 0 : before);
+    QCOMPARE(log.matching(QStringLiteral("Сводные таблицы статистики разошлись")).size(), at_start ? 1 : 0);
+    // What the start left is found by the comparison after the window, which
+    // tells the views once.
+    std::vector<StorageChange> told;
+    const auto subscription = dm.change_listeners().subscribe([&](StorageChange c) { told.push_back(c); });
+    QCOMPARE(dm.verify_summary_tables(), !at_start);
+    QCOMPARE(told.size(), at_start ? std::size_t(0) : std::size_t(1));
     QCOMPARE(*open_database(path).query_int(drift.toStdString()), 0);
     QString why;
     QVERIFY2(matches(dm, "2024-03-01", "2024-03-31", why), qPrintable(why));

@@ -83,7 +83,8 @@ public:
 
     // ------------------------------------------ Schema, migrations and backups
     // The constructor's steps: _ensure_directories, then the first connection
-    // (which proves the password), then _init_db. The start-up copy into
+    // (which proves the password) brings the schema up to date (_init_db)
+    // and is closed. The start-up copy into
     // "backups" is taken later, by run_startup_backup.
     //
     // A damaged file found by the constructor (its schema cannot be read, or
@@ -107,9 +108,10 @@ public:
     BackupOutcome run_startup_backup();
 
     // The start's whole comparison of the statistics' summary tables with
-    // the stored sessions (the constructor compared the newest days only):
-    // one pass over the sessions on a connection of its own, writers going
-    // on; a drift is logged, the summaries are refilled and
+    // the stored sessions (the constructor compared the number of the newest
+    // days' sessions only): the newest days row by row, then one pass over
+    // the sessions, on a connection of its own, writers going on; a drift is
+    // logged, the summaries are refilled and
     // `summaries_refilled` is announced. Answers whether they were refilled;
     // false on a failure, which is logged. Meant to run once per start, off
     // the GUI thread, after the window is up, beside the start-up copy.
@@ -160,7 +162,7 @@ private:
     void _ensure_directories();
     BackupOutcome _backup_database();
     void _rotate_backups();
-    void _init_db();
+    void _init_db(db::Connection &conn);
 
     // Damage of the file
     enum class DamageKind { none, damaged, empty, missing };

@@ -92,12 +92,14 @@ Database::Database(const QString &db_name, const std::optional<QString> &db_pass
         platform::create_owner_only_file(db_name_.toUtf8().toStdString(), nullptr);
 
     try {
-        // The password is proven before anything else; closing this only
+        // The password is proven before anything else, and the same
+        // connection brings the schema up to date. Closing this only
         // connection also folds a write-ahead log left by an unclean end
         // into the file.
-        _connect().close();
+        db::Connection conn = _connect();
         opened_ = true;
-        _init_db();
+        _init_db(conn);
+        conn.close();
     } catch (const DatabaseAccessError &refused) {
         // A refused start leaves no empty file of ours in the database's place.
         if (!existed && QFileInfo(db_name_).size() == 0)
@@ -221,11 +223,10 @@ void add_corrected_at(db::Connection &conn)
 
 } // namespace
 
-void Database::_init_db()
+void Database::_init_db(db::Connection &conn)
 {
     // One transaction: a migration that fails (disk full, locked past the
     // timeout) leaves the file as it was and fails the start.
-    db::Connection conn = _connect();
     db::Transaction tx(conn);
 
     create_activities(conn);

@@ -16,12 +16,14 @@
 // Triggers cannot see every write: an INSERT OR REPLACE from another program
 // deletes the old row without firing the delete trigger (unless that
 // program turned recursive triggers on), and a program may write a summary
-// table itself. So each start compares the number of sessions and their
-// seconds with the summaries' own totals, in two steps: before the window,
-// the trigger set and the newest days of the history (where another
-// program's writes land), which costs a few milliseconds at any size; after
-// the window, on a thread of its own, the whole table in one pass
-// (verify_all). Either refills the summaries when they differ.
+// table itself. So each start compares the sessions with the summaries' own
+// totals, in two steps. Before the window: the trigger set, and the number of
+// sessions of the newest days of the history (where another program's writes
+// land: a replaced row counts once more in the summaries, a removed one once
+// less), read from the date index alone, so it costs well under a
+// millisecond at any size. After the window, on a thread of its own
+// (verify_all): the newest days' seconds and punch-card rows, then the whole
+// table in one pass. Either refills the summaries when they differ.
 #include "core/storage/summary_tables.h"
 #include "core/stored_texts.h"
 
@@ -236,6 +238,30 @@ std::string consistency_query()
 // compares before the window.
 constexpr int kNewestDays = 7;
 
+// Which part of the newest days is compared: the number of sessions only,
+// from the date index (before the window), or the sessions, their seconds
+// and the punch card's rows, from the rows themselves (after it).
+enum class Depth { sessions, rows };
+
+// One query that answers 1 when every summary that counts all sessions per
+// date holds as many sessions from date ?1 on as `activities` does, else 0.
+// COUNT(*) of a date range is read from the date index alone: the table's
+// rows are not read.
+std::string newest_days_sessions_query()
+{
+    std::string checks;
+    for (const Summary &s : summaries()) {
+        bool by_date = false;
+        for (const auto &[column, expr] : s.keys)
+            by_date = by_date || (std::string(column) == "date_str" && std::string(expr) == "{r}.date_str");
+        if (!by_date || !s.filter.empty())
+            continue;
+        checks += std::string(checks.empty() ? "" : " AND ") + "(SELECT COALESCE(SUM(sessions), 0) FROM " + s.table
+                  + " WHERE date_str >= ?1) = a.n";
+    }
+    return "SELECT " + checks + " FROM (SELECT COUNT(*) AS n FROM activities WHERE date_str >= ?1) AS a";
+}
+
 // One query that answers 1 when every summary kept per date holds as many
 // sessions and seconds from date ?1 on as `activities` does, else 0. One pass
 // over those days' rows (the date index), which also counts the rows that
@@ -283,7 +309,7 @@ std::optional<QString> newest_days_start(db::Connection &conn)
     return last.addDays(-(kNewestDays - 1)).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-bool newest_days_consistent(db::Connection &conn)
+bool newest_days_consistent(db::Connection &conn, Depth depth)
 {
     const std::optional<QString> first = newest_days_start(conn);
     if (!first) {
@@ -293,7 +319,7 @@ bool newest_days_consistent(db::Connection &conn)
             empty += std::string(empty.empty() ? "SELECT " : " AND ") + "NOT EXISTS (SELECT 1 FROM " + s.table + ")";
         return conn.query_int(empty).value_or(0) == 1;
     }
-    db::Statement st = conn.prepare(newest_days_query());
+    db::Statement st = conn.prepare(depth == Depth::sessions ? newest_days_sessions_query() : newest_days_query());
     st.bind_all(*first);
     return st.step() && st.int64(0) == 1;
 }
@@ -330,8 +356,9 @@ void summary_tables::init_schema(db::Connection &conn)
         }
     }
     if (current) {
-        // The whole table is compared after the window (verify_all).
-        if (newest_days_consistent(conn))
+        // The seconds, the punch card and the whole table are compared
+        // after the window (verify_all).
+        if (newest_days_consistent(conn, Depth::sessions))
             return;
         spdlog::warn(kDriftWarning);
         refill(conn);
@@ -356,13 +383,18 @@ void summary_tables::init_schema(db::Connection &conn)
 
 bool summary_tables::verify_all(db::Connection &conn)
 {
+    // The newest days row by row (seconds and punch card included), then the
+    // totals of the whole table.
+    const auto consistent = [&conn] {
+        return newest_days_consistent(conn, Depth::rows) && conn.query_int(consistency_query()).value_or(0) == 1;
+    };
     // A read of one snapshot: writers go on meanwhile.
-    if (conn.query_int(consistency_query()).value_or(0) == 1)
+    if (consistent())
         return false;
     // Compared again inside the write transaction: what is refilled is what
     // differs now.
     db::Transaction tx(conn);
-    if (conn.query_int(consistency_query()).value_or(0) == 1)
+    if (consistent())
         return false;
     spdlog::warn(kDriftWarning);
     refill(conn);

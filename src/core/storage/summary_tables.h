@@ -11,12 +11,13 @@ namespace summary_tables {
 
 // Makes the tables, their indexes and triggers, or makes them anew and
 // refills them when they differ from their definitions or, on the newest
-// days of the history, from the stored sessions; inside the schema
-// transaction. Reads a few days' rows, not the whole history.
+// days of the history, from the number of stored sessions; inside the schema
+// transaction. Reads the date index of a few days, no session row.
 void init_schema(db::Connection &conn);
 
-// Compares the summaries' totals with the whole of `activities` (one pass
-// over the sessions) and refills them, in a write transaction of its own,
+// Compares the summaries with the newest days' sessions row by row (seconds
+// and the punch card included) and their totals with the whole of
+// `activities` (one pass over the sessions), and refills them, in a write transaction of its own,
 // when they differ; logs the drift. Answers whether it refilled them. Meant
 // for a thread of its own after the window is up.
 bool verify_all(db::Connection &conn);
