@@ -62,12 +62,20 @@ void seed(const TempAppData &env, bool dark, bool tracking)
             r.window_title = QStringLiteral("Окно %1").arg(i);
             dm.add_session_data(r);
         }
-    // Today: three sessions of the project that ended before now.
+    // Today: three sessions of the project that ended before now. Early in
+    // the day they share the time since midnight, so the day has them at any
+    // hour (the first half minute after midnight is waited out).
+    LocalDateTime today = LocalDateTime::now();
+    while (today.time().msecsSinceStartOfDay() < 30 * 1000) {
+        QTest::qWait(1000);
+        today = LocalDateTime::now();
+    }
+    const int since_midnight = today.time().msecsSinceStartOfDay() / 1000;
+    const int step = std::min(40 * 60, (since_midnight - 2) / 4); // the first starts today too
+    const int length = std::min(30 * 60, step * 3 / 4);
     for (int i = 3; i >= 1; --i) {
-        const LocalDateTime end = now.add_secs(-i * 40 * 60);
-        if (end.date_str() != now.date_str())
-            continue;
-        SessionRecord r = make_session_record(end.to_iso(), 30 * 60, QStringLiteral("разработка"));
+        const LocalDateTime end = today.add_secs(-i * step);
+        SessionRecord r = make_session_record(end.to_iso(), length, QStringLiteral("разработка"));
         r.window_title = QStringLiteral("диплом — глава %1").arg(i);
         r.project = QStringLiteral("Диплом");
         dm.add_session_data(r);
@@ -375,7 +383,7 @@ void TestWindowDetailsOnScreen::light_window_starts_in_its_look()
     const auto tab = screen.wait_for(kPageTab, QStringLiteral("Проекты"));
     QVERIFY(tab);
     const QRect window = screen.window_rect();
-    const QRect tab_rect = screen.scroll_into_view(*tab).translated(-window.topLeft());
+    const QRect tab_rect = screen.scroll_into_view(*tab, 124).translated(-window.topLeft());
     const QRect panel(tab_rect.left(), tab_rect.bottom() + 4, 300, 120);
     pointer_away();
     QImage first;
@@ -403,6 +411,7 @@ void TestWindowDetailsOnScreen::light_window_starts_in_its_look()
     keep(first, QStringLiteral("light_start"));
     keep(again, QStringLiteral("light_after_switching"));
     QVERIFY2(same, "the project timeline started in another look than the light one");
+    screen.scroll_to_top();
 
     goals_page_picture(screen, QStringLiteral("light"));
     settings_card_and_deletion_question(screen, QStringLiteral("light"));

@@ -96,22 +96,28 @@ QRect ProgramScreen::window_rect(const QString &title)
     return top ? tree.extents(*top) : QRect();
 }
 
-QRect ProgramScreen::scroll_into_view(const Node &node)
+QList<ProgramScreen::Node> ProgramScreen::vertical_bars(const Node &app, const QRect &window)
 {
-    const QRect window = window_rect();
-    QRect r = tree.extents(node);
-    if (window.isNull() || r.isNull() || window.contains(r))
-        return r;
-    const std::optional<Node> app = application(1000);
-    if (!app)
-        return r;
-    // The vertical scroll bars inside the window, tried from the tallest.
-    QList<Node> bars = tree.find_all(*app, [&](const Node &n) {
+    return tree.find_all(app, [&](const Node &n) {
         if (tree.role(n) != AccessibleTree::scroll_bar)
             return false;
         const QRect b = tree.extents(n);
         return b.height() > b.width() && window.contains(b.center());
     });
+}
+
+QRect ProgramScreen::scroll_into_view(const Node &node, int room_below)
+{
+    const QRect window = window_rect();
+    QRect r = tree.extents(node);
+    const auto in_view = [&](const QRect &at) { return window.contains(at.adjusted(0, 0, 0, room_below)); };
+    if (window.isNull() || r.isNull() || in_view(r))
+        return r;
+    const std::optional<Node> app = application(1000);
+    if (!app)
+        return r;
+    // The vertical scroll bars inside the window, tried from the tallest.
+    QList<Node> bars = vertical_bars(*app, window);
     std::sort(bars.begin(), bars.end(),
               [&](const Node &a, const Node &b) { return tree.extents(a).height() > tree.extents(b).height(); });
     for (const Node &bar : bars) {
@@ -120,14 +126,27 @@ QRect ProgramScreen::scroll_into_view(const Node &node)
         const std::optional<double> top = tree.maximum(bar);
         if (!now || !top)
             continue;
-        const double wanted = std::clamp(*now + (r.center().y() - b.center().y()), 0.0, *top);
+        const double wanted = std::clamp(*now + (r.center().y() + room_below / 2 - b.center().y()), 0.0, *top);
         tree.set_value(bar, wanted);
         XvfbSession::wait_for([&] { return tree.extents(node) != r; }, 3000);
         r = tree.extents(node);
-        if (window.contains(r))
+        if (in_view(r))
             break;
     }
     return r;
+}
+
+void ProgramScreen::scroll_to_top()
+{
+    const QRect window = window_rect();
+    const std::optional<Node> app = application(1000);
+    if (window.isNull() || !app)
+        return;
+    for (const Node &bar : vertical_bars(*app, window))
+        if (tree.value(bar).value_or(0) > 0) {
+            tree.set_value(bar, 0);
+            XvfbSession::wait_for([&] { return tree.value(bar).value_or(0) == 0; }, 3000);
+        }
 }
 
 bool ProgramScreen::click(const Node &node)

@@ -51,9 +51,12 @@ public:
     // The main window's rectangle on the screen (its frame named `title`).
     QRect window_rect(const QString &title = QStringLiteral("Tempovia"));
 
-    // Scrolls the page under the main window until `node` lies inside it
-    // (through the vertical scroll bar that holds it); its rectangle then.
-    QRect scroll_into_view(const Node &node);
+    // Scrolls the page under the main window until `node`, and `room_below`
+    // pixels under it, lie inside it (through the vertical scroll bar that
+    // holds it); its rectangle then.
+    QRect scroll_into_view(const Node &node, int room_below = 0);
+    // Every vertical scroll bar inside the main window back at its top.
+    void scroll_to_top();
     // A left click in the middle of `node`, scrolled into view first.
     bool click(const Node &node);
     // Drags with the left button as a hand would: pressed at `from`, moved to
@@ -77,6 +80,8 @@ public:
     AccessibleTree tree;
 
 private:
+    // The vertical scroll bars whose middle lies inside `window`.
+    QList<Node> vertical_bars(const Node &app, const QRect &window);
     const XvfbSession &x_;
     QString application_name_;
     std::optional<Node> application_;
