@@ -10,7 +10,8 @@
 # Each case runs the program in a data folder of its own:
 #   tray  / empty   started with --minimized (the window never shown), no history
 #   tray  / year    the same over a synthetic year ending today (~685 sessions today)
-#   iconified / year  the window shown, then minimized
+#   iconified / empty the window shown, then minimized, no history
+#   iconified / year  the same over the year
 #   shown / empty   the window shown (the dashboard, Today), the local API on
 #   shown / year    the same over the year
 # Over the measured span it takes, from /proc/<pid>/task/*/schedstat, the
@@ -23,7 +24,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 span="${1:-60}"
-cases="${CASES:-tray/empty tray/year iconified/year shown/empty shown/year}"
+cases="${CASES:-tray/empty tray/year iconified/empty iconified/year shown/empty shown/year}"
 settle="${SETTLE:-12}" # seconds after the launch before the span starts
 build="$here/build-bench"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMPOVIA_BUILD_TESTS=OFF \

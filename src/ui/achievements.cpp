@@ -233,6 +233,15 @@ void Achievements::_check_achievements(const CurrentStats &stats)
         _update_achievements_ui();
 }
 
+void Achievements::quiet_terms(QuietPasses::Terms &terms)
+{
+    // The hour-bound awards and the day's goal follow the record's figures,
+    // the hour and the settings; the deep-work award also the longest focus.
+    const std::shared_ptr<const CheckSettings> read = _check_settings();
+    if (read->enabled && !earned(read->achievements, definitions()[2].id))
+        terms.longest_focus_below = std::min(terms.longest_focus_below, kDeepDiverSec);
+}
+
 QFrame *Achievements::_create_achievement_badge(const QString &title, const QString &tooltip_text,
                                                 const char *icon_b64, const QString &emoji) const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/quiet_passes.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -60,6 +62,9 @@ public:
     // award stores the map and rebuilds the strip. Nothing while
     // gamification is off.
     void _check_achievements(const CurrentStats &stats);
+    // After a check: what the next records must keep for it to award
+    // nothing (within one hour and one generation of the settings).
+    void quiet_terms(QuietPasses::Terms &terms);
 
     // A badge: a pale amber pill with the picture (25 x 25) or, without one,
     // the emoji, and the title. A new frame without parent, for the strip.

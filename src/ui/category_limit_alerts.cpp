@@ -229,6 +229,38 @@ void CategoryLimitAlerts::_sum_spent(const SharedTimeline &today_sessions, const
         active[i].spent_sec = spent[i];
 }
 
+bool CategoryLimitAlerts::quiet_terms(const SharedTimeline &today_sessions, QuietPasses::Terms &terms) const
+{
+    if (!plan_)
+        return false;
+    if (plan_->active.empty())
+        return true;
+    // The closed entries' sums must hold for later passes; then only the
+    // last entry's category can reach a mark, and its sum only grows with
+    // the entry's length (a part of it within a window of the day).
+    if (today_sessions.shared_entries() != plan_->part)
+        return false;
+    const std::shared_ptr<const TimelineEntry> &last = today_sessions.last_entry();
+    if (!last)
+        return true;
+    const auto found = plan_->by_category.constFind(last->category);
+    if (found == plan_->by_category.constEnd())
+        return true;
+    const ActiveLimit &limit = plan_->active[*found];
+    // A window that does not read counts nothing.
+    if (!limit.all_day && !limit.window_readable)
+        return true;
+    std::optional<std::pair<LocalDateTime, LocalDateTime>> window;
+    if (!limit.all_day)
+        window.emplace(limit.window_start, limit.window_end);
+    const double spent = plan_->part_spent[*found];
+    if (!_notified_limits.contains(limit.category + QStringLiteral("_warn")) && limit.spent_sec < 0.9 * limit.limit_sec)
+        terms.last_entry_bounds.push_back({spent, 0.9 * limit.limit_sec, window});
+    if (!_notified_limits.contains(limit.category))
+        terms.last_entry_bounds.push_back({spent, limit.limit_sec, window});
+    return true;
+}
+
 void CategoryLimitAlerts::_notify_limits()
 {
     ShellActions &shell = context_.shell();

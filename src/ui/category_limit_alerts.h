@@ -3,6 +3,8 @@
 #include "core/shared_timeline.h"
 
 #include <QDate>
+#include "ui/quiet_passes.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -35,6 +37,11 @@ public:
     // statistics were taken, an entry without an end up to now.
     void _check_category_limits(const CurrentStats &stats);
     void _check_category_limits(const SharedTimeline &today_sessions);
+
+    // After a check over `today_sessions`: what the next records must keep
+    // for no alert to come (the sum of the last entry's category below its
+    // next mark); false when the check's sums depend on the clock.
+    bool quiet_terms(const SharedTimeline &today_sessions, QuietPasses::Terms &terms) const;
 
     // Lets both alerts of `category` come again today (the limits editor
     // calls it after storing the category's limit).

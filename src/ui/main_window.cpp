@@ -20,6 +20,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/floating_overlay.h"
 #include "ui/widgets/focus_warning_window.h"
+#include "ui/quiet_passes.h"
 #include "ui/tracker_worker.h"
 #include "utils/assets_b64.h"
 #include "utils/config_manager.h"
@@ -113,6 +114,13 @@ MainWindow::MainWindow(AppContext &context)
     dashboard->update_user_rank();
     if (config->auto_start_enabled())
         start_tracking();
+    // Any event of the GUI thread ends a grant of quiet passes and takes the
+    // record kept last (ui/quiet_passes.h).
+    quiet_ = std::make_unique<QuietPasses>(*config);
+    quiet_guard_ = QuietPasses::make_guard(*quiet_, [this](const CurrentStats &kept) {
+        dashboard->take_quiet_record(kept);
+        context_.publish_stats(kept);
+    });
     // Tracking may start before the thread does, so its first pass already tracks.
     start_worker_thread();
     dashboard->update_achievements_ui();
@@ -131,6 +139,7 @@ MainWindow::MainWindow(AppContext &context)
 
 MainWindow::~MainWindow()
 {
+    quiet_guard_.reset();
     if (&context_.shell() == this)
         context_.set_shell(nullptr);
     // The server calls the engine: it stops before the engine can go.
@@ -582,6 +591,7 @@ void MainWindow::start_worker_thread()
     thread = new QThread(this);
     thread->setObjectName(QStringLiteral("tracker_thread"));
     worker = new TrackerWorker(tracker);
+    worker->set_quiet_passes(quiet_.get());
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &TrackerWorker::run);
     connect(worker, &TrackerWorker::stats_updated, this, &MainWindow::update_dashboard);

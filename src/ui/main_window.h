@@ -43,6 +43,9 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QThread;
+class QuietPasses;
+class LocalDateTime;
+class TrackerClock;
 class RulesPage;
 class TasksPage;
 class Tempovia;
@@ -142,6 +145,8 @@ public:
     FloatingOverlay *overlay() override { return overlay_.get(); }
     FocusWarningWindow *focus_warning() override { return focus_warning_.get(); }
     GlobalHotkeyManager *hotkey_manager() const { return hotkey_manager_.get(); }
+    // The tracker thread's passes that the window lets it keep back.
+    QuietPasses &quiet_passes() const { return *quiet_; }
     void set_tray_stats(const QString &line) override;
 
 public Q_SLOTS:
@@ -245,6 +250,13 @@ private:
     // The tracker thread and its polling worker.
     QThread *thread = nullptr;
     TrackerWorker *worker = nullptr;
+    // The records the tracker thread keeps back while the pass would change
+    // nothing (ui/quiet_passes.h), and what withdraws its grant at every
+    // event of the GUI thread; both outlive the thread.
+    std::unique_ptr<QuietPasses> quiet_;
+    std::unique_ptr<QObject> quiet_guard_;
+    void _grant_quiet(const CurrentStats &stats, std::uint64_t generation, TrackerClock &clock,
+                      const LocalDateTime &pass_time);
 
     // Tray, focus mode, the return from idle and the exit (src/ui/tray_manager,
     // focus_mode, idle_return, exit_sequence).

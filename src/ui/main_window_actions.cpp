@@ -5,6 +5,8 @@
 
 #include "core/current_stats.h"
 #include "core/session_record.h"
+#include "core/tracker.h"
+#include "core/tracker_services.h"
 #include "ui/app_context.h"
 #include "ui/pages/dashboard_page.h"
 #include "ui/widgets/project_timeline_widget.h"
@@ -17,6 +19,7 @@
 #include "ui/reports/week_report.h"
 #include "ui/focus_mode.h"
 #include "ui/prompter.h"
+#include "ui/quiet_passes.h"
 #include "ui/theme.h"
 #include "utils/config_manager.h"
 
@@ -26,12 +29,39 @@
 
 void MainWindow::update_dashboard(const CurrentStats &stats)
 {
+    // What the pass reads of the settings and the clock is at least as new
+    // as these.
+    const std::uint64_t generation = config->generation();
+    TrackerClock &clock = context_.clock();
+    const LocalDateTime pass_time = clock.now();
     // The record and the coach, focus mode, then the rest of the dashboard;
     // the other pages follow the context's signal.
     dashboard->update_dashboard_start(stats);
     focus_mode->on_stats(stats);
     dashboard->update_dashboard_rest(stats);
     context_.publish_stats(stats);
+    _grant_quiet(stats, generation, clock, pass_time);
+}
+
+void MainWindow::_grant_quiet(const CurrentStats &stats, std::uint64_t generation, TrackerClock &clock,
+                              const LocalDateTime &pass_time)
+{
+    if (!quiet_)
+        return;
+    // A focus session counts down on the button and shows its banner.
+    if (stats.is_focus_mode || tracker->is_focus_mode()) {
+        quiet_->withdraw();
+        return;
+    }
+    QuietPasses::Terms terms;
+    terms.seen = stats;
+    terms.settings_generation = generation;
+    terms.clock = &clock;
+    terms.hour_start = QuietPasses::hour_of(pass_time);
+    if (dashboard->quiet_terms(stats, terms))
+        quiet_->grant(std::move(terms));
+    else
+        quiet_->withdraw();
 }
 
 void MainWindow::toggle_theme()

@@ -2,6 +2,7 @@
 
 #include "core/tracker.h"
 #include "platform/platform.h"
+#include "ui/quiet_passes.h"
 
 #include <exception>
 
@@ -34,7 +35,9 @@ void TrackerWorker::pass()
             return;
         }
         tracker->check_window_change();
-        Q_EMIT stats_updated(tracker->get_pass_stats());
+        CurrentStats stats = tracker->get_pass_stats();
+        if (!_quiet || !_quiet->keep(stats))
+            Q_EMIT stats_updated(stats);
         if (auto idle = tracker->take_last_finished_idle())
             Q_EMIT idle_ended(*idle);
     } catch (const std::exception &e) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+class QuietPasses;
 class Tempovia;
 
 // Drives the tracking engine from the tracker thread: once a second, while
@@ -38,6 +39,9 @@ public:
     bool is_running() const { return running.load(); }
     // The pause between passes (1000 ms; tests shorten it).
     void set_interval(std::chrono::milliseconds interval) { _interval_ms.store(interval.count()); }
+    // The window's grant of quiet passes: a tracking pass's record within it
+    // is kept there instead of being sent. Set before the thread starts.
+    void set_quiet_passes(QuietPasses *passes) { _quiet = passes; }
 
 public Q_SLOTS:
     void run();
@@ -51,6 +55,7 @@ private:
     void pass();
 
     ThreadScopeFactory _thread_scope;
+    QuietPasses *_quiet = nullptr;
     std::atomic<bool> running{false};
     std::atomic<bool> _stop_requested{false};
     std::atomic<long long> _interval_ms{1000};

@@ -8,7 +8,9 @@
 #include "core/rule_table.h"
 #include "core/tracker.h"
 #include "core/tracker_services.h"
+#include "ui/achievements.h"
 #include "ui/app_context.h"
+#include "ui/category_limit_alerts.h"
 #include "ui/pages/dashboard/day_strip_card.h"
 #include "ui/pages/dashboard/live_card.h"
 #include "ui/pages/dashboard/timelines_card.h"
@@ -89,6 +91,48 @@ void DashboardPage::update_dashboard_rest(const CurrentStats &stats)
         _run_today_checks(stats);
     if (checked_period() == 0)
         _update_tray_texts(stats);
+}
+
+bool DashboardPage::quiet_terms(const CurrentStats &stats, QuietPasses::Terms &terms)
+{
+    // Off screen only. The coach speaks at a new hour, which the terms'
+    // hour covers; a paused record reaches nothing else.
+    if (is_on_screen())
+        return false;
+    if (stats.is_paused)
+        return true;
+    const PassSettings &settings = _pass_settings();
+    // The overlay shows the running time: every second counts.
+    if (settings.show_overlay)
+        return false;
+    if (const SharedSession &session = stats.current_session) {
+        if (settings.notification_enabled && !session->productive && session->category != Tempovia::kIdleCategory)
+            terms.session_below(notice_duration_ + static_cast<std::int64_t>(settings.notification_minutes) * 60);
+    }
+    if (checked_period() == 0) {
+        if (achievements_)
+            achievements_->quiet_terms(terms);
+        if (limit_alerts_ && !limit_alerts_->quiet_terms(stats.today_sessions, terms))
+            return false;
+        if (tray_figures_)
+            terms.efficiency_percent = (*tray_figures_)[2];
+        else
+            return false;
+    }
+    return true;
+}
+
+void DashboardPage::take_quiet_record(const CurrentStats &stats)
+{
+    last_stats = stats;
+    // The streak's count follows the session's seconds, as in the pass.
+    const SharedSession &session = stats.current_session;
+    if (stats.is_paused || !session)
+        return;
+    const PassSettings &settings = _pass_settings();
+    if (settings.notification_enabled && !session->productive && session->category != Tempovia::kIdleCategory
+        && session->session_id == notice_session_ && session->start_time == notice_start_)
+        _unprod_streak_sec = session->duration - notice_duration_;
 }
 
 void DashboardPage::_show_pause(const CurrentStats &stats) { live_card_->show_pause(stats); }

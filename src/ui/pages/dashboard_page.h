@@ -4,6 +4,7 @@
 #include "core/storage_stats.h"
 #include "ui/pages/dashboard_texts.h"
 #include "ui/pages/page.h"
+#include "ui/quiet_passes.h"
 
 #include <QDate>
 #include <QHash>
@@ -89,6 +90,13 @@ public:
 
     // The page is on screen: the current page of a shown, not minimized window.
     bool is_on_screen() const;
+    // After a pass over `stats`: the terms within which the next records
+    // change nothing this page's pass reaches (off screen, no overlay); false
+    // when every record counts (on screen, the overlay shown).
+    bool quiet_terms(const CurrentStats &stats, QuietPasses::Terms &terms);
+    // A record within those terms that the pass did not get: kept as the
+    // last one, as the pass would have kept it.
+    void take_quiet_record(const CurrentStats &stats);
     // History changed under the page (a deletion by hand): every figure kept
     // from storage is read again when next shown.
     void forget_stored_figures();
