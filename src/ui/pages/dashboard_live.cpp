@@ -26,7 +26,6 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 using dashboard_texts::overlay_timer_text;
 
@@ -149,14 +148,19 @@ void DashboardPage::_update_page(const CurrentStats &stats)
     if (checked_period() == 0)
         _update_today_figures(stats);
 
-    QStringList project_names;
-    if (const ConfigManager::json projects = context().config().projects(); projects.is_object())
-        for (const auto &item : projects.items())
-            project_names << QString::fromStdString(item.key());
     day_strip_card_->show_day(stats.today_sessions);
-    timelines_card_->show_day(stats.today_sessions, project_names);
+    timelines_card_->show_day(stats.today_sessions, _project_names());
 
     update_heatmap();
+}
+
+QStringList DashboardPage::_project_names() const
+{
+    QStringList names;
+    if (const ConfigManager::json projects = context().config().projects(); projects.is_object())
+        for (const auto &item : projects.items())
+            names << QString::fromStdString(item.key());
+    return names;
 }
 
 bool DashboardPage::is_on_screen() const
@@ -172,8 +176,11 @@ void DashboardPage::_catch_up()
     if (!page_stale_ || !is_on_screen())
         return;
     page_stale_ = false;
-    if (!last_stats)
+    // No record yet: the stored day and the heat map, once the window is up.
+    if (!last_stats) {
+        _queue_stored_view();
         return;
+    }
     if (last_stats->is_paused) {
         if (pending_live_)
             _update_page(*pending_live_);
@@ -196,14 +203,11 @@ void DashboardPage::showEvent(QShowEvent *event)
         top->installEventFilter(this);
     }
     _catch_up();
-    // The heat map shows stored days, not a record: with none come yet (a
-    // tracker that does not run sends none) it is drawn once the window is
-    // up, as a switch of the look would draw it.
+    // With no record come yet (a tracker that does not run sends none) the
+    // heat map and today's stored figures and timelines are drawn once the
+    // window is up.
     if (!last_stats)
-        QTimer::singleShot(0, this, [this] {
-            if (!last_stats && is_on_screen())
-                update_heatmap();
-        });
+        _queue_stored_view();
 }
 
 bool DashboardPage::eventFilter(QObject *watched, QEvent *event)

@@ -70,6 +70,8 @@ void DashboardPage::forget_stored_figures()
     for (auto &period : period_stored_)
         period.reset();
     heat_days_.reset();
+    stored_day_fresh_ = false;
+    ++stored_day_generation_;
 }
 
 void DashboardPage::_forget_stored(bool sessions, bool tasks, bool deep_work)
@@ -83,6 +85,10 @@ void DashboardPage::_forget_stored(bool sessions, bool tasks, bool deep_work)
         // New deep-work settings make the kept metrics wrong, not just old.
         if (deep_work)
             today_stored_.reset();
+    }
+    if (sessions || deep_work) {
+        stored_day_fresh_ = false;
+        ++stored_day_generation_;
     }
     if (sessions || deep_work)
         for (auto &period : period_stored_)
@@ -105,11 +111,12 @@ void DashboardPage::_forget_stored(bool sessions, bool tasks, bool deep_work)
             page_stale_ = true;
             return;
         }
-        // Before the first record nothing of the pass has been drawn but the
-        // heat map, which shows stored days only; during a pause nothing of
-        // it changes (the next running pass reads).
+        // Before the first record the page shows the stored day and the heat
+        // map; during a pause nothing of the pass changes (the next running
+        // pass reads).
         if (!last_stats) {
             update_heatmap();
+            _show_stored_day();
             return;
         }
         if (last_stats->is_paused)

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -237,6 +238,32 @@ private:
         AdvancedMetrics adv;
     };
     const PeriodStored &_period_stored(int period_id, const QDate &today);
+    // The figures, focus and insights cards show a period read from storage.
+    void _show_period(int idx, const PeriodStored &stored);
+
+    // Until a first record comes (a tracker that does not run sends none),
+    // Today is shown from storage: the day's figures against yesterday, the
+    // strip of the day and the timelines. Read in the background once the
+    // page is on screen, and again after storage announced a change or on
+    // another day; the first record takes over and they are no longer used.
+    struct StoredDay
+    {
+        QDate day;
+        PeriodStored period;
+        decltype(CurrentStats::today_sessions) sessions;
+    };
+    void _show_stored_day();
+    void _draw_stored_day();
+    // The heat map and the stored day, drawn in a queued step (once the
+    // window is up), coalesced.
+    void _queue_stored_view();
+    QStringList _project_names() const;
+    std::optional<StoredDay> stored_day_;
+    bool stored_day_fresh_ = false;
+    bool stored_day_reading_ = false;
+    bool stored_day_shown_ = false;     // drawn since it was read
+    bool stored_view_queued_ = false;
+    quint64 stored_day_generation_ = 0;
 
     std::optional<TodayStored> today_stored_;
     bool today_fresh_ = false;      // nothing changed since they were read

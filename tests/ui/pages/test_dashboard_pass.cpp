@@ -216,6 +216,8 @@ private Q_SLOTS:
     void stored_figures_are_read_again_once_per_change();
     void heat_map_shows_stored_days_before_any_record_data();
     void heat_map_shows_stored_days_before_any_record();
+    void stopped_tracking_shows_the_stored_day_data();
+    void stopped_tracking_shows_the_stored_day();
 };
 
 void TestDashboardPass::off_screen_pass_keeps_the_widgets_and_the_outside_current()
@@ -405,8 +407,8 @@ void TestDashboardPass::heat_map_shows_stored_days_before_any_record()
     Dash d({}, seed_morning);
     QCoreApplication::processEvents();
     QVERIFY2(d.today_cell().contains(QStringLiteral("Продуктивно: 1ч 0м")), qPrintable(d.today_cell()));
-    // What a record shows (all but the heat map's today cell, the last).
-    auto of_the_record = [&d] { return d.widgets().mid(0, d.widgets().size() - 1); };
+    // What only a record shows: the live card (the first four).
+    auto of_the_record = [&d] { return d.widgets().mid(0, 4); };
     const QStringList shown = of_the_record();
 
     if (then != QLatin1String("nothing")) {
@@ -422,8 +424,90 @@ void TestDashboardPass::heat_map_shows_stored_days_before_any_record()
         }
         QVERIFY2(d.today_cell().contains(QStringLiteral("Продуктивно: 1ч 30м")), qPrintable(d.today_cell()));
     }
-    // That waits for the first record.
+    // The live card waits for the first record.
     QCOMPARE(of_the_record(), shown);
+}
+
+void TestDashboardPass::stopped_tracking_shows_the_stored_day_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("prod_after");
+    QTest::addColumn<int>("sessions_after");
+    QTest::newRow("nothing more") << "nothing" << "1ч 0м" << 2;
+    QTest::newRow("storage announces a write") << "storage" << "1ч 30м" << 3;
+    QTest::newRow("written while another page shows") << "away" << "1ч 30м" << 3;
+    // Shown again on the next day: that day's rows (one unannounced).
+    QTest::newRow("the day changes") << "day" << "0ч 30м" << 1;
+}
+
+void TestDashboardPass::stopped_tracking_shows_the_stored_day()
+{
+    QFETCH(QString, then);
+    QFETCH(QString, prod_after);
+    QFETCH(int, sessions_after);
+    // Tracking does not run: no record comes. Today is shown from storage,
+    // against yesterday, in the wording of a period.
+    Dash d({}, [](DataManager &dm) {
+        store_sessions(dm.db_name(), {productive_session(iso(kMonday, 9), 3600),
+                                      unproductive_session(iso(kMonday, 13), 1200),
+                                      productive_session(iso(kMonday.addDays(-1), 9), 7200)});
+    });
+    QVERIFY(d.sw.wait_for_jobs());
+    QCoreApplication::processEvents();
+    QVERIFY(d.sw.wait_for_jobs());
+    auto prod = [&d] { return named<QLabel>(d.page, "lbl_prod_time")->text(); };
+    auto sessions = [&d] { return int(named<ActivityTimeline>(d.page, "timeline")->events().size()); };
+    QCOMPARE(prod(), QStringLiteral("1ч 0м"));
+    QVERIFY2(named<QLabel>(d.page, "lbl_unprod_time")->text().startsWith(QStringLiteral("0ч 20м (")),
+             qPrintable(named<QLabel>(d.page, "lbl_unprod_time")->text()));
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_trend")->text(), QStringLiteral("▼ -50.0% к прошлому периоду"));
+    QCOMPARE(named<QLabel>(d.page, "lbl_time_to_goal")->text(), QStringLiteral("7ч 0м"));
+    QCOMPARE(named<CircularProgress>(d.page, "goal_progress_circle")->title(), QStringLiteral("ЦЕЛЬ ДНЯ"));
+    QVERIFY2(named<QLabel>(d.page, "lbl_insights")->text().contains(QStringLiteral("Недостаточно данных за этот период.")),
+             qPrintable(named<QLabel>(d.page, "lbl_insights")->text()));
+    QCOMPARE(sessions(), 2);
+    // Nothing is running: the live card keeps its waiting texts.
+    QCOMPARE(named<QLabel>(d.page, "lbl_app_name")->text(), QStringLiteral("Нет активности"));
+
+    const QDate day = then == QLatin1String("day") ? kMonday.addDays(1) : kMonday;
+    d.write_unannounced({productive_session(iso(day, 11), 1800)});
+    if (then == QLatin1String("storage")) {
+        d.announce();
+    } else if (then == QLatin1String("away")) {
+        go_away(d, Away::other_page);
+        d.announce();
+        QVERIFY(d.sw.wait_for_jobs());
+        come_back(d, Away::other_page);
+        QCoreApplication::processEvents();
+    } else if (then == QLatin1String("day")) {
+        d.sw.fakes.clock.advance(24 * 3600);
+        d.sw.storage->set_reference_date(day);
+        go_away(d, Away::tray);
+        come_back(d, Away::tray);
+    }
+    QVERIFY(d.sw.wait_for_jobs());
+    QCOMPARE(prod(), prod_after);
+    QCOMPARE(sessions(), sessions_after);
+
+    // Once: rows nobody announced wait for the next change.
+    d.write_unannounced({productive_session(iso(day, 14), 600)});
+    go_away(d, Away::other_page);
+    come_back(d, Away::other_page);
+    QVERIFY(d.sw.wait_for_jobs());
+    QCOMPARE(prod(), prod_after);
+    QCOMPARE(sessions(), sessions_after);
+
+    // A record takes over, and later changes leave the day to the passes.
+    d.pass(working());
+    // (The record has no yesterday: the stored day's comparison goes.)
+    QCOMPARE(named<QLabel>(d.page, "lbl_prod_trend")->text(), QStringLiteral("Нет данных за вчера"));
+    QCOMPARE(sessions(), 1);
+    const QString by_record = prod();
+    d.announce();
+    QVERIFY(d.sw.wait_for_jobs());
+    QCOMPARE(prod(), by_record);
+    QCOMPARE(sessions(), 1);
+    QCOMPARE(named<QLabel>(d.page, "lbl_app_name")->text(), QStringLiteral("VS Code"));
 }
 
 QTEST_MAIN(TestDashboardPass)
