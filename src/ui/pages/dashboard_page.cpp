@@ -250,4 +250,8 @@ void DashboardPage::update_colors(const ColorTable &colors)
     // The live card's labels and the insights, in the new look.
     live_card_->update_colors(colors);
     insights_card_->update_colors(colors);
+    // Before the first record the stored day's figures carry the look they
+    // were drawn in (the rings' colours): they are drawn again in this one.
+    if (!last_stats && stored_day_ && stored_day_shown_ && checked_period() == 0)
+        _show_period(0, stored_day_->period);
 }
