@@ -38,11 +38,11 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QThread>
 #include <QTime>
 #include <QTimer>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -137,7 +137,6 @@ MainWindow::MainWindow(AppContext &context)
     };
     if (config->local_api_enabled())
         _start_local_api();
-
 }
 
 MainWindow::~MainWindow()
