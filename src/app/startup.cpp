@@ -223,15 +223,22 @@ int Startup::run()
     objects_->data_manager->set_damage_listener([this, window] {
         QMetaObject::invokeMethod(window, [this] { show_damage_notice(); }, Qt::QueuedConnection);
     });
+    // The window is up once it is on screen, its first picture painted
+    // (MainWindow::start_finished); started hidden, at the first step of the
+    // loop.
+    if (minimized())
+        QTimer::singleShot(0, window, &MainWindow::finish_start);
     // The first step after the window is up: the screen-lock listener. Only
     // a lock while tracking has an effect, and the listener never asks the
     // state it starts in, so the few events before it fall like those
     // before the program started (the idle check still sees a locked screen).
-    QTimer::singleShot(0, window, [this] { objects_->tracker->start_lock_listener(); });
+    QObject::connect(window, &MainWindow::start_finished, window, [this] { objects_->tracker->start_lock_listener(); });
     // Retention, the summaries' whole comparison and the copy read the
     // whole file: run once the window is up.
-    QTimer::singleShot(0, window, [this] { start_backup(); });
+    QObject::connect(window, &MainWindow::start_finished, window, [this] { start_backup(); });
     const int result = app_.exec();
+    // A loop that ended before the window came up still runs them.
+    start_backup();
     wait_for_backup();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "core/tracker.h"
 #include "ui/achievements.h"
 #include "ui/app_context.h"
+#include "ui/background_jobs.h"
 #include "ui/category_limit_alerts.h"
 #include "ui/exit_sequence.h"
 #include "ui/idle_return.h"
@@ -38,9 +39,15 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QThread>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <map>
 
 namespace {
 
@@ -66,6 +73,10 @@ const NavEntry NAV_ENTRIES[MainWindow::PAGE_COUNT] = {
     {"Матрица", QStyle::SP_FileDialogDetailedView},
     {"Гант", QStyle::SP_FileDialogDetailedView},
 };
+
+// How long a shown window waits for its first exposure before it finishes
+// its start all the same.
+constexpr int kStartFinishedAtLatestMs = 1000;
 
 } // namespace
 
@@ -109,9 +120,10 @@ MainWindow::MainWindow(AppContext &context)
     _setup_shell();
     _setup_overlay();
 
-    // Read off the GUI thread: the dashboard shows first.
-    analytics->load_journal_in_background();
     dashboard->update_user_rank();
+    // The engine's copy of the tasks (the keywords a session is matched by)
+    // is read off the GUI thread, under the engine's lock.
+    context_.jobs().run([engine = tracker](const JobControl &) { engine->update_tasks_cache(); });
     if (config->auto_start_enabled())
         start_tracking();
     // Any event of the GUI thread ends a grant of quiet passes and takes the
@@ -133,8 +145,6 @@ MainWindow::MainWindow(AppContext &context)
     };
     if (config->local_api_enabled())
         _start_local_api();
-
-    tracker->update_tasks_cache();
 }
 
 MainWindow::~MainWindow()
@@ -221,14 +231,13 @@ void MainWindow::setup_ui()
     pages = new QStackedWidget(content_area);
     pages->setObjectName(QStringLiteral("pages"));
 
-    // The dashboard shows first; the analytics page holds the log pane. The
-    // other pages are built when they are first wanted (build_page): their
-    // places in the stack hold empty widgets until then.
+    // The dashboard shows first. The other pages are built when they are
+    // first wanted (build_page), the analytics page (the log pane) at the
+    // latest once the window is on screen (finish_start): their places in
+    // the stack hold empty widgets until then.
     dashboard = _build_scrolled<DashboardPage>(page_dash);
-    analytics = _build_scrolled<AnalyticsPage>(page_analytics);
     pages->addWidget(page_dash);
-    pages->addWidget(page_analytics);
-    for (int i = PAGE_ANALYTICS + 1; i < PAGE_COUNT; ++i) {
+    for (int i = PAGE_ANALYTICS; i < PAGE_COUNT; ++i) {
         auto *placeholder = new QWidget;
         placeholder->setObjectName(QStringLiteral("page_placeholder"));
         pages->addWidget(placeholder);
@@ -254,10 +263,9 @@ void MainWindow::_connect_pages()
     limit_alerts = new CategoryLimitAlerts(context_, this);
     dashboard->set_gamification(achievements, limit_alerts);
 
-    // The dashboard's drill-downs open the journal; Today chosen again runs
-    // the pass on the last record.
-    dashboard->set_analytics_page(analytics);
-    connect(analytics, &AnalyticsPage::category_drilldown_requested, dashboard, &DashboardPage::_drilldown_category);
+    // The dashboard's drill-downs open the journal (building the page when
+    // it was not yet); Today chosen again runs the pass on the last record.
+    dashboard->set_analytics_page([this] { return static_cast<AnalyticsPage *>(page_at(PAGE_ANALYTICS)); });
     connect(dashboard, &DashboardPage::today_refresh_requested, this, [this] {
         if (dashboard->last_stats) {
             const CurrentStats stats = *dashboard->last_stats;
@@ -267,7 +275,6 @@ void MainWindow::_connect_pages()
 
     // The custom-painted charts are created dark; give them the look in force.
     dashboard->set_dark_charts(context_.is_dark());
-    analytics->set_dark_charts(context_.is_dark());
 
     // Until the Kanban board is built, the engine's copy of the tasks follows
     // storage's changes from here (the board does it once it exists).
@@ -300,6 +307,10 @@ void MainWindow::build_page(int index)
     QWidget *slot = nullptr;
     Page *page = nullptr;
     switch (index) {
+    case PAGE_ANALYTICS:
+        page = analytics = _build_scrolled<AnalyticsPage>(page_analytics);
+        slot = page_analytics;
+        break;
     case PAGE_GOALS:
         page = goals = _build_scrolled<GoalsPage>(page_goals);
         goals->set_limit_alerts(limit_alerts);
@@ -336,6 +347,56 @@ void MainWindow::build_page(int index)
     pages->removeWidget(placeholder);
     delete placeholder;
     pages->setCurrentIndex(current);
+    if (index == PAGE_ANALYTICS)
+        _connect_analytics();
+}
+
+void MainWindow::_connect_analytics()
+{
+    connect(analytics, &AnalyticsPage::category_drilldown_requested, dashboard, &DashboardPage::_drilldown_category);
+    // The pane would otherwise grow for as long as the program runs; the
+    // lines written before it existed come first, as they were stamped.
+    analytics->log_text->document()->setMaximumBlockCount(LOG_PANE_MAX_LINES);
+    std::deque<QString> waiting;
+    waiting.swap(pending_log_lines_);
+    for (const QString &line : waiting)
+        analytics->append_log_line(line);
+    // Read off the GUI thread: the page was not asked for yet, or is shown
+    // with its old-content rule (an empty journal) until the answer comes.
+    analytics->load_journal_in_background();
+}
+
+void MainWindow::finish_start()
+{
+    if (start_finished_)
+        return;
+    start_finished_ = true;
+    page_at(PAGE_ANALYTICS);
+    Q_EMIT start_finished();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    // The native window exists once the window is first shown: its first
+    // exposure is watched there. A window the system never exposes (shown
+    // on another desktop) finishes its start a second later.
+    if (event->type() == QEvent::Show && !start_finished_ && !watching_exposure_ && windowHandle()) {
+        watching_exposure_ = true;
+        windowHandle()->installEventFilter(this);
+        QTimer::singleShot(kStartFinishedAtLatestMs, this, &MainWindow::finish_start);
+    }
+    return QMainWindow::event(event);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The first picture is painted while the exposure is handled: the
+    // deferred work is the step after it, so the user sees the window first.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &MainWindow::finish_start, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 Page *MainWindow::built_page(int index) const
@@ -393,12 +454,17 @@ QFrame *MainWindow::_create_sidebar()
     menu_group->setExclusive(true);
     connect(menu_group, &QButtonGroup::idClicked, this, &MainWindow::on_menu_click);
 
+    // Three entries share an icon: each is looked up in the icon theme once.
+    std::map<QStyle::StandardPixmap, QIcon> icons;
     for (int id = 0; id < PAGE_COUNT; ++id) {
         auto *button = new QPushButton(QString::fromUtf8(NAV_ENTRIES[id].text), frame);
         button->setObjectName(QStringLiteral("nav_btn"));
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setIcon(style()->standardIcon(NAV_ENTRIES[id].icon));
+        auto icon = icons.find(NAV_ENTRIES[id].icon);
+        if (icon == icons.end())
+            icon = icons.emplace(NAV_ENTRIES[id].icon, style()->standardIcon(NAV_ENTRIES[id].icon)).first;
+        button->setIcon(icon->second);
         if (id == PAGE_DASHBOARD)
             button->setChecked(true);
         menu_group->addButton(button, id);
@@ -583,7 +649,13 @@ void MainWindow::log_msg(const QString &text)
     // Window titles and categories reach this pane: shown as text, never as markup.
     const QString line = QStringLiteral("[") + QTime::currentTime().toString(QStringLiteral("HH:mm"))
                          + QStringLiteral("] ") + text;
-    analytics->append_log_line(line.toHtmlEscaped());
+    if (analytics) {
+        analytics->append_log_line(line.toHtmlEscaped());
+        return;
+    }
+    pending_log_lines_.push_back(line.toHtmlEscaped());
+    if (pending_log_lines_.size() > std::size_t(LOG_PANE_MAX_LINES))
+        pending_log_lines_.pop_front();
 }
 
 void MainWindow::start_worker_thread()

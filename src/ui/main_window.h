@@ -10,6 +10,7 @@
 #include "ui/shell_actions.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -101,8 +102,9 @@ public:
     static constexpr int LOG_PANE_MAX_LINES = 500;
 
     // The page at `index` (nullptr out of range), built now if it was not
-    // yet: the window builds the dashboard and the analytics page (the log
-    // pane) with itself, every other page when it is first shown or asked for.
+    // yet: the window builds the dashboard with itself, the analytics page
+    // (the log pane) once its first picture is on screen (or when asked for
+    // earlier), every other page when it is first shown or asked for.
     Page *page_at(int index);
     // The page at `index` if it was built; nullptr otherwise.
     Page *built_page(int index) const;
@@ -154,8 +156,15 @@ public Q_SLOTS:
     void on_menu_click(int index);
     void start_tracking() override;
     void stop_tracking() override;
-    // "[HH:MM] text" in the log pane of the analytics page.
+    // "[HH:MM] text" in the log pane of the analytics page; until the page
+    // is built the newest LOG_PANE_MAX_LINES lines wait, stamped, and the
+    // pane shows them first.
     void log_msg(const QString &text) override;
+    // What waits for the window's first picture: the analytics page and its
+    // journal's first load (read in the background), then start_finished.
+    // The window runs it as the next step after its first exposure; start-up
+    // runs it when the window starts hidden. Nothing the second time.
+    void finish_start();
     // Each pass of the tracker thread: focus mode first, then the pages
     // through the context's statsUpdated.
     void update_dashboard(const CurrentStats &stats);
@@ -178,7 +187,15 @@ public Q_SLOTS:
     // termination signals and the end of the desktop session.
     void on_tray_exit();
 
+Q_SIGNALS:
+    // Once, as finish_start() runs: what the program defers until the
+    // window is on screen may start.
+    void start_finished();
+
 protected:
+    // Watches for the first exposure of the window (finish_start follows it).
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Asks "Свернуть в трей?": Yes hides the window, No exits, anything else
     // keeps it. During the exit it closes without asking.
     void closeEvent(QCloseEvent *event) override;
@@ -188,6 +205,10 @@ private:
     void _connect_pages();
     // Builds the page at `index` into its place in the stack (see page_at).
     void build_page(int index);
+    // The analytics page's wiring once it is built: the drill-down of its
+    // pie, the log pane's cap and the lines written until then, the
+    // journal's first load.
+    void _connect_analytics();
     QFrame *_create_sidebar();
     void _setup_header_content(QHBoxLayout *layout);
     void _apply_stored_geometry();
@@ -246,6 +267,11 @@ private:
     // The task under manual tracking, for the boards built later.
     std::optional<std::int64_t> active_task_;
     bool tasks_cache_pending_ = false;
+
+    // The log lines written before the analytics page exists, oldest first.
+    std::deque<QString> pending_log_lines_;
+    bool start_finished_ = false;
+    bool watching_exposure_ = false;
 
     // The tracker thread and its polling worker.
     QThread *thread = nullptr;

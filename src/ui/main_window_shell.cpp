@@ -10,7 +10,6 @@
 #include "ui/exit_sequence.h"
 #include "ui/focus_mode.h"
 #include "ui/idle_return.h"
-#include "ui/pages/analytics_page.h"
 #include "ui/pages/matrix_page.h"
 #include "ui/pages/rules_page.h"
 #include "ui/pages/tasks_page.h"
@@ -23,15 +22,10 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QThread>
 
 void MainWindow::_setup_shell()
 {
-    // The pane would otherwise grow for as long as the program runs.
-    analytics->log_text->document()->setMaximumBlockCount(LOG_PANE_MAX_LINES);
-
     tray_manager = new TrayManager(*this, app_icon);
     connect(tray_manager, &TrayManager::exit_requested, this, &MainWindow::on_tray_exit);
 

@@ -38,7 +38,12 @@ struct WindowFixture
         context.reset();
         engine.reset();
     }
-    QString log_text() const { return window->findChild<QTextEdit *>(QStringLiteral("log_text"))->toPlainText(); }
+    // The pane is on the analytics page, built here if the window did not yet.
+    QString log_text() const
+    {
+        window->page_at(MainWindow::PAGE_ANALYTICS);
+        return window->findChild<QTextEdit *>(QStringLiteral("log_text"))->toPlainText();
+    }
 
     TempAppData env;
     std::unique_ptr<ConfigManager> config;

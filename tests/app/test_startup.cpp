@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void retention_cleans_up_after_the_window();
     void no_log_file_ends_with_code_1();
     void start_up_copy_is_taken_after_the_window_and_awaited();
+    void start_finishes_once_the_window_is_on_screen_data();
+    void start_finishes_once_the_window_is_on_screen();
     void summary_drift_is_repaired_after_the_window_data();
     void summary_drift_is_repaired_after_the_window();
     void damaged_database_is_shown_once_data();
@@ -373,6 +376,60 @@ void TestStartup::start_up_copy_is_taken_after_the_window_and_awaited()
     const QStringList copies = backups.entryList(QDir::Files);
     QCOMPARE(copies.size(), 1);
     QCOMPARE(count_rows(backups.filePath(copies[0]), "activities"), 2000);
+    QVERIFY(ui.events.isEmpty());
+}
+
+void TestStartup::start_finishes_once_the_window_is_on_screen_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("shown") << QStringList{"tempovia"} << true;
+    QTest::newRow("started into the tray") << QStringList{"tempovia", "--minimized"} << false;
+}
+
+// What waits for the window (the analytics page, the start-up copy) runs
+// once it is on screen, or at once when it starts hidden; once.
+void TestStartup::start_finishes_once_the_window_is_on_screen()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, shown);
+    TempAppData env;
+    {
+        DataManager dm;
+        add_sessions(dm, 20);
+    }
+    RecordingUi ui;
+    Startup startup(*qApp, ui, arguments);
+    QVERIFY(!startup.build());
+    MainWindow *window = startup.window();
+    QVERIFY(!window->built_page(MainWindow::PAGE_ANALYTICS));
+    const QDir backups(get_config_path("backups"));
+    int finished = 0;
+    bool on_screen = false;
+    int copies_before = -1;
+    QObject::connect(window, &MainWindow::start_finished, window, [&] {
+        ++finished;
+        on_screen = window->windowHandle() && window->windowHandle()->isExposed();
+        copies_before = int(backups.entryList(QDir::Files).size());
+    });
+    QTimer::singleShot(0, [&] {
+        auto *poll = new QTimer(qApp);
+        auto waited = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [&, poll, waited] {
+            *waited += 20;
+            if ((finished && backups.entryList(QDir::Files).size() == 1) || *waited >= 20000) {
+                poll->deleteLater();
+                QCoreApplication::exit(0);
+            }
+        });
+        poll->start(20);
+    });
+    QCOMPARE(startup.run(), 0);
+    QCOMPARE(finished, 1);
+    QCOMPARE(on_screen, shown);
+    QCOMPARE(copies_before, 0); // the copy follows
+    QVERIFY(window->built_page(MainWindow::PAGE_ANALYTICS));
+    QCOMPARE(backups.entryList(QDir::Files).size(), 1);
     QVERIFY(ui.events.isEmpty());
 }
 

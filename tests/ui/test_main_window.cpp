@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTextEdit>
@@ -92,35 +93,49 @@ private Q_SLOTS:
     void log_pane_shows_text_as_text();
     void shadow_and_scrollable_page();
     void pages_are_built_when_first_wanted();
+    void analytics_page_follows_the_first_picture_data();
+    void analytics_page_follows_the_first_picture();
+    void lines_written_before_the_log_pane_data();
+    void lines_written_before_the_log_pane();
 };
 
-// The window builds the dashboard and the analytics page (the log pane) with
-// itself; every other page when it is first chosen, in its own place of the
-// stack, knowing what happened before it existed.
+// The window builds the dashboard with itself, the analytics page (the log
+// pane) once it is on screen, every other page when it is first chosen, in
+// its own place of the stack, knowing what happened before it existed.
 void TestMainWindow::pages_are_built_when_first_wanted()
 {
     ShellWindow::Options options;
     options.real_storage = true;
     options.lazy_pages = true;
+    // Stored before the window: the engine's copy of the tasks has it once
+    // the window's background read has landed.
+    std::int64_t stored_before = 0;
+    options.seed = [&](DataManager &dm) {
+        stored_before = dm.add_task(QStringLiteral("Заранее"), QString(), QStringLiteral("before"), 0);
+    };
     ShellWindow w(options);
     MainWindow &win = *w.window;
-    win.show();
     auto *pages = win.findChild<QStackedWidget *>(QStringLiteral("pages"));
     QCOMPARE(pages->count(), 8);
     QVERIFY(win.built_page(MainWindow::PAGE_DASHBOARD));
-    QVERIFY(win.built_page(MainWindow::PAGE_ANALYTICS));
+    for (int i = MainWindow::PAGE_ANALYTICS; i < MainWindow::PAGE_COUNT; ++i)
+        QVERIFY2(!win.built_page(i), qPrintable(QString::number(i)));
+    win.show();
+    QTRY_VERIFY(win.built_page(MainWindow::PAGE_ANALYTICS));
+    QCOMPARE(pages->currentIndex(), int(MainWindow::PAGE_DASHBOARD));
     for (int i = MainWindow::PAGE_GOALS; i < MainWindow::PAGE_COUNT; ++i)
         QVERIFY2(!win.built_page(i), qPrintable(QString::number(i)));
     QVERIFY(!win.findChild<TasksPage *>());
+    const auto engine_has = [&](std::int64_t id) {
+        const std::vector<TrackerTask> cached = w.engine->active_tasks_cache();
+        return std::any_of(cached.begin(), cached.end(), [&](const TrackerTask &t) { return t.id == id; });
+    };
+    QTRY_VERIFY(engine_has(stored_before));
 
     // Before the boards exist: a task is stored (the engine's copy of the
     // tasks follows) and tracked by hand (the boards show it when built).
     const std::int64_t id = w.storage->add_task(QStringLiteral("Ранняя"), QString(), QStringLiteral("early"), 0);
-    const auto engine_knows = [&] {
-        const std::vector<TrackerTask> cached = w.engine->active_tasks_cache();
-        return std::any_of(cached.begin(), cached.end(), [&](const TrackerTask &t) { return t.id == id; });
-    };
-    QTRY_VERIFY(engine_knows());
+    QTRY_VERIFY(engine_has(id));
     win._on_task_play_toggled(int(id), QStringLiteral("early"), QStringLiteral("Ранняя"), QString(), true);
 
     for (int i = MainWindow::PAGE_GOALS; i < MainWindow::PAGE_COUNT; ++i) {
@@ -474,6 +489,108 @@ void TestMainWindow::shadow_and_scrollable_page()
     QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(area->widget(), content);
     QCOMPARE(content->objectName(), QStringLiteral("scroll_content"));
+}
+
+void TestMainWindow::analytics_page_follows_the_first_picture_data()
+{
+    // How the window's start goes on: shown and left alone, its analytics
+    // page chosen before the window was ever painted, or never shown
+    // (started into the tray, start-up finishes the start itself).
+    QTest::addColumn<QString>("start");
+    QTest::newRow("shown, left alone") << "shown";
+    QTest::newRow("analytics chosen before the first picture") << "chosen";
+    QTest::newRow("never shown") << "hidden";
+}
+
+void TestMainWindow::analytics_page_follows_the_first_picture()
+{
+    QFETCH(QString, start);
+    ShellWindow::Options options;
+    options.lazy_pages = true;
+    ShellWindow w(options);
+    MainWindow &win = *w.window;
+    QSignalSpy finished(&win, &MainWindow::start_finished);
+    auto *pages = win.findChild<QStackedWidget *>(QStringLiteral("pages"));
+    auto *title = win.findChild<QLabel *>(QStringLiteral("page_title"));
+    win.log_msg(QStringLiteral("до окна"));
+
+    if (start == QLatin1String("hidden")) {
+        QTest::qWait(50);
+        QVERIFY(!win.built_page(MainWindow::PAGE_ANALYTICS));
+        QCOMPARE(finished.count(), 0);
+        win.finish_start();
+    } else {
+        win.show();
+        if (start == QLatin1String("chosen")) {
+            // Built at once for the click: the selection shows it as it
+            // would a page built before.
+            QTest::mouseClick(w.menu_group()->button(MainWindow::PAGE_ANALYTICS), Qt::LeftButton);
+            QVERIFY(win.built_page(MainWindow::PAGE_ANALYTICS));
+            QCOMPARE(finished.count(), 0);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        QTRY_COMPARE(finished.count(), 1);
+    }
+    Page *analytics = win.built_page(MainWindow::PAGE_ANALYTICS);
+    QVERIFY(analytics);
+    QCOMPARE(finished.count(), 1);
+    const int shown = start == QLatin1String("chosen") ? MainWindow::PAGE_ANALYTICS : MainWindow::PAGE_DASHBOARD;
+    QCOMPARE(pages->count(), 8);
+    QCOMPARE(pages->currentIndex(), shown);
+    QCOMPARE(title->text(), MainWindow::page_titles().at(shown));
+    QVERIFY(w.menu_group()->button(shown)->isChecked());
+    auto *scroll = qobject_cast<QScrollArea *>(pages->widget(MainWindow::PAGE_ANALYTICS));
+    QVERIFY(scroll);
+    QCOMPARE(scroll->widget(), static_cast<QWidget *>(analytics));
+    QCOMPARE(analytics->isVisible(), start == QLatin1String("chosen"));
+    // The line written before the page comes first (the tracker thread's
+    // start line may follow it).
+    QCOMPARE(w.log_lines().value(0), QStringLiteral("до окна"));
+    QCOMPARE(w.log_lines().filter(QStringLiteral("до окна")).size(), 1);
+
+    // Finished once: neither a later exposure nor a second call builds again.
+    win.finish_start();
+    win.hide();
+    win.show();
+    QTest::qWait(50);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(win.built_page(MainWindow::PAGE_ANALYTICS), analytics);
+}
+
+void TestMainWindow::lines_written_before_the_log_pane_data()
+{
+    // Lines written before the pane exists wait, stamped as they came; the
+    // pane then shows the newest it keeps, markup as text, and goes on.
+    QTest::addColumn<int>("written");
+    QTest::newRow("a few") << 3;
+    QTest::newRow("exactly what the pane keeps") << MainWindow::LOG_PANE_MAX_LINES;
+    QTest::newRow("more than the pane keeps") << MainWindow::LOG_PANE_MAX_LINES + 120;
+}
+
+void TestMainWindow::lines_written_before_the_log_pane()
+{
+    QFETCH(int, written);
+    ShellWindow::Options options;
+    options.lazy_pages = true;
+    ShellWindow w(options);
+    MainWindow &win = *w.window;
+    for (int i = 0; i < written; ++i)
+        win.log_msg(QStringLiteral("<b>строка</b> %1 & ещё").arg(i));
+    QVERIFY(!win.findChild<QTextEdit *>(QStringLiteral("log_text")));
+    win.finish_start();
+
+    QStringList expected;
+    for (int i = std::max(0, written - MainWindow::LOG_PANE_MAX_LINES); i < written; ++i)
+        expected << QStringLiteral("<b>строка</b> %1 & ещё").arg(i);
+    QCOMPARE(w.log_lines(), expected);
+    QVERIFY(w.log_text().startsWith(QLatin1Char('[')));
+
+    // After the build the pane keeps its own count.
+    win.log_msg(QStringLiteral("после"));
+    expected << QStringLiteral("после");
+    while (expected.size() > MainWindow::LOG_PANE_MAX_LINES)
+        expected.removeFirst();
+    QCOMPARE(w.log_lines(), expected);
 }
 
 QTEST_MAIN(TestMainWindow)

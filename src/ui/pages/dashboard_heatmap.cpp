@@ -44,13 +44,13 @@ void DashboardPage::update_heatmap()
 void DashboardPage::_drilldown_day(const QString &date_str)
 {
     context().shell().show_page(ShellActions::PAGE_ANALYTICS);
-    if (analytics_) {
-        analytics_->date_from->setDate(QDate::fromString(date_str, kDateFormat));
-        analytics_->date_to->setDate(QDate::fromString(date_str, kDateFormat));
+    if (AnalyticsPage *analytics = analytics_ ? analytics_() : nullptr) {
+        analytics->date_from->setDate(QDate::fromString(date_str, kDateFormat));
+        analytics->date_to->setDate(QDate::fromString(date_str, kDateFormat));
         // Every category and no search: these filter the rows still shown.
-        analytics_->filter_cat_combo->setCurrentIndex(0);
-        analytics_->search_journal_input->clear();
-        analytics_->load_journal();
+        analytics->filter_cat_combo->setCurrentIndex(0);
+        analytics->search_journal_input->clear();
+        analytics->load_journal();
     }
     context().shell().log_msg(QStringLiteral("📅 Показан журнал за ") + date_str);
 }
@@ -66,17 +66,17 @@ void DashboardPage::_drilldown_category(const QString &category)
     default: first = now.add_days(-29).date_str(); break;
     }
     context().shell().show_page(ShellActions::PAGE_ANALYTICS);
-    if (analytics_) {
-        analytics_->date_from->setDate(QDate::fromString(first, kDateFormat));
-        analytics_->date_to->setDate(QDate::fromString(today, kDateFormat));
+    if (AnalyticsPage *analytics = analytics_ ? analytics_() : nullptr) {
+        analytics->date_from->setDate(QDate::fromString(first, kDateFormat));
+        analytics->date_to->setDate(QDate::fromString(today, kDateFormat));
         // The combo lists the categories of the rows just loaded; a category
         // none of them has is looked for as a search text instead.
-        analytics_->load_journal();
-        const int item = analytics_->filter_cat_combo->findText(category, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        analytics->load_journal();
+        const int item = analytics->filter_cat_combo->findText(category, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (item >= 0)
-            analytics_->filter_cat_combo->setCurrentIndex(item);
+            analytics->filter_cat_combo->setCurrentIndex(item);
         else
-            analytics_->search_journal_input->setText(category);
+            analytics->search_journal_input->setText(category);
     }
     context().shell().log_msg(QStringLiteral("🔍 Показана категория «") + category + QStringLiteral("»"));
 }

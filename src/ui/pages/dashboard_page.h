@@ -109,8 +109,9 @@ public:
     // hours, with a tooltip each; a press on a day opens its journal.
     void update_heatmap();
 
-    // The analytics page the drill-downs show (owned by the window).
-    void set_analytics_page(AnalyticsPage *page) { analytics_ = page; }
+    // How the drill-downs reach the analytics page (owned by the window,
+    // which builds it when it is first asked for).
+    void set_analytics_page(std::function<AnalyticsPage *()> page) { analytics_ = std::move(page); }
     // Where the pass sends the overlay's data; none: the window's overlay.
     void set_overlay_target(std::function<void(const OverlayUpdate &)> target) { overlay_target_ = std::move(target); }
 
@@ -292,7 +293,7 @@ private:
     HeatmapCard *heatmap_card_ = nullptr;
     TimelinesCard *timelines_card_ = nullptr;
 
-    AnalyticsPage *analytics_ = nullptr;
+    std::function<AnalyticsPage *()> analytics_;
     Achievements *achievements_ = nullptr;
     CategoryLimitAlerts *limit_alerts_ = nullptr;
     // Made on the first icon asked for (it needs the running application).

@@ -40,7 +40,9 @@ QString iso(const QDate &day, int hour)
 
 struct HeatWindow
 {
-    explicit HeatWindow(bool dark = true) : sw(options(dark))
+    // `lazy`: the pages built as the program builds them (the analytics page
+    // once the window is on screen or first asked for).
+    explicit HeatWindow(bool dark = true, bool lazy = false) : sw(options(dark, lazy))
     {
         sw.storage->set_reference_date(kToday);
         sw.context->set_clock(&sw.fakes.clock);
@@ -48,10 +50,11 @@ struct HeatWindow
     }
     ~HeatWindow() { sw.context->set_clock(nullptr); }
 
-    static ShellWindow::Options options(bool dark)
+    static ShellWindow::Options options(bool dark, bool lazy)
     {
         ShellWindow::Options o;
         o.real_storage = true;
+        o.lazy_pages = lazy;
         o.configure = [dark](ConfigManager &c) { c.set_is_dark_theme(dark); };
         return o;
     }
@@ -85,6 +88,8 @@ private Q_SLOTS:
     void category_drilldown_range_follows_the_period();
     void category_drilldown_filters_or_searches();
     void pie_slice_opens_the_category();
+    void drilldowns_build_the_analytics_page_data();
+    void drilldowns_build_the_analytics_page();
 };
 
 void TestDashboardHeatmap::colour_steps_at_their_bounds_data()
@@ -326,6 +331,55 @@ void TestDashboardHeatmap::pie_slice_opens_the_category()
     QCOMPARE(w.log_count(QStringLiteral("🔍 Показана категория «соцсети»")), 1);
     QCOMPARE(w.sw.window->findChild<QStackedWidget *>(QStringLiteral("pages"))->currentIndex(), 1);
     QCOMPARE(analytics->filter_cat_combo->currentText(), QStringLiteral("соцсети"));
+}
+
+void TestDashboardHeatmap::drilldowns_build_the_analytics_page_data()
+{
+    // Before the window was ever on screen the analytics page does not
+    // exist: either drill-down builds it and shows it as it would a page
+    // built before.
+    QTest::addColumn<bool>("by_day");
+    QTest::newRow("a day of the heat map") << true;
+    QTest::newRow("a category") << false;
+}
+
+void TestDashboardHeatmap::drilldowns_build_the_analytics_page()
+{
+    QFETCH(bool, by_day);
+    HeatWindow w(true, true);
+    store_sessions(w.sw.storage->db_name(), {productive_session(iso(kToday, 9), 600, "соцсети"),
+                                             productive_session(iso(kToday.addDays(-3), 9), 600, "видео")});
+    QVERIFY(!w.sw.window->built_page(MainWindow::PAGE_ANALYTICS));
+    w.page->update_heatmap();
+    if (!by_day) // the week: both sessions in the journal
+        named<QButtonGroup>(w.page, "period_group")->button(1)->click();
+    w.sw.window->log_msg(QStringLiteral("до журнала"));
+    if (by_day)
+        QTest::mouseClick(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[13], Qt::LeftButton);
+    else
+        w.page->_drilldown_category(QStringLiteral("соцсети"));
+
+    auto *analytics = qobject_cast<AnalyticsPage *>(w.sw.window->built_page(MainWindow::PAGE_ANALYTICS));
+    QVERIFY(analytics);
+    QCOMPARE(analytics, w.sw.window->findChild<AnalyticsPage *>());
+    // The line written before the page, the journal's load, the drill-down's.
+    const QString range = by_day ? "2025-03-10 — 2025-03-10" : "2025-03-04 — 2025-03-10";
+    // (The tracker thread's start line may come at any turn of the loop.)
+    const QStringList lines = w.sw.log_lines().filter(QRegularExpression(QStringLiteral("^(?!🚀)")));
+    QCOMPARE(lines,
+             (QStringList{"до журнала", "Журнал загружен: " + QString::number(by_day ? 1 : 2) + " записей за " + range,
+                          by_day ? "📅 Показан журнал за 2025-03-10" : "🔍 Показана категория «соцсети»"}));
+    auto *stack = w.sw.window->findChild<QStackedWidget *>(QStringLiteral("pages"));
+    QCOMPARE(stack->currentIndex(), 1);
+    QCOMPARE(w.sw.window->findChild<QLabel *>(QStringLiteral("page_title"))->text(), QStringLiteral("Аналитика"));
+    QVERIFY(w.sw.menu_group()->button(1)->isChecked());
+    QCOMPARE(analytics->lbl_log_count->text(), by_day ? QStringLiteral("Показано: 1 из 1") : QStringLiteral("Показано: 1 из 2"));
+    // The first load started with the page finds nothing to replace: what
+    // the drill-down loaded stays.
+    QVERIFY(w.sw.wait_for_jobs());
+    QCoreApplication::processEvents();
+    QCOMPARE(analytics->date_from->date().toString(Qt::ISODate), range.left(10));
+    QCOMPARE(w.sw.log_lines().filter(QStringLiteral("Журнал загружен")).size(), 1);
 }
 
 QTEST_MAIN(TestDashboardHeatmap)
