@@ -85,6 +85,7 @@ struct BoardFixture
         w.window->show();
         w.window->open_page(MainWindow::PAGE_TASKS);
         settle();
+        w.wait_for_jobs();
     }
 
     static ShellWindow::Options options(std::optional<json> wip, bool with_storage)
@@ -386,6 +387,7 @@ void TestKanbanBoard::off_screen_the_board_waits_to_show()
     // sidebar (shown, then reloaded) too.
     b.w.window->show_page(MainWindow::PAGE_TASKS);
     settle();
+    QVERIFY(b.w.wait_for_jobs()); // the read runs in the background
     QCOMPARE(g_listings.load(), 1);
     QCOMPARE(b.column(kDone).first(), QStringLiteral("Новая"));
     b.w.window->show_page(MainWindow::PAGE_DASHBOARD);
@@ -394,6 +396,7 @@ void TestKanbanBoard::off_screen_the_board_waits_to_show()
     QCOMPARE(g_listings.load(), 1);
     b.w.window->open_page(MainWindow::PAGE_TASKS);
     settle();
+    QVERIFY(b.w.wait_for_jobs());
     QCOMPARE(g_listings.load(), 2);
     QCOMPARE(b.column(kTodo).first(), QStringLiteral("Новая"));
 }
