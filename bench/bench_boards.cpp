@@ -175,13 +175,7 @@ struct Year
             open_every_task(*dm);
         config = std::make_unique<ConfigManager>(appdata.filePath(QStringLiteral("config.json")));
         adapter = std::make_unique<DataManagerTrackerStorage>(*dm);
-        Tempovia::Services s;
-        s.storage = adapter.get();
-        s.classifier = &classifier;
-        s.platform = std::make_shared<platform::FakePlatform>();
-        s.protector = std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("bench")));
-        s.clock = &clock;
-        engine = std::make_unique<Tempovia>(s);
+        engine = bench_engine(*adapter, classifier, &clock);
         context = std::make_unique<AppContext>(AppContext::Services{config.get(), engine.get(), dm.get(), nullptr, qApp});
         context->set_theme(true);
     }

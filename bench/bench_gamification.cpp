@@ -16,6 +16,7 @@
 #include "core/db/connection.h"
 #include "core/tracker.h"
 #include "platform/fake/fake_platform.h"
+#include "support/engine_stubs.h"
 #include "support/median_table.h"
 #include "support/query_year.h"
 #include "ui/achievements.h"
@@ -99,13 +100,7 @@ struct Engine
 {
     Engine()
     {
-        Tempovia::Services s;
-        s.storage = &storage;
-        s.classifier = &classifier;
-        s.platform = std::make_shared<platform::FakePlatform>();
-        s.protector = std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("bench")));
-        s.clock = &clock;
-        engine = std::make_unique<Tempovia>(s);
+        engine = bench_engine(storage, classifier, &clock);
     }
     FixedClock clock;
     NoStorage storage;

@@ -52,13 +52,7 @@ struct Chart
     {
         qputenv("APPDATA", dir.path().toLocal8Bit());
         config = std::make_unique<ConfigManager>();
-        Tempovia::Services s;
-        s.storage = &storage;
-        s.classifier = &classifier;
-        s.platform = std::make_shared<platform::FakePlatform>();
-        s.protector = std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("bench")));
-        s.clock = &clock;
-        engine = std::make_unique<Tempovia>(s);
+        engine = bench_engine(storage, classifier, &clock);
         context = std::make_unique<AppContext>(
             AppContext::Services{config.get(), engine.get(), nullptr, nullptr, qobject_cast<QApplication *>(qApp)});
         context->set_clock(&clock);

@@ -121,13 +121,7 @@ struct StoredChart
         plan_tasks(*dm);
         config = std::make_unique<ConfigManager>(dir.filePath(QStringLiteral("config.json")));
         adapter = std::make_unique<DataManagerTrackerStorage>(*dm);
-        Tempovia::Services s;
-        s.storage = adapter.get();
-        s.classifier = &classifier;
-        s.platform = std::make_shared<platform::FakePlatform>();
-        s.protector = std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("bench")));
-        s.clock = &clock;
-        engine = std::make_unique<Tempovia>(s);
+        engine = bench_engine(*adapter, classifier, &clock);
         context = std::make_unique<AppContext>(
             AppContext::Services{config.get(), engine.get(), dm.get(), nullptr, qobject_cast<QApplication *>(qApp)});
         context->set_clock(&clock);

@@ -5,6 +5,7 @@
 #include "core/tracker.h"
 #include "core/tracker_wiring.h"
 #include "platform/fake/fake_platform.h"
+#include "support/engine_stubs.h"
 #include "utils/data_protector.h"
 
 #include <benchmark/benchmark.h>
@@ -67,12 +68,7 @@ struct Bench
         w.app_name = "code.exe";
         w.app_path = "/usr/bin/code";
         platform->set_foreground(w);
-        Tempovia::Services s;
-        s.storage = &storage;
-        s.classifier = &adapter;
-        s.platform = platform;
-        s.protector = std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("bench")));
-        engine = std::make_unique<Tempovia>(s);
+        engine = bench_engine(storage, adapter, nullptr, platform);
         engine->start_tracking();
         engine->check_window_change();
     }

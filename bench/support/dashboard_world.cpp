@@ -1,6 +1,7 @@
 #include "support/dashboard_world.h"
 
 #include "platform/fake/fake_platform.h"
+#include "support/engine_stubs.h"
 #include "utils/data_protector.h"
 
 #include <QApplication>
@@ -33,12 +34,7 @@ void DashboardWorld::start_engine()
 {
     classifier = std::make_unique<MLCategoryClassifier>();
     adapter = std::make_unique<ClassifierTrackerAdapter>(*classifier);
-    Tempovia::Services s;
-    s.storage = &no_storage;
-    s.classifier = adapter.get();
-    s.platform = std::make_shared<platform::FakePlatform>();
-    s.protector = std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("bench")));
-    engine = std::make_unique<Tempovia>(s);
+    engine = bench_engine(no_storage, *adapter);
     engine->start_tracking();
     clock = std::make_unique<FixedClock>(LocalDateTime(today, QTime(15, 30), 0));
     context = std::make_unique<AppContext>(AppContext::Services{

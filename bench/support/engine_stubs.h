@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/tracker.h"
 #include "core/tracker_services.h"
+#include "platform/fake/fake_platform.h"
+#include "utils/data_protector.h"
 
 #include <QString>
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 // The engine's storage for a page that reads none of it (the dashboard's pass
@@ -40,3 +45,19 @@ public:
 private:
     LocalDateTime at_;
 };
+
+// The engine a benchmark drives: over `storage` and `classifier`, the fake
+// platform unless `platform` is given, the benchmarks' own protector, and
+// `clock` (the system clock when null). All must outlive the engine.
+inline std::unique_ptr<Tempovia> bench_engine(TrackerStorage &storage, TrackerClassifier &classifier,
+                                              TrackerClock *clock = nullptr,
+                                              std::shared_ptr<platform::PlatformServices> platform = nullptr)
+{
+    Tempovia::Services s;
+    s.storage = &storage;
+    s.classifier = &classifier;
+    s.platform = platform ? std::move(platform) : std::make_shared<platform::FakePlatform>();
+    s.protector = std::make_shared<const DataProtector>(std::optional<QString>(QStringLiteral("bench")));
+    s.clock = clock;
+    return std::make_unique<Tempovia>(s);
+}
