@@ -39,6 +39,10 @@ public:
     void cancel() { future_.cancel(); }
     bool is_finished() const { return future_.isFinished(); }
     bool is_cancelled() const { return future_.isCanceled(); }
+    // Waits until the job has run (Qt may run one that has not started yet
+    // on the calling thread). Its result is still delivered through the
+    // event loop.
+    void wait() { future_.waitForFinished(); }
 
 private:
     QFuture<void> future_;

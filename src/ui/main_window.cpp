@@ -48,6 +48,7 @@
 #include <QWindow>
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -103,8 +104,20 @@ MainWindow::MainWindow(AppContext &context)
     // Pages and helpers reach the frame through the context from here on.
     context_.set_shell(this);
 
-    app_icon = QIcon(embedded_pixmap(APP_ICON_B64));
-    setWindowIcon(app_icon);
+    // The icon theme's index is read on a thread of the pool while the look,
+    // the sidebar and the header are made: its first read takes a few ms.
+    // Nothing on this thread asks the icon theme until the wait in setup_ui
+    // (the sidebar's and the header's icons are looked up as they are
+    // painted), and no other window of the program is being built meanwhile:
+    // the first window of the process asks, the icon theme stays read.
+    static bool icon_theme_asked = false;
+    if (!std::exchange(icon_theme_asked, true))
+        icon_theme_read_ = std::make_unique<JobHandle>(context_.jobs().run(
+            [](const JobControl &) { QIcon::hasThemeIcon(QStringLiteral("folder")); }, BackgroundJobs::Cancel::never));
+
+    // Decoded when first drawn; the window takes it once its first picture
+    // is up (finish_start): the tray and the overlay hold it meanwhile.
+    app_icon = deferred_embedded_icon(APP_ICON_B64);
 
     // The look exists before anything is built: the sidebar, the header and
     // the boards read the colour table.
@@ -230,6 +243,12 @@ void MainWindow::setup_ui()
 
     pages = new QStackedWidget(content_area);
     pages->setObjectName(QStringLiteral("pages"));
+
+    // The pages may ask the icon theme from here on.
+    if (icon_theme_read_) {
+        icon_theme_read_->wait();
+        icon_theme_read_.reset();
+    }
 
     // The dashboard shows first. The other pages are built when they are
     // first wanted (build_page), the analytics page (the log pane) at the
@@ -371,6 +390,7 @@ void MainWindow::finish_start()
     if (start_finished_)
         return;
     start_finished_ = true;
+    setWindowIcon(app_icon);
     page_at(PAGE_ANALYTICS);
     Q_EMIT start_finished();
 }
@@ -454,7 +474,8 @@ QFrame *MainWindow::_create_sidebar()
     menu_group->setExclusive(true);
     connect(menu_group, &QButtonGroup::idClicked, this, &MainWindow::on_menu_click);
 
-    // Three entries share an icon: each is looked up in the icon theme once.
+    // Three entries share an icon: each is looked up in the icon theme once,
+    // as the sidebar is first painted (after the window is shown).
     std::map<QStyle::StandardPixmap, QIcon> icons;
     for (int id = 0; id < PAGE_COUNT; ++id) {
         auto *button = new QPushButton(QString::fromUtf8(NAV_ENTRIES[id].text), frame);
@@ -463,7 +484,7 @@ QFrame *MainWindow::_create_sidebar()
         button->setCursor(Qt::PointingHandCursor);
         auto icon = icons.find(NAV_ENTRIES[id].icon);
         if (icon == icons.end())
-            icon = icons.emplace(NAV_ENTRIES[id].icon, style()->standardIcon(NAV_ENTRIES[id].icon)).first;
+            icon = icons.emplace(NAV_ENTRIES[id].icon, deferred_standard_icon(NAV_ENTRIES[id].icon, this)).first;
         button->setIcon(icon->second);
         if (id == PAGE_DASHBOARD)
             button->setChecked(true);
@@ -480,7 +501,7 @@ QFrame *MainWindow::_create_sidebar()
     btn_support = new QPushButton(QStringLiteral("Поддержка"), frame);
     btn_support->setObjectName(QStringLiteral("nav_btn"));
     btn_support->setCursor(Qt::PointingHandCursor);
-    btn_support->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    btn_support->setIcon(deferred_standard_icon(QStyle::SP_MessageBoxInformation, this));
     connect(btn_support, &QPushButton::clicked, this, &MainWindow::show_support_dialog);
     layout->addWidget(btn_support);
 
@@ -500,7 +521,7 @@ void MainWindow::_setup_header_content(QHBoxLayout *layout)
     btn_theme = new QPushButton(parent);
     btn_theme->setObjectName(QStringLiteral("btn_theme"));
     btn_theme->setFixedSize(32, 32);
-    btn_theme->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    btn_theme->setIcon(deferred_standard_icon(QStyle::SP_BrowserReload, this));
     btn_theme->setCursor(Qt::PointingHandCursor);
     // An icon alone: the tooltip and screen readers say what it does.
     btn_theme->setToolTip(QStringLiteral("Сменить тему"));
@@ -514,7 +535,7 @@ void MainWindow::_setup_header_content(QHBoxLayout *layout)
     btn_report = new QPushButton(QStringLiteral(" Отчёт"), parent);
     btn_report->setObjectName(QStringLiteral("btn_report"));
     btn_report->setCursor(Qt::PointingHandCursor);
-    btn_report->setIcon(QIcon(embedded_pixmap(REPORT_ICON_B64)));
+    btn_report->setIcon(deferred_embedded_icon(REPORT_ICON_B64));
     btn_report->setIconSize(QSize(16, 16));
     connect(btn_report, &QPushButton::clicked, this, &MainWindow::show_day_report);
     layout->addWidget(btn_report);

@@ -25,6 +25,7 @@ class FocusMode;
 class FocusWarningWindow;
 class GlobalHotkeyManager;
 class IdleReturn;
+class JobHandle;
 class QCloseEvent;
 class TrayManager;
 class DashboardPage;
@@ -160,8 +161,9 @@ public Q_SLOTS:
     // is built the newest LOG_PANE_MAX_LINES lines wait, stamped, and the
     // pane shows them first.
     void log_msg(const QString &text) override;
-    // What waits for the window's first picture: the analytics page and its
-    // journal's first load (read in the background), then start_finished.
+    // What waits for the window's first picture: the window's icon, the
+    // analytics page and its journal's first load (read in the background),
+    // then start_finished.
     // The window runs it as the next step after its first exposure; start-up
     // runs it when the window starts hidden. Nothing the second time.
     void finish_start();
@@ -227,6 +229,8 @@ private:
     Tempovia *const tracker;     // the context's engine
     ConfigManager *const config; // the context's settings
 
+    // The application's icon (decoded when first drawn): the tray's, the
+    // overlay's, and the window's from finish_start on.
     QIcon app_icon;
 
     // Sidebar.
@@ -271,6 +275,8 @@ private:
     // The log lines written before the analytics page exists, oldest first.
     std::deque<QString> pending_log_lines_;
     bool start_finished_ = false;
+    // The first read of the icon theme, while the frame is built.
+    std::unique_ptr<JobHandle> icon_theme_read_;
     bool watching_exposure_ = false;
 
     // The tracker thread and its polling worker.

@@ -14,7 +14,9 @@
 #include "ui/pages/projects_page.h"
 #include "ui/pages/rules_page.h"
 #include "ui/pages/tasks_page.h"
+#include "ui/pixmaps.h"
 #include "ui/theme.h"
+#include "utils/assets_b64.h"
 #include "utils/config_manager.h"
 
 #include <QAbstractButton>
@@ -28,6 +30,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QTextEdit>
 #include <QThread>
 #include <QtTest>
@@ -513,6 +516,13 @@ void TestMainWindow::analytics_page_follows_the_first_picture()
     auto *pages = win.findChild<QStackedWidget *>(QStringLiteral("pages"));
     auto *title = win.findChild<QLabel *>(QStringLiteral("page_title"));
     win.log_msg(QStringLiteral("до окна"));
+    // The tray holds the application's icon from the start; the window
+    // takes it once its first picture is up.
+    const QImage app_icon = icon_image(QIcon(embedded_pixmap(APP_ICON_B64)));
+    auto *tray = win.findChild<QSystemTrayIcon *>();
+    QVERIFY(tray);
+    QCOMPARE(icon_image(tray->icon()), app_icon);
+    QVERIFY(icon_image(win.windowIcon()) != app_icon);
 
     if (start == QLatin1String("hidden")) {
         QTest::qWait(50);
@@ -534,6 +544,8 @@ void TestMainWindow::analytics_page_follows_the_first_picture()
     Page *analytics = win.built_page(MainWindow::PAGE_ANALYTICS);
     QVERIFY(analytics);
     QCOMPARE(finished.count(), 1);
+    QCOMPARE(icon_image(win.windowIcon()), app_icon);
+    QCOMPARE(icon_image(tray->icon()), app_icon);
     const int shown = start == QLatin1String("chosen") ? MainWindow::PAGE_ANALYTICS : MainWindow::PAGE_DASHBOARD;
     QCOMPARE(pages->count(), 8);
     QCOMPARE(pages->currentIndex(), shown);
