@@ -308,6 +308,9 @@ void TestDashboardLook::lower_cards_after_the_first_picture()
     QImage at_once;
     {
         ShellWindow sw(options(false));
+        // The look given again to the cards that exist: what the window did
+        // when it built them all before it gave its look.
+        sw.window->findChild<DashboardPage *>()->set_dark_charts(dark);
         show(sw);
         QVERIFY(QTest::qWaitForWindowExposed(sw.window.get()));
         at_once = settled_shot(sw);
