@@ -16,9 +16,9 @@
 #include "ui/pages/dashboard/period_figures.h"
 #include "ui/pages/dashboard/timelines_card.h"
 #include "ui/theme.h"
-#include "utils/local_time.h"
 #include "utils/config_manager.h"
 #include "utils/config_values.h"
+#include "utils/local_time.h"
 #include "utils/setting_keys.h"
 
 #include <QFileIconProvider>
