@@ -64,6 +64,8 @@ struct Setup : DashboardWorld
         page->findChild<QButtonGroup *>(QStringLiteral("period_group"))->button(1)->setChecked(true);
         page->resize(1000, 1400);
         page->show();
+        // Every card now, not in the step after the first picture.
+        page->finish_build();
 
         SyntheticDay day;
         day.date = today;

@@ -10,6 +10,7 @@
 #include "ui/exit_sequence.h"
 #include "ui/focus_mode.h"
 #include "ui/main_window.h"
+#include "ui/pages/dashboard_page.h"
 #include "ui/tray_manager.h"
 #include "utils/config_manager.h"
 
@@ -52,9 +53,11 @@ ShellWindow::ShellWindow(const Options &options)
     window = std::make_unique<MainWindow>(*context);
     // Every page built at once, so that a test finds each page's widgets by
     // name before it opens the page; a test of the lazy build asks for none.
-    if (!options.lazy_pages)
+    if (!options.lazy_pages) {
         for (int i = 0; i < ShellActions::PAGE_COUNT; ++i)
             window->page_at(i);
+        window->findChild<DashboardPage *>()->finish_build();
+    }
     QObject::connect(tray_manager(), &TrayManager::message_shown, window.get(),
                      [this](const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
                             int msecs) { balloons.push_back({title, text, icon, msecs}); });

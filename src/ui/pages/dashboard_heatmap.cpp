@@ -6,6 +6,7 @@
 #include "core/storage_stats.h"
 #include "core/tracker_services.h"
 #include "ui/app_context.h"
+#include "ui/background_jobs.h"
 #include "ui/pages/analytics_page.h"
 #include "ui/pages/dashboard/heatmap_card.h"
 #include "ui/shell_actions.h"
@@ -22,23 +23,48 @@ void DashboardPage::update_heatmap()
 {
     const QDate today = context().clock().now().date();
     // The 14 days are read once and again only after storage announced a
-    // change or on a new day; the card draws its cells again only when the
+    // change or on a new day, in the background; the cells show the last
+    // days read meanwhile. The card draws its cells again only when the
     // days or the look changed.
-    bool read = false;
-    if (!heat_days_ || heat_day_ != today) {
-        std::vector<DailyStatsEntry> days;
-        if (StatsStore *storage = context().stats()) {
-            try {
-                days = storage->get_daily_stats(14);
-            } catch (const std::exception &) {
-                days.clear();
-            }
-        }
-        heat_days_ = std::move(days);
+    if (!(heat_days_ && heat_day_ == today && heat_fresh_) && !heat_reading_)
+        _read_heat_days(today);
+    if (!heat_days_ || !_lower_cards())
+        return;
+    heatmap_card_->show_days(*heat_days_, heat_unseen_, heat_day_.toString(kDateFormat), context().colors());
+    heat_unseen_ = false;
+}
+
+void DashboardPage::_read_heat_days(const QDate &today)
+{
+    StatsStore *storage = context().stats();
+    if (!storage) {
+        heat_days_.emplace();
         heat_day_ = today;
-        read = true;
+        heat_fresh_ = true;
+        heat_unseen_ = true;
+        return;
     }
-    heatmap_card_->show_days(*heat_days_, read, today.toString(kDateFormat), context().colors());
+    const quint64 generation = heat_generation_;
+    heat_reading_ = true;
+    context().jobs().run(
+        [storage](const JobControl &) {
+            try {
+                return storage->get_daily_stats(14);
+            } catch (const std::exception &) {
+                return std::vector<DailyStatsEntry>{};
+            }
+        },
+        [this, generation, today](const std::vector<DailyStatsEntry> &days) {
+            heat_reading_ = false;
+            heat_days_ = days;
+            heat_day_ = today;
+            heat_unseen_ = true;
+            // A change that came while it read leaves it stale: it is drawn
+            // and read once more.
+            heat_fresh_ = generation == heat_generation_;
+            update_heatmap();
+        },
+        this);
 }
 
 void DashboardPage::_drilldown_day(const QString &date_str)

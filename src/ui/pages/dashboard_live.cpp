@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 using dashboard_texts::overlay_timer_text;
 
@@ -148,6 +149,8 @@ void DashboardPage::_update_page(const CurrentStats &stats)
     if (checked_period() == 0)
         _update_today_figures(stats);
 
+    // A record draws them: the lower cards are built for it if not yet.
+    finish_build();
     day_strip_card_->show_day(stats.today_sessions);
     timelines_card_->show_day(stats.today_sessions, _project_names());
 
@@ -202,6 +205,7 @@ void DashboardPage::showEvent(QShowEvent *event)
         watched_window_ = top;
         top->installEventFilter(this);
     }
+    _defer_lower_cards();
     _catch_up();
     // With no record come yet (a tracker that does not run sends none) the
     // heat map and today's stored figures and timelines are drawn once the
@@ -214,6 +218,12 @@ bool DashboardPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == watched_window_ && event->type() == QEvent::WindowStateChange)
         _catch_up();
+    // The first picture is painted while the exposure is handled: the lower
+    // cards come in the step after it.
+    if (watched == watched_handle_ && event->type() == QEvent::Expose && watched_handle_->isExposed()) {
+        watched_handle_->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &DashboardPage::finish_build, Qt::QueuedConnection);
+    }
     return Page::eventFilter(watched, event);
 }
 

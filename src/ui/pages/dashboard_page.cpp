@@ -18,6 +18,7 @@
 #include "ui/theme.h"
 #include "utils/config_manager.h"
 #include "utils/config_values.h"
+#include "utils/local_time.h"
 #include "utils/setting_keys.h"
 
 #include <QFileIconProvider>
@@ -27,8 +28,17 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
+
+// About the height of the three lower cards at the page's usual sizes:
+// their place before they are built, so the page scrolls as it will.
+constexpr int kLowerCardsHeight = 372;
+
+// The step after the window's first exposure at the latest this long after
+// the page was first shown (a window the system never exposes).
+constexpr int kLowerCardsAtLatestMs = 1000;
 
 // A style sheet written with the colours of `from`, in those of `to`: the
 // text, state and border colours and the page background. (No colour of one
@@ -69,7 +79,8 @@ void DashboardPage::forget_stored_figures()
     ++today_generation_;
     for (auto &period : period_stored_)
         period.reset();
-    heat_days_.reset();
+    heat_fresh_ = false;
+    ++heat_generation_;
     stored_day_fresh_ = false;
     ++stored_day_generation_;
 }
@@ -93,8 +104,10 @@ void DashboardPage::_forget_stored(bool sessions, bool tasks, bool deep_work)
     if (sessions || deep_work)
         for (auto &period : period_stored_)
             period.reset();
-    if (sessions)
-        heat_days_.reset();
+    if (sessions) {
+        heat_fresh_ = false;
+        ++heat_generation_;
+    }
     // Off screen the catch-up shows them; on screen Today's figures and the
     // heat map are redrawn once, after the changes of this turn of the event
     // loop. (The week and the month are read again when chosen.)
@@ -155,8 +168,66 @@ void DashboardPage::_setup_dashboard_content()
     figures_card_ = new FiguresCard(c, this);
     layout->addWidget(figures_card_);
     layout->addWidget(_build_focus_row());
-    layout->addLayout(_build_bottom_grid());
+    // Today's strip, the heat map and the timelines are below the fold at
+    // the window's first size: they come in the step after the window's
+    // first picture (finish_build).
+    lower_placeholder_ = new QWidget(this);
+    lower_placeholder_->setObjectName(QStringLiteral("lower_cards_placeholder"));
+    lower_placeholder_->setFixedHeight(kLowerCardsHeight);
+    layout->addWidget(lower_placeholder_);
     layout->addStretch();
+}
+
+void DashboardPage::finish_build()
+{
+    if (!lower_placeholder_)
+        return;
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    const int at = layout->indexOf(lower_placeholder_);
+    delete lower_placeholder_;
+    lower_placeholder_ = nullptr;
+    lower_waiting_ = false;
+    if (watched_handle_)
+        watched_handle_->removeEventFilter(this);
+    layout->insertLayout(at, _build_bottom_grid());
+    // What came for them meanwhile: the looks, the stored day, the heat map.
+    day_strip_card_->set_dark_charts(dark_charts_);
+    timelines_card_->set_dark_charts(dark_timelines_);
+    if (!last_stats && stored_day_ && stored_day_shown_) {
+        day_strip_card_->show_day(stored_day_->sessions);
+        timelines_card_->show_day(stored_day_->sessions, _project_names());
+    }
+    if (heat_days_) {
+        heatmap_card_->show_days(*heat_days_, true, heat_day_.toString(kDateFormat), context().colors());
+        heat_unseen_ = false;
+    }
+}
+
+bool DashboardPage::_lower_cards()
+{
+    if (!lower_placeholder_)
+        return true;
+    if (lower_waiting_ && isVisible())
+        return false;
+    finish_build();
+    return true;
+}
+
+void DashboardPage::_defer_lower_cards()
+{
+    if (!lower_placeholder_ || lower_waiting_)
+        return;
+    QWindow *handle = window()->windowHandle();
+    // Already on screen (or no native window): the next step.
+    if (!handle || handle->isExposed()) {
+        lower_waiting_ = true;
+        QMetaObject::invokeMethod(this, &DashboardPage::finish_build, Qt::QueuedConnection);
+        return;
+    }
+    lower_waiting_ = true;
+    watched_handle_ = handle;
+    handle->installEventFilter(this);
+    QTimer::singleShot(kLowerCardsAtLatestMs, this, &DashboardPage::finish_build);
 }
 
 QWidget *DashboardPage::_build_focus_row()
@@ -202,11 +273,19 @@ void DashboardPage::_show_figures(const dashboard::PeriodFigures &figures)
 void DashboardPage::set_dark_charts(bool is_dark)
 {
     figures_card_->set_dark_charts(is_dark);
+    dark_charts_ = dark_timelines_ = is_dark;
+    if (lower_placeholder_)
+        return;
     day_strip_card_->set_dark_charts(is_dark);
     timelines_card_->set_dark_charts(is_dark);
 }
 
-void DashboardPage::set_dark_timelines(bool is_dark) { timelines_card_->set_dark_charts(is_dark); }
+void DashboardPage::set_dark_timelines(bool is_dark)
+{
+    dark_timelines_ = is_dark;
+    if (!lower_placeholder_)
+        timelines_card_->set_dark_charts(is_dark);
+}
 
 void DashboardPage::set_gamification(Achievements *achievements, CategoryLimitAlerts *limit_alerts)
 {

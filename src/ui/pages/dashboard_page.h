@@ -35,6 +35,7 @@ class QFileIconProvider;
 class QFrame;
 class QGridLayout;
 class QWidget;
+class QWindow;
 class TimelinesCard;
 namespace dashboard {
 struct PeriodFigures;
@@ -106,8 +107,17 @@ public:
     void _check_unproductive_streak(const RunningSession &session);
 
     // The heat map: the last 14 days from storage, coloured by productive
-    // hours, with a tooltip each; a press on a day opens its journal.
+    // hours, with a tooltip each; a press on a day opens its journal. The
+    // days are read in the background (once, and again after storage
+    // announced a change or on another day); the cells keep what they show
+    // until the read has come.
     void update_heatmap();
+
+    // The cards below the fold (today's strip, the heat map and the
+    // timelines) are built in the step after the window's first picture,
+    // or at once when something needs them before; this builds them now
+    // when they are not yet.
+    void finish_build();
 
     // How the drill-downs reach the analytics page (owned by the window,
     // which builds it when it is first asked for).
@@ -192,6 +202,14 @@ private:
     void _setup_dashboard_content();
     QWidget *_build_focus_row();
     QGridLayout *_build_bottom_grid();
+    // The cards below the fold are wanted: built now unless the page waits
+    // for its first picture (then the step after it builds them and draws
+    // what came meanwhile). True when they exist.
+    bool _lower_cards();
+    // Shown for the first time: the lower cards are built in the step after
+    // the window's first exposure (a second later at the latest).
+    void _defer_lower_cards();
+    void _read_heat_days(const QDate &today);
 
     // Step 5.1: the icon of the running application (each path looked up on
     // disk once), or none.
@@ -271,10 +289,24 @@ private:
     bool today_reading_ = false;    // a read runs
     quint64 today_generation_ = 0;  // counts the changes; a read of an older one is stale
     std::optional<PeriodStored> period_stored_[3];
-    // The heat map's 14 days and the day they were read on; the look and
-    // the days last drawn (nothing to redraw while both are the same).
+    // The heat map's 14 days and the day they were read on (the card
+    // draws its cells again only when the days or the look changed); a
+    // change storage announced since makes them stale.
     std::optional<std::vector<DailyStatsEntry>> heat_days_;
     QDate heat_day_;
+    bool heat_fresh_ = false;
+    bool heat_reading_ = false;
+    bool heat_unseen_ = false;      // read, not yet drawn
+    quint64 heat_generation_ = 0;
+    // The lower cards: not yet built (a placeholder of about their height
+    // holds their place, so the scroll bar and the cards above stay where
+    // they will be), waiting for the first picture, and the looks their
+    // charts take when built.
+    QWidget *lower_placeholder_ = nullptr;
+    bool lower_waiting_ = false;
+    bool dark_charts_ = true;
+    bool dark_timelines_ = true;
+    QPointer<QWindow> watched_handle_;
     // Passes came while the page was off screen; a paused record among them
     // leaves the last record that was not paused here for the catch-up.
     bool page_stale_ = false;

@@ -192,6 +192,9 @@ void DashboardPage::_draw_stored_day()
     stored_day_shown_ = true;
     if (checked_period() == 0)
         _show_period(0, stored_day_->period);
+    // Before the lower cards are built they take it when they are.
+    if (!_lower_cards())
+        return;
     day_strip_card_->show_day(stored_day_->sessions);
     timelines_card_->show_day(stored_day_->sessions, _project_names());
 }

@@ -167,6 +167,7 @@ void TestDashboardHeatmap::seeded_days_cursor_and_today()
         }
         store_sessions(database_file(), sessions);
         w.page->update_heatmap();
+        QVERIFY(w.sw.wait_for_jobs());
 
         for (int i = 0; i < 14; ++i) {
             HeatmapCell *cell = numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[i];
@@ -196,6 +197,7 @@ void TestDashboardHeatmap::seeded_days_cursor_and_today()
         w.sw.fakes.clock.advance(24 * 3600);
         w.sw.storage->set_reference_date(kToday.addDays(1));
         w.page->update_heatmap();
+        QVERIFY(w.sw.wait_for_jobs());
         QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[12]->toolTip().startsWith(
             QStringLiteral("2025-03-10\nПродуктивно: 1ч 30м")));
         QVERIFY(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[13]->toolTip().startsWith(
@@ -226,6 +228,7 @@ void TestDashboardHeatmap::one_drilldown_per_press_after_many_refreshes()
     HeatWindow w;
     for (int i = 0; i < 25; ++i)
         w.page->update_heatmap();
+    QVERIFY(w.sw.wait_for_jobs());
     auto *stack = w.sw.window->findChild<QStackedWidget *>(QStringLiteral("pages"));
     QCOMPARE(stack->currentIndex(), 0);
     QTest::mouseClick(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[10], Qt::LeftButton);
@@ -236,6 +239,7 @@ void TestDashboardHeatmap::one_drilldown_per_press_after_many_refreshes()
     w.sw.fakes.clock.advance(24 * 3600);
     w.sw.storage->set_reference_date(kToday.addDays(1));
     w.page->update_heatmap();
+    QVERIFY(w.sw.wait_for_jobs());
     QTest::mouseClick(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[10], Qt::RightButton);
     QCOMPARE(w.sw.log_lines().filter(QStringLiteral("📅 Показан журнал за ")),
              (QStringList{QStringLiteral("📅 Показан журнал за 2025-03-07"),
@@ -252,6 +256,7 @@ void TestDashboardHeatmap::day_drilldown_shows_that_day()
     analytics->filter_cat_combo->setCurrentText(QStringLiteral("видео"));
     analytics->search_journal_input->setText(QStringLiteral("что-то"));
     w.page->update_heatmap();
+    QVERIFY(w.sw.wait_for_jobs());
     const QStringList before = w.sw.log_lines();
     QTest::mouseClick(numbered<HeatmapCell>(w.page, QStringLiteral("heatmap_day_%1"), 14)[13], Qt::LeftButton);
     // The journal's own load line, then the drill-down's.
@@ -351,6 +356,7 @@ void TestDashboardHeatmap::drilldowns_build_the_analytics_page()
                                              productive_session(iso(kToday.addDays(-3), 9), 600, "видео")});
     QVERIFY(!w.sw.window->built_page(MainWindow::PAGE_ANALYTICS));
     w.page->update_heatmap();
+    QVERIFY(w.sw.wait_for_jobs());
     if (!by_day) // the week: both sessions in the journal
         named<QButtonGroup>(w.page, "period_group")->button(1)->click();
     w.sw.window->log_msg(QStringLiteral("до журнала"));

@@ -1,5 +1,7 @@
 // The dashboard in both looks over two weeks of stored sessions and a busy
-// day: a few pixels of the cards, the heat map's steps and the strip. With
+// day: a few pixels of the cards, the heat map's steps and the strip; the
+// window started as the program starts it (the lower cards after the first
+// picture) ends up as one built at once. With
 // TEMPOVIA_SHOTS_DIR set, the window and the whole page are also written
 // there as dashboard_<look>.png and dashboard_page_<look>.png.
 #include "core/current_stats.h"
@@ -20,6 +22,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 #include <QLabel>
 
@@ -133,6 +136,23 @@ QImage whole_page(ShellWindow &sw, QWidget *page)
     return page->grab().toImage();
 }
 
+// The window's picture once nothing moves any more: the background reads
+// done and two grabs a few turns apart the same.
+QImage settled_shot(ShellWindow &sw)
+{
+    QImage last;
+    for (int turn = 0; turn < 40; ++turn) {
+        if (!sw.wait_for_jobs())
+            return {};
+        QTest::qWait(25);
+        QImage now = sw.window->grab().toImage();
+        if (now == last)
+            return now;
+        last = std::move(now);
+    }
+    return {};
+}
+
 // The middle of `w` in the window's image.
 QPoint centre_in(QWidget *w, QWidget *window)
 {
@@ -149,6 +169,8 @@ private Q_SLOTS:
     void busy_day_in_the_look();
     void periods_in_the_look_data();
     void periods_in_the_look();
+    void lower_cards_after_the_first_picture_data();
+    void lower_cards_after_the_first_picture();
 };
 
 void TestDashboardLook::busy_day_in_the_look_data()
@@ -246,6 +268,85 @@ void TestDashboardLook::periods_in_the_look()
         QVERIFY(whole.save(folder
                            + QStringLiteral("/dashboard_page_%1_%2.png")
                                  .arg(period == 1 ? "week" : "month", dark ? "dark" : "light")));
+}
+
+void TestDashboardLook::lower_cards_after_the_first_picture_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << true;
+    QTest::newRow("light") << false;
+}
+
+// Started as the program starts (tracking stopped: the stored day), the
+// window shows the upper cards first and the strip, the heat map and the
+// timelines in the step after its first picture, without moving what is
+// above them; once all has come it is the picture of a window whose cards
+// were all built at once.
+void TestDashboardLook::lower_cards_after_the_first_picture()
+{
+    QFETCH(bool, dark);
+    auto options = [dark](bool lazy) {
+        ShellWindow::Options o;
+        o.real_storage = true;
+        o.lazy_pages = lazy;
+        o.configure = [dark](ConfigManager &c) {
+            c.set_is_dark_theme(dark);
+            c.set_projects(ConfigManager::json{{"Tempovia", {{"keywords", {"tempovia"}}, {"budget", 0}}}});
+        };
+        return o;
+    };
+    // Each window starts on an empty database: the same days stored in both.
+    auto show = [](ShellWindow &sw) {
+        seed(database_file());
+        store_sessions(database_file(), {productive_session(iso(kToday, 7, 40), 5 * 3600)});
+        sw.storage->set_reference_date(kToday);
+        sw.context->set_clock(&sw.fakes.clock);
+        sw.fakes.clock.advance(sw.fakes.clock.now().secs_to(LocalDateTime(kToday, QTime(15, 0), 0)));
+        sw.window->resize(1200, 850);
+        sw.window->show();
+    };
+    QImage at_once;
+    {
+        ShellWindow sw(options(false));
+        // The look given again to the cards that exist: what the window did
+        // when it built them all before it gave its look.
+        sw.window->findChild<DashboardPage *>()->set_dark_charts(dark);
+        show(sw);
+        QVERIFY(QTest::qWaitForWindowExposed(sw.window.get()));
+        at_once = settled_shot(sw);
+        sw.context->set_clock(nullptr);
+    }
+    QVERIFY(!at_once.isNull());
+
+    ShellWindow sw(options(true));
+    show(sw);
+    auto *page = sw.window->findChild<DashboardPage *>();
+    QVERIFY(page);
+    // Shown, not yet painted: the lower cards are not built.
+    QVERIFY(!page->findChild<HeatmapCell *>());
+    QVERIFY(!page->findChild<QWidget *>(QStringLiteral("timeline")));
+    QVERIFY(QTest::qWaitForWindowExposed(sw.window.get()));
+    auto *scroll = qobject_cast<QScrollArea *>(page->parentWidget()->parentWidget());
+    QVERIFY(scroll);
+    auto *live = page->findChild<LiveCard *>();
+    const QRect live_before(live->mapTo(sw.window.get(), QPoint(0, 0)), live->size());
+    const int page_width_before = page->width();
+    QTRY_VERIFY(page->findChild<HeatmapCell *>());
+    QVERIFY(page->findChild<QWidget *>(QStringLiteral("timeline")));
+    QVERIFY(!page->findChild<QWidget *>(QStringLiteral("lower_cards_placeholder")));
+    const QImage started = settled_shot(sw);
+    // Nothing above moved: the scroll bar was there from the first picture.
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    QCOMPARE(page->width(), page_width_before);
+    QCOMPARE(QRect(live->mapTo(sw.window.get(), QPoint(0, 0)), live->size()), live_before);
+    QVERIFY(!started.isNull());
+    QVERIFY(started == at_once);
+    // The stored day reached the lower cards too.
+    const ColorTable &c = dark ? ThemeColors::DARK : ThemeColors::LIGHT;
+    QCOMPARE(numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14)[13]->styleSheet().section(';', 0, 0),
+             QStringLiteral("background-color:#10b981"));
+    QVERIFY(numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14)[0]->styleSheet().contains(c.border));
+    sw.context->set_clock(nullptr);
 }
 
 QTEST_MAIN(TestDashboardLook)

@@ -117,8 +117,12 @@ struct Dash
         QVERIFY(menu);
         menu->button(id)->click();
     }
-    QString today_cell() const
+    // Today's heat-map cell once the background reads started so far have
+    // come (the map is read off the GUI thread).
+    QString today_cell()
     {
+        if (!sw.wait_for_jobs())
+            return QStringLiteral("(reads still running)");
         return numbered<HeatmapCell>(page, QStringLiteral("heatmap_day_%1"), 14).last()->toolTip();
     }
     QStringList balloon_texts() const
@@ -129,7 +133,7 @@ struct Dash
         return texts;
     }
     // What the user sees of the page.
-    QStringList widgets() const
+    QStringList widgets()
     {
         return {named<QLabel>(page, "lbl_app_name")->text(),
                 named<QLabel>(page, "lbl_window_title")->text(),
