@@ -187,10 +187,13 @@ std::optional<int> Startup::build()
     else
         spdlog::warn("{} (используются правила)", ml_message.toStdString());
 
-    // The engine restores today's history; its screen-lock listener (a D-Bus
-    // connection) starts once the window is up (run()).
-    o.tracker = std::make_unique<Tempovia>(*o.classifier, *o.data_manager, nullptr, true);
+    // The engine reads today's history back on a thread of its own while the
+    // window is built (whatever needs today's figures waits for it); its
+    // screen-lock listener (a D-Bus connection) starts once the window is up
+    // (run()).
+    o.tracker = std::make_unique<Tempovia>(*o.classifier, *o.data_manager, nullptr, true, true);
     o.tracker->set_config(o.config.get());
+    o.tracker->restore_today_in_background();
 
     // Retention removes old history after the window is up (start_backup).
 

@@ -76,7 +76,8 @@ struct Tempovia::Wiring
 };
 
 Tempovia::Wiring Tempovia::wire(MLCategoryClassifier &classifier, DataManager &data_manager,
-                                std::shared_ptr<platform::PlatformServices> platform, bool lock_listener_later)
+                                std::shared_ptr<platform::PlatformServices> platform, bool lock_listener_later,
+                                bool restore_later)
 {
     Wiring w;
     w.storage = std::make_unique<DataManagerTrackerStorage>(data_manager);
@@ -85,6 +86,7 @@ Tempovia::Wiring Tempovia::wire(MLCategoryClassifier &classifier, DataManager &d
     w.services.classifier = w.classifier.get();
     w.services.platform = std::move(platform);
     w.services.lock_listener_later = lock_listener_later;
+    w.services.restore_later = restore_later;
     w.data_manager = &data_manager;
     w.ml_classifier = &classifier;
     return w;
@@ -93,8 +95,9 @@ Tempovia::Wiring Tempovia::wire(MLCategoryClassifier &classifier, DataManager &d
 Tempovia::Tempovia(const Services &services) : Tempovia(Wiring{services, nullptr, nullptr, nullptr, nullptr}) {}
 
 Tempovia::Tempovia(MLCategoryClassifier &classifier_, DataManager &data_manager_,
-                   std::shared_ptr<platform::PlatformServices> platform, bool lock_listener_later)
-    : Tempovia(wire(classifier_, data_manager_, std::move(platform), lock_listener_later))
+                   std::shared_ptr<platform::PlatformServices> platform, bool lock_listener_later,
+                   bool restore_later)
+    : Tempovia(wire(classifier_, data_manager_, std::move(platform), lock_listener_later, restore_later))
 {
 }
 
@@ -106,7 +109,7 @@ Tempovia::Tempovia(Wiring &&w)
       storage_(w.services.storage),
       classifier_(w.services.classifier),
       platform_(w.services.platform ? w.services.platform : platform::services_ptr()),
-      protector_(w.services.protector ? w.services.protector : std::make_shared<const DataProtector>()),
+      protector_(w.services.protector),
       clock_(w.services.clock)
 {
     if (!storage_ || !classifier_)
@@ -123,8 +126,11 @@ Tempovia::Tempovia(Wiring &&w)
     last_reset_date_ = clock_->now().date();
     // No other thread knows the engine yet; the lock keeps the restore's rule
     // (it always runs under the engine lock) without exceptions.
-    {
+    if (w.services.restore_later) {
+        restore_held_.store(true);
+    } else {
         std::lock_guard guard(lock_);
+        _protector_locked();
         _restore_locked();
     }
     listener_held_.store(w.services.lock_listener_later);
@@ -133,6 +139,8 @@ Tempovia::Tempovia(Wiring &&w)
 
 Tempovia::~Tempovia()
 {
+    if (restore_thread_.joinable())
+        restore_thread_.join();
     // No settings change reaches the engine from here on.
     settings_watch_.reset();
     // Waits for the listener's thread: no lock handler runs once we are gone.
@@ -178,6 +186,29 @@ void Tempovia::_start_listener()
     if (listener_held_.load())
         return; // start_lock_listener() starts it
     listener_->start(); // does nothing while it runs
+}
+
+void Tempovia::restore_today_in_background()
+{
+    if (!restore_held_.exchange(false))
+        return;
+    // Shut before the thread exists: a caller after this point waits for the
+    // restore, none can slip in before it.
+    lock_.shut();
+    restore_thread_ = std::thread([this] { _restore_in_background(); });
+}
+
+const DataProtector &Tempovia::protector() const
+{
+    std::lock_guard guard(lock_);
+    return _protector_locked();
+}
+
+const DataProtector &Tempovia::_protector_locked() const
+{
+    if (!protector_)
+        protector_ = std::make_shared<const DataProtector>();
+    return *protector_;
 }
 
 void Tempovia::start_lock_listener()

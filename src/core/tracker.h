@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/current_stats.h"
+#include "core/engine_lock.h"
 #include "core/idle_category.h"
 #include "core/running_session.h"
 #include "core/session_record.h"
@@ -24,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 // The tracking engine: follows the foreground window, cuts the day into
@@ -62,16 +64,21 @@ public:
         // The screen-lock listener waits for start_lock_listener() instead of
         // starting with the engine (the program starts it once its window is up).
         bool lock_listener_later = false;
+        // Today's history is read back by restore_today_in_background()
+        // instead of in the constructor.
+        bool restore_later = false;
     };
 
-    // Loads the habit profile, restores today's history and starts the
-    // screen-lock listener. Tracking does not start here. The storage, the
+    // Loads the habit profile, restores today's history (unless
+    // `restore_later`) and starts the screen-lock listener. Tracking does not start here. The storage, the
     // classifier and the clock must outlive the engine.
     explicit Tempovia(const Services &services);
     // The program's engine: over the classifier and the storage of the
     // process (neither is owned) and the platform services.
     Tempovia(MLCategoryClassifier &classifier, DataManager &data_manager,
-             std::shared_ptr<platform::PlatformServices> platform = nullptr, bool lock_listener_later = false);
+             std::shared_ptr<platform::PlatformServices> platform = nullptr, bool lock_listener_later = false,
+             bool restore_later = false);
+    // Waits for a restore still running.
     ~Tempovia();
     Tempovia(const Tempovia &) = delete;
     Tempovia &operator=(const Tempovia &) = delete;
@@ -160,6 +167,13 @@ public:
     // tracking runs, else with the next start of tracking. Until then a lock
     // or an unlock reaches no one. Does nothing a second time.
     void start_lock_listener();
+    // An engine built with `restore_later`: reads today's history back on a
+    // thread of its own; called before any other thread uses the engine.
+    // From this call until the history is in place every call that takes
+    // the engine lock (a tracking step, a stop, today's figures) waits for
+    // it; what needs no lock (is_tracking and the like) answers at once.
+    // Does nothing a second time or without restore_later.
+    void restore_today_in_background();
     std::int64_t own_pid() const;
 
     // Told after tracking started, stopped, paused or resumed (by hand, by the
@@ -173,7 +187,7 @@ public:
 
     const std::shared_ptr<platform::PlatformServices> &platform_services() const { return platform_; }
     TrackerStorage *storage() const { return storage_; }
-    const DataProtector &protector() const { return *protector_; }
+    const DataProtector &protector() const;
 
     // The browsers whose page title the local API may send, and the meeting
     // programs that count as activity; compared as application names
@@ -192,7 +206,8 @@ private:
     struct Wiring;
     Tempovia(Wiring &&wiring);
     static Wiring wire(MLCategoryClassifier &classifier, DataManager &data_manager,
-                       std::shared_ptr<platform::PlatformServices> platform, bool lock_listener_later);
+                       std::shared_ptr<platform::PlatformServices> platform, bool lock_listener_later,
+                       bool restore_later);
 
     // All of these run with `lock_` held and never take it.
     void _start_new_session_internal(const WindowInfo &window_info);
@@ -225,7 +240,13 @@ private:
     bool _relabel_by_page_title_locked(const WindowInfo &window);
     bool _follow_window_change_locked(const WindowInfo &window, std::optional<SessionRecord> &pending);
     void _save_after_failure(std::optional<SessionRecord> &pending, const char *what);
+    // The restore: read (no lock needed), then put in place under the lock.
+    struct StoredDay;
+    StoredDay _read_stored_day() const;
+    void _install_stored_day(StoredDay &&day);
     void _restore_locked();
+    void _restore_in_background(); // the restore's own thread
+    const DataProtector &_protector_locked() const;
     void _start_listener();
 
     void _save(std::optional<SessionRecord> &record);
@@ -244,7 +265,9 @@ private:
     TrackerStorage *storage_;
     TrackerClassifier *classifier_;
     std::shared_ptr<platform::PlatformServices> platform_;
-    std::shared_ptr<const DataProtector> protector_;
+    // Made by the restore's thread when none was given and the restore
+    // comes later (its patterns take a while to build), else at once.
+    mutable std::shared_ptr<const DataProtector> protector_;
     std::unique_ptr<WindowProbe> probe_;
     std::unique_ptr<ScreenLockListener> listener_;
     std::atomic<bool> listener_held_{false};
@@ -257,7 +280,10 @@ private:
     std::shared_ptr<void> settings_watch_; // the watch of the settings in force
     StateListeners state_listeners_;
 
-    mutable std::mutex lock_;
+    mutable EngineLock lock_;
+    // Reads today's history back (restore_today_in_background); joined by the destructor.
+    std::thread restore_thread_;
+    std::atomic<bool> restore_held_{false}; // built with restore_later, restore not yet started
 
     std::atomic<bool> is_tracking_{false};
     std::atomic<bool> is_paused_{false};

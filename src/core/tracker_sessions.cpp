@@ -240,9 +240,10 @@ std::optional<SessionRecord> Tempovia::_prepare_session_data(std::optional<Local
 
     const QString raw_title = s.window_info.window_title.empty() ? QStringLiteral("unknown")
                                                                  : QString::fromStdString(s.window_info.window_title);
-    const QString safe_title = protector_->protect_text(raw_title);
-    const QString safe_path =
-        s.window_info.app_path.empty() ? QString() : protector_->protect_path(QString::fromStdString(s.window_info.app_path));
+    const QString safe_title = _protector_locked().protect_text(raw_title);
+    const QString safe_path = s.window_info.app_path.empty()
+                                  ? QString()
+                                  : _protector_locked().protect_path(QString::fromStdString(s.window_info.app_path));
 
     TimelineEntry entry;
     entry.start_time = start_time;

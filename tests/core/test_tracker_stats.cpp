@@ -9,6 +9,10 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 class TestTrackerStats : public QObject
 {
     Q_OBJECT
@@ -17,6 +21,8 @@ private Q_SLOTS:
     void current_stats();
     void restore_data();
     void restore();
+    void restore_in_background_data();
+    void restore_in_background();
     void live_and_restored_figures();
     void snapshot_is_a_copy();
     void timeline_is_shared_until_an_entry_is_added();
@@ -157,6 +163,99 @@ void TestTrackerStats::restore()
         QCOMPARE(s.today_sessions.size(), fakes.storage.today.size());
         engine->_restore_today_history();
     }
+}
+
+void TestTrackerStats::restore_in_background_data()
+{
+    QTest::addColumn<QString>("stored"); // today's stored sessions (timeline_spec.h)
+    QTest::addColumn<QString>("script"); // runs while the restore is held (engine_script.h)
+
+    QTest::newRow("nothing stored, a session closes") << "" << "start A s1 +60 B s1 +30 A s1 +5";
+    QTest::newRow("stored day, a session closes") << "P600@07:00 U300 I100" << "start A s1 +60 B s1 +30 A s1 +5";
+    QTest::newRow("stored day, a distraction after stored work") << "P1200@07:00" << "start B s1 +40 A s1 +20";
+    QTest::newRow("stored day, an idle period closes")
+        << "P300@07:00 U60" << "th:1 start A s1 +30 in +100 s0 +30 B in s1 +20";
+    QTest::newRow("stored day, tracking started and stopped") << "P300@07:00" << "start A s1 +50 stop";
+    QTest::newRow("stored day, nothing runs") << "P300@07:00 U60#X" << "";
+}
+
+void TestTrackerStats::restore_in_background()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, script);
+
+    // The reference: today restored by the constructor, then the script.
+    EngineFakes reference;
+    reference.storage.today = timeline_from_spec(stored, reference.clock.now().date());
+    reference.storage.yesterday_productive = 321;
+    auto expected_engine = reference.make_engine();
+    QVERIFY(run_engine_script(*expected_engine, reference, script).isEmpty());
+    const CurrentStats expected = expected_engine->get_current_stats();
+
+    // The same day restored on the engine's own thread, held inside its read
+    // of today while the script's records arrive on another thread.
+    EngineFakes fakes;
+    fakes.storage.today = reference.storage.today;
+    fakes.storage.yesterday_productive = 321;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> reading{false};
+    fakes.storage.on_today_read = [&] {
+        reading = true;
+        released.wait();
+    };
+    Tempovia::Services services = fakes.services();
+    services.restore_later = true;
+    Tempovia engine(services);
+    engine.set_config(&fakes.settings);
+    const bool read_early = reading;
+    engine.restore_today_in_background();
+
+    std::atomic<bool> script_done{false};
+    QString failure;
+    std::thread records;
+    bool released_once = false;
+    const auto let_go = [&] {
+        if (!released_once)
+            release.set_value();
+        released_once = true;
+        if (records.joinable())
+            records.join();
+    };
+    auto cleanup = qScopeGuard(let_go); // a failed check never leaves the restore held
+    QVERIFY(!read_early); // nothing read before it is asked for
+    QTRY_VERIFY(reading.load());
+    records = std::thread([&] {
+        failure = run_engine_script(engine, fakes, script);
+        script_done = true;
+    });
+    // What takes no lock answers meanwhile; the records wait for the day.
+    (void)engine.is_tracking();
+    QTest::qWait(50);
+    const bool waited = !script_done || script.isEmpty();
+    const bool none_stored = fakes.storage.records().empty();
+    let_go();
+    QVERIFY(waited);
+    QVERIFY(none_stored);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    const CurrentStats s = engine.get_current_stats();
+    QCOMPARE(s.productive_time, expected.productive_time);
+    QCOMPARE(s.unproductive_time, expected.unproductive_time);
+    QCOMPARE(s.total_time, expected.total_time);
+    QCOMPARE(s.category_stats, expected.category_stats);
+    QCOMPARE(s.project_stats, expected.project_stats);
+    QCOMPARE(s.distractions, expected.distractions);
+    QCOMPARE(s.longest_focus, expected.longest_focus);
+    QCOMPARE(s.current_focus, expected.current_focus);
+    QCOMPARE(s.yesterday_productive_sec, 321.0);
+    QCOMPARE(s.today_sessions.size(), expected.today_sessions.size());
+    for (std::size_t i = 0; i < s.today_sessions.size(); ++i) {
+        QCOMPARE(s.today_sessions[i].category, expected.today_sessions[i].category);
+        QCOMPARE(s.today_sessions[i].length(), expected.today_sessions[i].length());
+    }
+    // Every closed session stored once, none lost.
+    QCOMPARE(describe_records(fakes.storage.records()), describe_records(reference.storage.records()));
 }
 
 void TestTrackerStats::live_and_restored_figures()

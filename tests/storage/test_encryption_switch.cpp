@@ -58,8 +58,17 @@ void TestEncryptionSwitch::encryption_transitions()
     add_sessions(dm, 25);
     dm.log_audit_event("TEST", "before the switch");
     dm.add_session_data(make_session_record(QStringLiteral("2024-03-01T11:00:00"))); // still buffered
+    {
+        // An idle connection, keyed the old way and open on the old file, waits for reuse.
+        db::Connection idle = raw_connection(dm);
+        idle.exec("CREATE TEMP TABLE mark(x)");
+    }
 
     QVERIFY(dm.change_db_encryption(password_or_none(to)));
+    {
+        db::Connection next = raw_connection(dm);
+        QCOMPARE(*next.query_int("SELECT count(*) FROM sqlite_temp_master WHERE name = 'mark'"), 0);
+    }
     QCOMPARE(log.matching(QStringLiteral("Шифрование БД успешно изменено.")),
              QStringList{QStringLiteral("SUCCESS | Шифрование БД успешно изменено.")});
     QCOMPARE(dm.is_encrypted(), !to.isEmpty());

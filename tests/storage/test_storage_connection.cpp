@@ -22,6 +22,9 @@ private Q_SLOTS:
     void engine_announced_once_per_process();
     void engine_check_logged_once();
     void plain_database_is_plain_and_in_wal();
+    void idle_connection_reused_only_when_clean_data();
+    void idle_connection_reused_only_when_clean();
+    void pool_keeps_its_capacity();
 #if TEMPOVIA_HAS_SQLCIPHER
     void refused_passwords_data();
     void refused_passwords();
@@ -76,6 +79,95 @@ void TestStorageConnection::plain_database_is_plain_and_in_wal()
     QVERIFY(has_plain_header(dm.db_name()));
     db::Connection conn = raw_connection(dm);
     QCOMPARE(*conn.query_text("PRAGMA journal_mode"), QStringLiteral("wal"));
+}
+
+namespace {
+
+bool marked(db::Connection &conn)
+{
+    return *conn.query_int("SELECT count(*) FROM sqlite_temp_master WHERE name = 'mark'") == 1;
+}
+
+} // namespace
+
+void TestStorageConnection::idle_connection_reused_only_when_clean_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("left");  // how the first connection is given back
+    QTest::addColumn<bool>("reused");
+    QStringList passwords{QString()};
+#if TEMPOVIA_HAS_SQLCIPHER
+    passwords << QStringLiteral("пароль");
+#endif
+    for (const QString &password : passwords) {
+        const char *form = password.isEmpty() ? "plain" : "encrypted";
+        QTest::addRow("%s, closed clean", form) << password << "clean" << true;
+        QTest::addRow("%s, closed in a transaction", form) << password << "transaction" << false;
+        QTest::addRow("%s, a statement still open", form) << password << "statement" << false;
+        QTest::addRow("%s, set aside by its user", form) << password << "left pool" << false;
+    }
+}
+
+void TestStorageConnection::idle_connection_reused_only_when_clean()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, left);
+    QFETCH(bool, reused);
+    TempAppData env;
+    DataManager dm(QStringLiteral("activity_data.db"), 10, password_or_none(password));
+    add_sessions(dm, 3);
+    db::Statement open_statement;
+    {
+        db::Connection first = raw_connection(dm);
+        first.exec("CREATE TEMP TABLE mark(x)");
+        if (left == "transaction") {
+            first.exec("BEGIN IMMEDIATE");
+            first.exec("INSERT INTO audit_log (action_type) VALUES ('rolled back')");
+        } else if (left == "statement") {
+            open_statement = first.prepare("SELECT id FROM activities");
+            QVERIFY(open_statement.step());
+        } else if (left == "left pool") {
+            first.leave_pool();
+        }
+    }
+    {
+        db::Connection next = raw_connection(dm);
+        QCOMPARE(marked(next), reused);
+        QVERIFY(!next.in_transaction());
+        QCOMPARE(*next.query_int("SELECT count(*) FROM activities"), 3);
+        // Nothing of a dropped transaction stays, and no lock holds writers off.
+        QCOMPARE(*next.query_int("SELECT count(*) FROM audit_log"), 0);
+        next.exec("BEGIN IMMEDIATE; COMMIT");
+    }
+    open_statement = db::Statement();
+    // The storage goes on over reused connections.
+    add_sessions(dm, 2, QStringLiteral("later"));
+    QCOMPARE(rows_of(dm, "activities"), 5);
+}
+
+void TestStorageConnection::pool_keeps_its_capacity()
+{
+    TempAppData env;
+    const QString path = QDir(get_data_dir()).filePath(QStringLiteral("pool.db"));
+    db::ConnectionPool pool(2);
+    {
+        std::vector<db::Connection> open;
+        for (int i = 0; i < 3; ++i) {
+            open.push_back(db::Connection::open(path, 1s));
+            open.back().return_to(pool);
+        }
+        QCOMPARE(pool.idle_count(), std::size_t(0));
+    }
+    QCOMPARE(pool.idle_count(), std::size_t(2));
+    db::Connection a = pool.take();
+    db::Connection b = pool.take();
+    db::Connection none = pool.take();
+    QVERIFY(a.is_open() && b.is_open());
+    QVERIFY(!none.is_open());
+    a.close();
+    QCOMPARE(pool.idle_count(), std::size_t(1));
+    pool.clear();
+    QCOMPARE(pool.idle_count(), std::size_t(0));
 }
 
 #if TEMPOVIA_HAS_SQLCIPHER

@@ -94,6 +94,8 @@ void FakeStorage::log_audit_event(const QString &action_type, const QString &det
 
 std::vector<TimelineEntry> FakeStorage::get_today_data()
 {
+    if (on_today_read)
+        on_today_read();
     std::lock_guard g(m_);
     return today;
 }

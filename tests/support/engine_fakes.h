@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -86,6 +87,8 @@ public:
     double yesterday_productive = 0.0;
     int habit_reads = 0;
     bool fail_habit_reads = false; // get_habit_profile throws
+    // Called by get_today_data before it answers (on the reading thread).
+    std::function<void()> on_today_read;
 
 private:
     mutable std::mutex m_;

@@ -366,9 +366,11 @@ Connection::~Connection()
     close();
 }
 
-Connection::Connection(Connection &&other) noexcept : gate_(std::move(other.gate_)), db_(other.db_)
+Connection::Connection(Connection &&other) noexcept
+    : gate_(std::move(other.gate_)), db_(other.db_), pool_(other.pool_)
 {
     other.db_ = nullptr;
+    other.pool_ = nullptr;
 }
 
 Connection &Connection::operator=(Connection &&other) noexcept
@@ -377,7 +379,9 @@ Connection &Connection::operator=(Connection &&other) noexcept
         close();
         gate_ = std::move(other.gate_);
         db_ = other.db_;
+        pool_ = other.pool_;
         other.db_ = nullptr;
+        other.pool_ = nullptr;
     }
     return *this;
 }
@@ -387,11 +391,57 @@ void Connection::close()
     if (db_) {
         // Every statement is finalised by its owner; close_v2 never fails on
         // a connection with none outstanding and defers the close otherwise.
-        sqlite3_close_v2(db_);
+        // A pooled connection goes back before the gate is released, so the
+        // holder of the exclusive gate finds every idle one in the pool.
+        if (!pool_ || !pool_->put(db_))
+            sqlite3_close_v2(db_);
         db_ = nullptr;
+        pool_ = nullptr;
     }
     if (gate_.owns_lock())
         gate_.unlock();
+}
+
+Connection ConnectionPool::take()
+{
+    std::lock_guard guard(mutex_);
+    if (idle_.empty())
+        return Connection();
+    Connection conn(idle_.back());
+    idle_.pop_back();
+    conn.return_to(*this);
+    return conn;
+}
+
+bool ConnectionPool::put(sqlite3 *db)
+{
+    // Only a connection in its resting state is reused: no transaction (a
+    // failed rollback may leave one) and no statement of an owner that still
+    // holds it (this connection may next run on another thread).
+    if (!sqlite3_get_autocommit(db) || sqlite3_next_stmt(db, nullptr) != nullptr)
+        return false;
+    std::lock_guard guard(mutex_);
+    if (idle_.size() >= capacity_)
+        return false;
+    idle_.push_back(db);
+    return true;
+}
+
+void ConnectionPool::clear()
+{
+    std::vector<sqlite3 *> idle;
+    {
+        std::lock_guard guard(mutex_);
+        idle.swap(idle_);
+    }
+    for (sqlite3 *db : idle)
+        sqlite3_close_v2(db);
+}
+
+std::size_t ConnectionPool::idle_count() const
+{
+    std::lock_guard guard(mutex_);
+    return idle_.size();
 }
 
 void Connection::exec(std::string_view sql)

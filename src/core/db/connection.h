@@ -7,12 +7,14 @@
 #include <concepts>
 #include <functional>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -120,6 +122,8 @@ private:
     sqlite3_stmt *stmt_ = nullptr;
 };
 
+class ConnectionPool;
+
 class Connection
 {
 public:
@@ -135,10 +139,18 @@ public:
     bool is_open() const { return db_ != nullptr; }
     // True while a transaction is open (one a failed rollback left behind, say).
     bool in_transaction() const;
-    // Closes now (also done by the destructor) and then releases the held gate.
+    // Closes now (also done by the destructor) and then releases the held
+    // gate. A connection that came from a pool goes back to it instead when
+    // it is clean (no transaction, no statement left) and the pool has room.
     void close();
     // Keeps `gate` until this connection is closed.
     void hold(std::shared_lock<std::shared_mutex> gate) { gate_ = std::move(gate); }
+    // Gives up the held gate (nothing when none is held); the connection stays open.
+    std::shared_lock<std::shared_mutex> release_hold() { return std::move(gate_); }
+    // On close, offers the connection to `pool` (which must outlive it).
+    void return_to(ConnectionPool &pool) { pool_ = &pool; }
+    // Closes for good on close() (its settings were changed for one task).
+    void leave_pool() { pool_ = nullptr; }
 
     // Runs one or more statements without parameters.
     void exec(std::string_view sql);
@@ -177,10 +189,43 @@ public:
     sqlite3 *handle() const { return db_; }
 
 private:
+    friend class ConnectionPool;
     explicit Connection(sqlite3 *db) : db_(db) {}
 
-    std::shared_lock<std::shared_mutex> gate_; // released after the handle is closed
+    std::shared_lock<std::shared_mutex> gate_; // released after the handle is closed or pooled
     sqlite3 *db_ = nullptr;
+    ConnectionPool *pool_ = nullptr;
+};
+
+// Idle open connections to one database file, kept for reuse: an open with
+// its settings costs far more than a statement. A connection is taken by one
+// thread at a time; it comes back on close() when it is clean. The owner
+// decides what a reusable connection is (keyed, its journal mode set) and
+// empties the pool when that changes (a new key) and before the file is
+// replaced.
+class ConnectionPool
+{
+public:
+    explicit ConnectionPool(std::size_t capacity) : capacity_(capacity) {}
+    ~ConnectionPool() { clear(); }
+    ConnectionPool(const ConnectionPool &) = delete;
+    ConnectionPool &operator=(const ConnectionPool &) = delete;
+
+    // An idle connection (set to go back here on close), or a closed one
+    // when none is idle.
+    Connection take();
+    // Closes every idle connection.
+    void clear();
+    std::size_t idle_count() const;
+
+private:
+    friend class Connection;
+    // Keeps `db` when it is clean and there is room; false leaves it to the caller.
+    bool put(sqlite3 *db);
+
+    const std::size_t capacity_;
+    mutable std::mutex mutex_;
+    std::vector<sqlite3 *> idle_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT. Rolls back when destroyed uncommitted. Writers

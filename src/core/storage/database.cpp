@@ -220,6 +220,7 @@ Database::~Database()
 {
     std::unique_lock gate(gate_);
     _close_anchor();
+    pool_.clear();
 }
 
 bool Database::cipher_available()
@@ -299,7 +300,11 @@ void Database::_engine_check(db::Connection &conn)
 db::Connection Database::_connect()
 {
     std::shared_lock gate(gate_);
-    db::Connection conn = _open_keyed();
+    db::Connection conn = pool_.take();
+    if (!conn.is_open()) {
+        conn = _open_keyed();
+        conn.return_to(pool_);
+    }
     conn.hold(std::move(gate));
     return conn;
 }
@@ -375,6 +380,7 @@ bool Database::_change_db_encryption_locked(const std::optional<QString> &new_pa
     db::Connection conn;
     // Closed first: every connection of this object is closed during the change.
     _close_anchor();
+    pool_.clear();
     try {
         if (encrypt && !cipher_available())
             throw std::runtime_error("шифрование недоступно: программа собрана без SQLCipher");

@@ -138,7 +138,8 @@ private:
     friend struct StorageTestAccess; // tests and benchmarks: a raw connection
 
     // An open connection to the database: keyed when a password is set, WAL
-    // journal, busy timeout 10 s. Throws DatabaseAccessError when the key (or
+    // journal, busy timeout 10 s; an idle one is reused, and closing it gives
+    // it back when it is clean. Throws DatabaseAccessError when the key (or
     // its absence) is refused, db::Error when the file cannot be opened. The
     // connection holds the connection gate until it is closed.
     db::Connection _connect();
@@ -179,6 +180,8 @@ private:
     // The reference date, or the system clock's.
     QDate _today() const;
 
+    static constexpr std::size_t kIdleConnections = 4;
+
     QString data_dir_;
     QString db_name_;
 
@@ -201,6 +204,10 @@ private:
     // deleted and made anew after every batch.
     db::Connection anchor_;
     db::Statement anchor_insert_; // the buffer's insert on anchor_, prepared once
+    // Idle connections for reuse by _connect (each keyed, WAL, busy timeout).
+    // Emptied under the exclusive gate by the change of encryption and the
+    // destructor; a taken one comes back when it is closed clean.
+    db::ConnectionPool pool_{kIdleConnections};
 
     // The storage lock (see above); the write buffer itself is the session
     // store's.

@@ -93,13 +93,16 @@ Database::Database(const QString &db_name, const std::optional<QString> &db_pass
 
     try {
         // The password is proven before anything else, and the same
-        // connection brings the schema up to date. Closing this only
-        // connection also folds a write-ahead log left by an unclean end
-        // into the file.
+        // connection brings the schema up to date, folds a write-ahead log
+        // left by an unclean end into the file (no other connection is
+        // open yet) and stays open as the kept one.
         db::Connection conn = _connect();
         opened_ = true;
         _init_db(conn);
-        conn.close();
+        conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        conn.leave_pool();
+        conn.release_hold();
+        anchor_ = std::move(conn);
     } catch (const DatabaseAccessError &refused) {
         // A refused start leaves no empty file of ours in the database's place.
         if (!existed && QFileInfo(db_name_).size() == 0)
@@ -119,7 +122,6 @@ Database::Database(const QString &db_name, const std::optional<QString> &db_pass
     }
     // The copy of a file that existed is taken once the window is up.
     backup_due_ = existed && file.size() > 0;
-    _open_anchor();
 }
 
 void Database::_ensure_directories()

@@ -429,6 +429,7 @@ int summary_tables::rename_category_rows(db::Connection &conn, const QString &ol
     // The sessions of a large category lie on most pages of the table: room
     // for all of them in the cache, so none is written out twice.
     conn.exec("PRAGMA cache_size = -65536");
+    conn.leave_pool(); // not reused with that cache
 
     conn.run("UPDATE activities SET category = ?2 WHERE category = ?1", old_name, new_name);
     const int renamed = conn.changes();
