@@ -29,7 +29,9 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <clocale>
 #include <thread>
+#include <utility>
 
 const char *const Startup::INSTANCE_GUARD_NAME = platform::kInstanceGuardName;
 const char *const Startup::APP_USER_MODEL_ID = platform::kAppUserModelId;
@@ -72,8 +74,9 @@ struct Startup::Objects
     std::thread backup_job;
 };
 
-Startup::Startup(QApplication &app, StartupUi &ui, std::optional<QStringList> arguments)
-    : app_(app), ui_(ui), arguments_(arguments ? *arguments : QApplication::arguments()),
+Startup::Startup(QApplication &app, StartupUi &ui, std::optional<QStringList> arguments,
+                 std::unique_ptr<EarlyStart> early)
+    : app_(app), ui_(ui), arguments_(arguments ? *arguments : QApplication::arguments()), early_(std::move(early)),
       objects_(std::make_unique<Objects>())
 {
 }
@@ -128,46 +131,93 @@ bool Startup::minimized() const
 
 ConfigManager *Startup::config() const { return objects_->config.get(); }
 
-std::optional<int> Startup::build()
+namespace {
+
+// Loads a saved model; the rules decide without one. A model file that is
+// there but refused is worth a warning with its reason.
+std::unique_ptr<MLCategoryClassifier> load_classifier()
 {
-    Objects &o = *objects_;
+    auto classifier = std::make_unique<MLCategoryClassifier>();
+    const auto [ml_loaded, ml_message] = classifier->initialize_ml();
+    if (ml_loaded || !QFileInfo::exists(EnhancedMLClassifier::model_path()))
+        spdlog::info("{}", ml_message.toStdString());
+    else
+        spdlog::warn("{} (используются правила)", ml_message.toStdString());
+    return classifier;
+}
 
-    // A second instance would record every session twice.
-    o.instance_guard = platform::services().acquire_single_instance(INSTANCE_GUARD_NAME,
-                                                                    get_data_dir().toStdString());
-    if (o.instance_guard && o.instance_guard->status() == platform::InstanceGuard::Status::already_running) {
-        ui_.show_already_running();
-        return 0;
-    }
-    if (o.instance_guard && o.instance_guard->status() == platform::InstanceGuard::Status::failed)
-        spdlog::warn("⚠️ Защита от повторного запуска недоступна: {}", o.instance_guard->error());
+} // namespace
 
-    o.config = std::make_unique<ConfigManager>();
-
-    // One attempt; an empty password counts as none given. The text is used
-    // as typed, without trimming.
-    std::optional<QString> db_password;
-    // The file itself tells whether it is encrypted; a setting that says
-    // otherwise (its write failed after a switch) is corrected.
-    const QString db_file = QDir(get_data_dir()).filePath(QStringLiteral("activity_data.db"));
-    const DatabaseFileForm form = database_file_form(db_file);
-    if (form == DatabaseFileForm::plain && o.config->db_encryption_enabled()) {
-        spdlog::warn("⚠️ База данных не зашифрована: настройка db_encryption_enabled исправлена на false");
-        o.config->set_db_encryption_enabled(false);
-    } else if (form == DatabaseFileForm::encrypted && !o.config->db_encryption_enabled()) {
-        spdlog::warn("⚠️ База данных зашифрована: настройка db_encryption_enabled исправлена на true");
-        o.config->set_db_encryption_enabled(true);
-    }
-    if (o.config->db_encryption_enabled()) {
-        db_password = ui_.ask_master_password();
-        if (!db_password || db_password->isEmpty())
-            return 0;
-    }
-
-    // Folders, the start-up backup, the connection and the schema. Only the
-    // refusal of the password is answered here; any other failure is a crash.
+EarlyStart::EarlyStart()
+{
     try {
-        o.data_manager = std::make_unique<DataManager>(QStringLiteral("activity_data.db"), 10, db_password);
+        // A second instance would record every session twice; it touches
+        // neither the settings nor the database.
+        instance_guard_ = platform::services().acquire_single_instance(Startup::INSTANCE_GUARD_NAME,
+                                                                       get_data_dir().toStdString());
+        if (instance_guard_ && instance_guard_->status() == platform::InstanceGuard::Status::already_running)
+            return;
+        if (instance_guard_ && instance_guard_->status() == platform::InstanceGuard::Status::failed)
+            spdlog::warn("⚠️ Защита от повторного запуска недоступна: {}", instance_guard_->error());
+    } catch (...) {
+        failure_ = std::current_exception();
+        return;
+    }
+    open_pending_ = true;
+    try {
+        opening_ = std::thread([this] { open(); });
+    } catch (...) {
+        // No thread: finish() runs the steps.
+    }
+}
+
+EarlyStart::~EarlyStart()
+{
+    if (opening_.joinable())
+        opening_.join();
+}
+
+void EarlyStart::open()
+{
+    try {
+        config_ = std::make_unique<ConfigManager>();
+        // The file itself tells whether it is encrypted; a setting that says
+        // otherwise (its write failed after a switch) is corrected.
+        const QString db_file = QDir(get_data_dir()).filePath(QStringLiteral("activity_data.db"));
+        const DatabaseFileForm form = database_file_form(db_file);
+        if (form == DatabaseFileForm::plain && config_->db_encryption_enabled()) {
+            spdlog::warn("⚠️ База данных не зашифрована: настройка db_encryption_enabled исправлена на false");
+            config_->set_db_encryption_enabled(false);
+        } else if (form == DatabaseFileForm::encrypted && !config_->db_encryption_enabled()) {
+            spdlog::warn("⚠️ База данных зашифрована: настройка db_encryption_enabled исправлена на true");
+            config_->set_db_encryption_enabled(true);
+        }
+        // Encrypted: the master password comes first (Startup::build).
+        if (config_->db_encryption_enabled())
+            return;
+        // Folders, the connection and the schema.
+        data_manager_ = std::make_unique<DataManager>(QStringLiteral("activity_data.db"), 10);
+        classifier_ = load_classifier();
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+}
+
+void EarlyStart::finish()
+{
+    if (opening_.joinable())
+        opening_.join();
+    else if (open_pending_)
+        open();
+    open_pending_ = false;
+}
+
+std::optional<int> Startup::answer_storage_failure(const std::exception_ptr &failure)
+{
+    // Only the refusal of the password and a damaged file are answered here;
+    // any other failure is a crash.
+    try {
+        std::rethrow_exception(failure);
     } catch (const DatabaseAccessError &refused) {
         ui_.show_access_error(refused.message());
         return 0;
@@ -176,16 +226,44 @@ std::optional<int> Startup::build()
         ui_.show_database_damaged(damaged.message());
         return 1;
     }
-    db_password.reset();
+}
 
-    o.classifier = std::make_unique<MLCategoryClassifier>();
-    // Loads a saved model; the rules decide without one. A model file that
-    // is there but refused is worth a warning with its reason.
-    const auto [ml_loaded, ml_message] = o.classifier->initialize_ml();
-    if (ml_loaded || !QFileInfo::exists(EnhancedMLClassifier::model_path()))
-        spdlog::info("{}", ml_message.toStdString());
-    else
-        spdlog::warn("{} (используются правила)", ml_message.toStdString());
+std::optional<int> Startup::build()
+{
+    Objects &o = *objects_;
+    if (!early_)
+        early_ = std::make_unique<EarlyStart>();
+    EarlyStart &early = *early_;
+
+    o.instance_guard = std::move(early.instance_guard_);
+    if (o.instance_guard && o.instance_guard->status() == platform::InstanceGuard::Status::already_running) {
+        ui_.show_already_running();
+        return 0;
+    }
+
+    // The settings and, for a plain database, the storage and the classifier.
+    early.finish();
+    o.config = std::move(early.config_);
+    o.data_manager = std::move(early.data_manager_);
+    o.classifier = std::move(early.classifier_);
+    if (early.failure_)
+        return answer_storage_failure(std::exchange(early.failure_, nullptr));
+
+    if (!o.data_manager) {
+        // Encrypted. One attempt; an empty password counts as none given.
+        // The text is used as typed, without trimming.
+        std::optional<QString> db_password = ui_.ask_master_password();
+        if (!db_password || db_password->isEmpty())
+            return 0;
+        // Folders, the connection and the schema, keyed with the password.
+        try {
+            o.data_manager = std::make_unique<DataManager>(QStringLiteral("activity_data.db"), 10, db_password);
+        } catch (...) {
+            return answer_storage_failure(std::current_exception());
+        }
+        db_password.reset();
+        o.classifier = load_classifier();
+    }
 
     // The engine reads today's history back on a thread of its own while the
     // window is built (whatever needs today's figures waits for it); its
@@ -266,11 +344,21 @@ int run_tempovia(int argc, char **argv)
 
     std::unique_ptr<TempoviaApplication> app;
     try {
+#ifndef Q_OS_WIN
+        // The application object takes the C library's locale from the
+        // environment as it starts. Taken now, the early steps run under the
+        // locale they always ran under, and the application object's own
+        // call changes nothing under their feet.
+        std::setlocale(LC_ALL, "");
+#endif
+        // The settings and a plain database open while the application
+        // object is built.
+        auto early = std::make_unique<EarlyStart>();
         app = std::make_unique<TempoviaApplication>(argc, argv);
         // Before the first box or dialog (the password dialog may be it).
         install_qt_translations(*app);
         StartupUi ui;
-        Startup startup(*app, ui);
+        Startup startup(*app, ui, std::nullopt, std::move(early));
         if (const std::optional<int> early_exit = startup.build())
             return *early_exit;
         return startup.run();

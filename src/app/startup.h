@@ -3,15 +3,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class AppContext;
 class ConfigManager;
 class DataManager;
 class MainWindow;
+class MLCategoryClassifier;
 class Tempovia;
 class QApplication;
+
+namespace platform {
+class InstanceGuard;
+}
 
 // What start-up shows the user before the main window exists. The default
 // shows the real boxes and the master-password dialog; tests put a recorder
@@ -32,6 +39,40 @@ public:
     virtual void show_database_damaged(const QString &message);
 };
 
+// The steps of the start that need no application object, begun before it
+// exists: the single-instance guard on the calling thread, then, unless
+// another instance runs, on a thread of its own the settings (with the
+// encryption setting corrected by the file) and, when the database is plain,
+// the storage (folders, connection, schema, the summaries' count check) and
+// the classifier (rules, saved model). The thread runs while the calling
+// thread builds the application object; Startup::build() waits for it where
+// it needs the settings. An encrypted database is left to build(), after the
+// master-password dialog. A failure of any step is kept and rethrown by
+// build(), as if the step had run there. The destructor waits for the thread.
+class EarlyStart
+{
+public:
+    EarlyStart();
+    ~EarlyStart();
+    EarlyStart(const EarlyStart &) = delete;
+    EarlyStart &operator=(const EarlyStart &) = delete;
+
+private:
+    friend class Startup;
+    void open();
+    // Waits for the thread (or runs its steps here when it could not start)
+    // and rethrows the failure of a step.
+    void finish();
+
+    std::unique_ptr<platform::InstanceGuard> instance_guard_;
+    std::unique_ptr<ConfigManager> config_;
+    std::unique_ptr<DataManager> data_manager_;
+    std::unique_ptr<MLCategoryClassifier> classifier_;
+    std::exception_ptr failure_;
+    bool open_pending_ = false;
+    std::thread opening_;
+};
+
 // The start-up of the program: builds the process-wide objects in their order
 // (single-instance guard, settings, master password, storage, classifier,
 // engine, retention clean-up, application context, main window), shows the window unless started
@@ -44,8 +85,10 @@ public:
     static const char *const APP_USER_MODEL_ID;
 
     // `arguments`: the command line that "--minimized" is looked up in (the
-    // application's own when none is given).
-    Startup(QApplication &app, StartupUi &ui, std::optional<QStringList> arguments = std::nullopt);
+    // application's own when none is given). `early`: the steps begun before
+    // the application object; build() begins them itself when none is given.
+    Startup(QApplication &app, StartupUi &ui, std::optional<QStringList> arguments = std::nullopt,
+            std::unique_ptr<EarlyStart> early = nullptr);
     ~Startup();
     Startup(const Startup &) = delete;
     Startup &operator=(const Startup &) = delete;
@@ -80,11 +123,15 @@ public:
 
 private:
     void show_damage_notice();
+    // Shows the refusal of the password or the damage of the file and
+    // answers the exit code; rethrows any other failure.
+    std::optional<int> answer_storage_failure(const std::exception_ptr &failure);
 
     struct Objects;
     QApplication &app_;
     StartupUi &ui_;
     QStringList arguments_;
+    std::unique_ptr<EarlyStart> early_;
     std::unique_ptr<Objects> objects_;
 };
 

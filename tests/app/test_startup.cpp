@@ -23,7 +23,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -35,6 +37,15 @@
 Q_DECLARE_METATYPE(Damage)
 
 namespace {
+
+// What stands in the way of the steps that start before the application object.
+enum class EarlyFault {
+    another_instance, // the guard is held
+    damaged_file,     // neither SQLite's header nor whole pages
+    looks_encrypted,  // ciphertext-like bytes, but not whole pages of it
+    backups_is_a_file, // the storage's folder cannot be made
+    no_password,      // encryption is on and the dialog is cancelled
+};
 
 // Records what start-up shows and answers the password dialog as told.
 class RecordingUi : public StartupUi
@@ -63,6 +74,8 @@ void write_config(const QString &data_dir, const char *json)
 
 } // namespace
 
+Q_DECLARE_METATYPE(EarlyFault)
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -82,6 +95,8 @@ private Q_SLOTS:
     void start_finishes_once_the_window_is_on_screen();
     void summary_drift_is_repaired_after_the_window_data();
     void summary_drift_is_repaired_after_the_window();
+    void early_steps_fail_as_in_build_data();
+    void early_steps_fail_as_in_build();
     void damaged_database_is_shown_once_data();
     void damaged_database_is_shown_once();
     void files_are_owner_only_in_an_open_folder_data();
@@ -496,6 +511,107 @@ void TestStartup::summary_drift_is_repaired_after_the_window()
     // The views that show the figures were told once.
     QCOMPARE(refreshed.count(), refreshes);
     QVERIFY(ui.events.isEmpty());
+}
+
+void TestStartup::early_steps_fail_as_in_build_data()
+{
+    // The program begins the guard, the settings and a plain database before
+    // its application object; what fails there is answered by build() as if
+    // the step had run inside it.
+    QTest::addColumn<EarlyFault>("fault");
+    QTest::addColumn<bool>("begun_early");
+    QTest::addColumn<int>("exit_code"); // -1: build() throws
+    QTest::addColumn<QString>("shown");
+    for (const bool early : {true, false}) {
+        const char *when = early ? "begun early" : "begun by build";
+        QTest::addRow("another instance, %s", when) << EarlyFault::another_instance << early << 0 << "already_running";
+        QTest::addRow("damaged file, %s", when) << EarlyFault::damaged_file << early << 1 << "damaged:";
+        QTest::addRow("refused without a password, %s", when)
+            << EarlyFault::looks_encrypted << early << 0 << "access_error:";
+        QTest::addRow("no folder for the copies, %s", when) << EarlyFault::backups_is_a_file << early << -1 << "";
+        QTest::addRow("encrypted, no password, %s", when) << EarlyFault::no_password << early << 0 << "password";
+    }
+}
+
+void TestStartup::early_steps_fail_as_in_build()
+{
+    QFETCH(EarlyFault, fault);
+    QFETCH(bool, begun_early);
+    QFETCH(int, exit_code);
+    QFETCH(QString, shown);
+
+    TempAppData env;
+    auto fake = std::make_shared<platform::FakePlatform>();
+    platform::install_services(fake);
+    const auto real_services = qScopeGuard([] { platform::install_services(nullptr); });
+    std::unique_ptr<platform::InstanceGuard> first;
+    QByteArray database_before;
+    switch (fault) {
+    case EarlyFault::another_instance:
+        first = fake->acquire_single_instance(Startup::INSTANCE_GUARD_NAME, env.data_dir().toStdString());
+        break;
+    case EarlyFault::damaged_file:
+        database_before = QByteArray("no database here\n").repeated(100);
+        QVERIFY(write_bytes(database_file(), database_before));
+        break;
+    case EarlyFault::looks_encrypted:
+        {
+            QRandomGenerator random(7);
+            for (int i = 0; i < 1536; ++i)
+                database_before += char(random.bounded(256));
+        }
+        QVERIFY(write_bytes(database_file(), database_before));
+        break;
+    case EarlyFault::backups_is_a_file:
+        QVERIFY(QDir().mkpath(env.data_dir()));
+        QVERIFY(write_bytes(QDir(env.data_dir()).filePath("backups"), "not a folder"));
+        break;
+    case EarlyFault::no_password:
+        write_config(env.data_dir(), R"({"db_encryption_enabled": true})");
+        break;
+    }
+
+    RecordingUi ui; // the password dialog is cancelled
+    std::unique_ptr<EarlyStart> early = begun_early ? std::make_unique<EarlyStart>() : nullptr;
+    Startup startup(*qApp, ui, QStringList{"tempovia", "--minimized"}, std::move(early));
+    if (exit_code < 0) {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, startup.build());
+        QVERIFY(ui.events.isEmpty());
+    } else {
+        QCOMPARE(startup.build(), std::optional<int>(exit_code));
+        QCOMPARE(ui.events.size(), 1);
+        QVERIFY2(ui.events[0].startsWith(shown), qPrintable(ui.events[0]));
+    }
+    QVERIFY(!startup.tracker());
+    QVERIFY(!startup.window());
+
+    const QDir data(env.data_dir());
+    switch (fault) {
+    case EarlyFault::another_instance:
+        // Neither the settings nor the database were touched.
+        QVERIFY(!startup.config());
+        QVERIFY(!data.exists("config.json"));
+        QVERIFY(!data.exists("activity_data.db"));
+        break;
+    case EarlyFault::damaged_file:
+    case EarlyFault::looks_encrypted:
+        // The settings were read and the file stays as it was.
+        QVERIFY(startup.config());
+        QVERIFY(!startup.data_manager());
+        QCOMPARE(read_bytes(database_file()), database_before);
+        break;
+    case EarlyFault::backups_is_a_file:
+        QVERIFY(startup.config());
+        QVERIFY(!startup.data_manager());
+        break;
+    case EarlyFault::no_password:
+        // The storage waits for the password: no file, no folders.
+        QVERIFY(startup.config()->db_encryption_enabled());
+        QVERIFY(!data.exists("activity_data.db"));
+        QVERIFY(!data.exists("backups"));
+        QVERIFY(!data.exists("rules.json"));
+        break;
+    }
 }
 
 void TestStartup::damaged_database_is_shown_once_data()
