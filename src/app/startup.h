@@ -60,8 +60,8 @@ public:
 private:
     friend class Startup;
     void open();
-    // Waits for the thread (or runs its steps here when it could not start)
-    // and rethrows the failure of a step.
+    // Waits for the thread (or runs its steps here when it could not start);
+    // the failure of a step is left in `failure_` for build().
     void finish();
 
     std::unique_ptr<platform::InstanceGuard> instance_guard_;

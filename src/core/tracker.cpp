@@ -195,7 +195,12 @@ void Tempovia::restore_today_in_background()
     // Shut before the thread exists: a caller after this point waits for the
     // restore, none can slip in before it.
     lock_.shut();
-    restore_thread_ = std::thread([this] { _restore_in_background(); });
+    try {
+        restore_thread_ = std::thread([this] { _restore_in_background(); });
+    } catch (...) {
+        // No thread: the restore runs here, and the lock opens after it.
+        _restore_in_background();
+    }
 }
 
 const DataProtector &Tempovia::protector() const

@@ -100,10 +100,9 @@ void DashboardPage::_forget_stored(bool sessions, bool tasks, bool deep_work)
     if (sessions || deep_work) {
         stored_day_fresh_ = false;
         ++stored_day_generation_;
-    }
-    if (sessions || deep_work)
         for (auto &period : period_stored_)
             period.reset();
+    }
     if (sessions) {
         heat_fresh_ = false;
         ++heat_generation_;
@@ -217,14 +216,13 @@ void DashboardPage::_defer_lower_cards()
 {
     if (!lower_placeholder_ || lower_waiting_)
         return;
+    lower_waiting_ = true;
     QWindow *handle = window()->windowHandle();
     // Already on screen (or no native window): the next step.
     if (!handle || handle->isExposed()) {
-        lower_waiting_ = true;
         QMetaObject::invokeMethod(this, &DashboardPage::finish_build, Qt::QueuedConnection);
         return;
     }
-    lower_waiting_ = true;
     watched_handle_ = handle;
     handle->installEventFilter(this);
     QTimer::singleShot(kLowerCardsAtLatestMs, this, &DashboardPage::finish_build);
