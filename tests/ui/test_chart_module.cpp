@@ -150,6 +150,11 @@ void TestChartModule::unavailable_module()
     QCoreApplication::processEvents();
     for (QLabel *note : notes)
         QVERIFY(note->styleSheet().contains(ThemeColors::LIGHT.text_dim));
+    const QString shots = qEnvironmentVariable("TEMPOVIA_SHOTS_DIR");
+    if (!shots.isEmpty() && kind == QLatin1String("none")) {
+        page.resize(950, page.sizeHint().height());
+        QVERIFY(page.grab().save(shots + QStringLiteral("/analytics_without_charts.png")));
+    }
 
     // The reports: no chart, the timelines as before.
     ReportFixture r;
