@@ -9,6 +9,10 @@
 #   2 api/              Qt Core only
 #   3 ui/               any Qt module
 #   4 app/, main.cpp    anything
+# Within the ui layer, Qt Charts belongs to the chart module (ui/charts/), a
+# library of its own that the program loads when a chart is first wanted:
+# no other source includes a Qt Charts header or a header of ui/charts/
+# (they reach it through ui/chart_parts.h and ui/chart_module.h).
 # Includes are taken as written ("core/tracker.h"); a bare "name.h" is a
 # header of the including file's own folder.
 
@@ -47,6 +51,9 @@ foreach(source IN LISTS sources)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" header "${line}")
     # Our own headers.
     if(line MATCHES "\"")
+      if(header MATCHES "^ui/charts/" AND NOT source MATCHES "^ui/charts/")
+        list(APPEND problems "${source}: includes \"${header}\" of the chart module (use ui/chart_parts.h)")
+      endif()
       layer_of("${header}" theirs)
       if(theirs GREATER own)
         list(GET layer_names ${theirs} their_name)
@@ -61,6 +68,11 @@ foreach(source IN LISTS sources)
     set(module "")
     if(header MATCHES "^(Qt[A-Za-z]+)(/|$)")
       set(module "${CMAKE_MATCH_1}")
+    endif()
+    if(NOT source MATCHES "^ui/charts/"
+       AND (module STREQUAL "QtCharts"
+            OR header MATCHES "^Q(Chart|ChartView|Legend|PieSeries|PieSlice|BarSet|[A-Za-z]*BarSeries|[A-Za-z]*Axis|[A-Za-z]*Series)$"))
+      list(APPEND problems "${source}: includes <${header}> of Qt Charts outside the chart module")
     endif()
     if(own EQUAL 0)
       if(NOT source MATCHES "^platform/x11/")

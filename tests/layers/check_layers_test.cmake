@@ -18,7 +18,10 @@ set(expected
   "core/upward.cpp: the core layer includes \"ui/app_context.h\" of the ui layer"
   "ui/upward.cpp: the ui layer includes \"app/startup.h\" of the app layer"
   "utils/gui.cpp: the core layer includes <QtWidgets/QWidget> of QtWidgets"
-  "platform/probe.h: the platform interface includes the Qt header <QString>")
+  "platform/probe.h: the platform interface includes the Qt header <QString>"
+  "ui/pages/chart_user.cpp: includes \"ui/charts/kept_chart_view.h\" of the chart module"
+  "ui/pages/chart_user.cpp: includes <QChartView> of Qt Charts outside the chart module"
+  "ui/pages/chart_user.cpp: includes <QtCharts/QPieSeries> of Qt Charts outside the chart module")
 foreach(line IN LISTS expected)
   string(FIND "${bad_err}" "${line}" at)
   if(at LESS 0)
@@ -26,7 +29,8 @@ foreach(line IN LISTS expected)
   endif()
 endforeach()
 # Includes a layer may make are not reported.
-foreach(allowed "platform/probe.h\" of" "api/fine.cpp" "<QString> of" "<QWidget>")
+foreach(allowed "platform/probe.h\" of" "api/fine.cpp" "<QString> of" "<QWidget>" "ui/charts/fine_chart.cpp"
+                "\"ui/chart_parts.h\" of")
   string(FIND "${bad_err}" "${allowed}" at)
   if(at GREATER_EQUAL 0)
     message(FATAL_ERROR "reported an allowed include (${allowed}):\n${bad_err}")

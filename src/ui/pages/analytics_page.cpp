@@ -5,7 +5,8 @@
 #include "core/stored_texts.h"
 #include "core/tracker_services.h"
 #include "ui/app_context.h"
-#include "ui/pages/analytics_charts.h"
+#include "ui/chart_module.h"
+#include "ui/chart_parts.h"
 #include "ui/pages/card.h"
 #include "ui/background_jobs.h"
 #include "ui/pages/journal_corrections.h"
@@ -13,14 +14,11 @@
 #include "ui/shell_actions.h"
 #include "ui/theme.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/kept_chart_view.h"
 #include "ui/widgets/numeric_table_widget_item.h"
 #include "ui/widgets/punch_card_widget.h"
 #include "utils/app_mapper.h"
 #include "utils/local_time.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -107,6 +105,10 @@ QString count_style(const ColorTable &colors)
 {
     return QStringLiteral("color:") + colors.text_dim + QStringLiteral(";font-size:11px;");
 }
+QString unavailable_style(const ColorTable &colors)
+{
+    return QStringLiteral("color:") + colors.text_dim + QStringLiteral(";font-size:13px;");
+}
 
 } // namespace
 
@@ -132,8 +134,7 @@ AnalyticsPage::AnalyticsPage(AppContext &context, QWidget *parent) : Page(contex
 
     // Until the first load the views show empty charts in the look, not Qt's
     // white default chart.
-    const ChartLook look{context.colors(), context.is_dark()};
-    show_charts(make_category_pie(CategorySeconds{}, look, {}), make_week_bars({}, look));
+    show_charts(CategorySeconds{}, {});
 
     set_dark_charts(context.is_dark());
     connect(&context, &AppContext::themeChanged, this, &AnalyticsPage::on_theme_changed);
@@ -225,14 +226,19 @@ QWidget *AnalyticsPage::build_chart_card(QChartView *&view, const char *name)
     card->setMinimumHeight(350);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(10, 10, 10, 10);
-    auto *kept = new KeptChartView(card);
-    kept->set_ground(QColor(context().colors().bg_card)); // the card's
-    view = kept;
-    view->setObjectName(QString::fromLatin1(name));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setBackgroundBrush(Qt::NoBrush);
-    view->setFrameShape(QFrame::NoFrame);
-    column->addWidget(view);
+    if (ChartParts *charts = ChartModule::parts()) {
+        view = charts->add_view(*column, QString::fromLatin1(name), QColor(context().colors().bg_card)); // the card's
+        return card;
+    }
+    // Without the chart module the card says so; the rest of the page works.
+    auto *note = new QLabel(QStringLiteral("Графики недоступны: не удалось загрузить модуль графиков."), card);
+    note->setObjectName(QStringLiteral("charts_unavailable"));
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);
+    note->setStyleSheet(unavailable_style(context().colors()));
+    column->addWidget(note);
+    unavailable_notes_.push_back(note);
     return card;
 }
 
@@ -446,10 +452,7 @@ void AnalyticsPage::show_loaded(const std::shared_ptr<const Loaded> &loaded)
     context().shell().log_msg(QStringLiteral("Журнал загружен: ") + QString::number(loaded->rows.size())
                               + QStringLiteral(" записей за ") + loaded->from + QStringLiteral(" — ") + loaded->to);
 
-    const ChartLook look{context().colors(), context().is_dark()};
-    QChart *pie = make_category_pie(CategorySeconds::of(loaded->stats), look,
-                                    [this](const QString &category) { Q_EMIT category_drilldown_requested(category); });
-    show_charts(pie, make_week_bars(loaded->week, look));
+    show_charts(CategorySeconds::of(loaded->stats), loaded->week);
     punch_card->set_data(loaded->punch);
 }
 
@@ -564,25 +567,24 @@ void AnalyticsPage::filter_journal_table()
 
 void AnalyticsPage::update_charts(const CategorySeconds &stats)
 {
-    const ChartLook look{context().colors(), context().is_dark()};
-    QChart *pie = make_category_pie(stats, look,
-                                    [this](const QString &category) { Q_EMIT category_drilldown_requested(category); });
+    if (!ChartModule::parts())
+        return;
     std::vector<WeeklyTrendEntry> week;
     if (DataManager *storage = context().storage())
         week = storage->get_weekly_trend();
-    show_charts(pie, make_week_bars(week, look));
+    show_charts(stats, week);
 }
 
-void AnalyticsPage::show_charts(QChart *pie, QChart *bars)
+void AnalyticsPage::show_charts(const CategorySeconds &stats, const std::vector<WeeklyTrendEntry> &week)
 {
-    // The view hands the chart it showed back; it goes once control returns
-    // to the event loop, since a slice of it may be emitting this very click.
-    for (auto [view, chart] : {std::pair{chart_pie_view, pie}, std::pair{chart_bar_view, bars}}) {
-        QChart *before = view->chart();
-        view->setChart(chart);
-        if (before)
-            before->deleteLater();
-    }
+    ChartParts *charts = ChartModule::parts();
+    if (!charts || !chart_pie_view || !chart_bar_view)
+        return;
+    const ChartLook look{context().colors(), context().is_dark()};
+    charts->show_category_pie(*chart_pie_view, stats, look, [this](const QString &category) {
+        Q_EMIT category_drilldown_requested(category);
+    });
+    charts->show_week_bars(*chart_bar_view, week, look);
 }
 
 void AnalyticsPage::show_journal_context_menu(const QPoint &pos)
@@ -602,8 +604,13 @@ void AnalyticsPage::update_colors(const ColorTable &colors)
     btn_export_timesheet->setStyleSheet(timesheet_style(colors));
     btn_export_ics->setStyleSheet(ics_style(colors));
     lbl_log_count->setStyleSheet(count_style(colors));
-    for (QChartView *view : {chart_pie_view, chart_bar_view})
-        static_cast<KeptChartView *>(view)->set_ground(QColor(colors.bg_card));
+    if (ChartParts *charts = ChartModule::parts()) {
+        for (QChartView *view : {chart_pie_view, chart_bar_view})
+            if (view)
+                charts->set_ground(*view, QColor(colors.bg_card));
+    }
+    for (QLabel *note : unavailable_notes_)
+        note->setStyleSheet(unavailable_style(colors));
 }
 
 void AnalyticsPage::on_theme_changed()

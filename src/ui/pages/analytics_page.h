@@ -11,7 +11,6 @@
 
 class JournalCorrections;
 class PunchCardWidget;
-class QChart;
 class QChartView;
 class QCheckBox;
 class QComboBox;
@@ -26,6 +25,7 @@ class QTextEdit;
 class DataManager;
 struct CategorySeconds;
 struct JournalRow;
+struct WeeklyTrendEntry;
 
 // The analytics page (page 1): a period of whole days, the journal of the
 // sessions stored for it with search and filters, the period's category pie,
@@ -93,6 +93,8 @@ public:
     // --- The page's widgets (object names as the members) --------------------
     QDateEdit *date_from = nullptr; // the period's first day (today - 7 days when built)
     QDateEdit *date_to = nullptr;   // its last day (today when built)
+    // The two chart views (the chart module's); both null without it, their
+    // cards then say that the charts are not available (charts_unavailable).
     QChartView *chart_pie_view = nullptr;
     QChartView *chart_bar_view = nullptr;
     PunchCardWidget *punch_card = nullptr;
@@ -121,7 +123,8 @@ public Q_SLOTS:
     // filter, hides the others, and counts them in lbl_log_count.
     void filter_journal_table();
     // Draws the pie of `stats` and the bars of the last seven days (read from
-    // storage) anew; the charts shown before go.
+    // storage) anew; the charts shown before go. Nothing without the chart
+    // module.
     void update_charts(const CategorySeconds &stats);
 
     // The exports of the period (analytics_exports.cpp).
@@ -154,7 +157,9 @@ private:
                                                      const AppContext &context, PageFreshness::Mark mark);
     void show_loaded(const std::shared_ptr<const Loaded> &loaded);
     void rebuild_category_filter(const QStringList &categories);
-    void show_charts(QChart *pie, QChart *bars);
+    // The pie of `stats` and the bars of `week` in the look in force (the
+    // charts shown before go); nothing without the chart module.
+    void show_charts(const CategorySeconds &stats, const std::vector<WeeklyTrendEntry> &week);
     void on_theme_changed();
     // "yyyy-MM-dd" of the two date fields.
     std::pair<QString, QString> period() const;
@@ -163,6 +168,7 @@ private:
 
     QLabel *lbl_period_ = nullptr;
     QLabel *lbl_period_dash_ = nullptr;
+    std::vector<QLabel *> unavailable_notes_; // the chart cards' notes without the chart module
     std::unique_ptr<JournalCorrections> corrections_;
     PageFreshness *freshness_ = nullptr;
     std::shared_ptr<const Loaded> shown_; // the last load shown

@@ -5,6 +5,7 @@
 #include "support/query_fixture.h"
 #include "support/report_fixture.h"
 #include "ui/app_context.h"
+#include "ui/charts/report_charts.h"
 #include "ui/reports/report_images.h"
 #include "ui/theme.h"
 
@@ -24,6 +25,13 @@
 using report_probe::decoded;
 
 namespace {
+
+// The chart a report's picture shows, without its view (the caller owns it).
+QChart *report_chart(const ReportFixture &f, const PeriodStats &stats, const QString &type,
+                     const std::vector<WeeklyTrendEntry> *trend = nullptr)
+{
+    return build_report_chart(stats, type, ReportImages(*f.context)._chart_week(trend), f.context->colors());
+}
 
 void keep(const QString &base64, const QString &name)
 {
@@ -229,7 +237,7 @@ void TestReportImages::pie_slices()
     NamedTotals totals;
     for (const QString &pair : categories.split(';'))
         totals.emplace_back(pair.section('=', 0, 0), pair.section('=', 1).toLongLong());
-    const std::unique_ptr<QChart> chart(ReportImages(*f.context)._build_chart(with_categories(totals), "pie"));
+    const std::unique_ptr<QChart> chart(report_chart(f, with_categories(totals), "pie"));
     QCOMPARE(chart->title(), QStringLiteral("Распределение времени по категориям"));
     QCOMPARE(chart->series().size(), 1);
     auto *series = qobject_cast<QPieSeries *>(chart->series().at(0));
@@ -270,7 +278,7 @@ void TestReportImages::bar_chart_of_the_week()
                                 unproductive_session("2025-03-10T14:00:00", 9000),
                                 productive_session("2025-03-12T09:00:00", 3600)});
     const PeriodStats stats;
-    const std::unique_ptr<QChart> chart(ReportImages(*f.context)._build_chart(stats, "bar"));
+    const std::unique_ptr<QChart> chart(report_chart(f, stats, "bar"));
     auto *series = qobject_cast<QStackedBarSeries *>(chart->series().at(0));
     QVERIFY(series);
     QCOMPARE(series->barWidth(), 0.5);
@@ -301,7 +309,7 @@ void TestReportImages::bar_chart_of_the_week()
         given[std::size_t(i)].day_name = names[i];
         given[std::size_t(i)].prod_hours = i;
     }
-    const std::unique_ptr<QChart> week(ReportImages(*f.context)._build_chart(stats, "bar", &given));
+    const std::unique_ptr<QChart> week(report_chart(f, stats, "bar", &given));
     QCOMPARE(qobject_cast<QBarCategoryAxis *>(week->axes(Qt::Horizontal).at(0))->categories(), names);
     QCOMPARE(qobject_cast<QStackedBarSeries *>(week->series().at(0))->barSets().at(0)->at(6), 6.0);
     QCOMPARE(qobject_cast<QValueAxis *>(week->axes(Qt::Vertical).at(0))->max(), 7.0);

@@ -7,7 +7,7 @@
 #include "support/analytics_fixture.h"
 #include "support/query_fixture.h"
 #include "ui/app_context.h"
-#include "ui/pages/analytics_charts.h"
+#include "ui/charts/analytics_charts.h"
 #include "ui/pages/analytics_page.h"
 #include "ui/theme.h"
 

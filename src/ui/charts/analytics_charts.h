@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/storage_stats.h"
+#include "ui/chart_parts.h"
 
 #include <QString>
 
@@ -9,28 +10,6 @@
 #include <vector>
 
 class QChart;
-struct ColorTable;
-struct CurrentStats;
-
-// The category seconds the analytics charts draw, in the order the statistics
-// list them: a period's stats from storage (by total, largest first) or
-// today's current stats from the engine (in the order the categories first
-// got time).
-struct CategorySeconds
-{
-    std::vector<std::pair<QString, double>> items;
-
-    static CategorySeconds of(const PeriodStats &stats);
-    static CategorySeconds of(const CurrentStats &stats);
-};
-
-// The look of a chart: the page's colour table and whether it is the dark one
-// (the chart theme, and with it the slice colours, follow it).
-struct ChartLook
-{
-    const ColorTable &colors;
-    bool dark = true;
-};
 
 // The pie of the ten largest categories above 60 s, titled
 // "РАСПРЕДЕЛЕНИЕ ВРЕМЕНИ". Each slice is labelled with its category and its

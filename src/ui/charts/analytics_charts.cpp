@@ -1,6 +1,5 @@
-#include "ui/pages/analytics_charts.h"
+#include "ui/charts/analytics_charts.h"
 
-#include "core/current_stats.h"
 #include "ui/theme.h"
 
 #include <QBarCategoryAxis>
@@ -93,24 +92,6 @@ int hour_step(int top)
 }
 
 } // namespace
-
-CategorySeconds CategorySeconds::of(const PeriodStats &stats)
-{
-    CategorySeconds out;
-    out.items.reserve(stats.category_stats.size());
-    for (const auto &[name, seconds] : stats.category_stats)
-        out.items.emplace_back(name, static_cast<double>(seconds));
-    return out;
-}
-
-CategorySeconds CategorySeconds::of(const CurrentStats &stats)
-{
-    CategorySeconds out;
-    out.items.reserve(stats.category_stats.size());
-    for (const auto &[name, seconds] : stats.category_stats)
-        out.items.emplace_back(name, seconds);
-    return out;
-}
 
 QChart *make_category_pie(const CategorySeconds &stats, const ChartLook &look,
                           const std::function<void(const QString &)> &on_click)

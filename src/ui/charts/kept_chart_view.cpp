@@ -1,4 +1,4 @@
-#include "ui/widgets/kept_chart_view.h"
+#include "ui/charts/kept_chart_view.h"
 
 #include <QEvent>
 #include <QGraphicsScene>

@@ -2,7 +2,7 @@
 // showing the same chart on the same card: the same pixels at first, after
 // its page was hidden and shown again (the picture kept), and after the chart
 // changed, a new chart was set or the view was resized (drawn again).
-#include "ui/widgets/kept_chart_view.h"
+#include "ui/charts/kept_chart_view.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
