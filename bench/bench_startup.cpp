@@ -2,14 +2,17 @@
 // private Xvfb with an empty database, a synthetic year and five synthetic
 // years (about 685 sessions a day), each against a Qt main window of the same
 // size with a few widgets (a list, a heading, a line edit, a button, a status
-// line) launched the same way; a plain QWidget of that size is shown beside it. The time runs from the launch to the X
-// server's MapNotify of the 1200 x 850 main window; the program is then told
-// to end (its exit waits for the start-up copy, outside the measured time).
+// line) launched the same way, alternately with the case in the same
+// iterations (see Pairs); a plain QWidget of that size is shown beside it.
+// The time runs from the launch to the X server's MapNotify of the 1200 x 850
+// main window; the program is then told to end (its exit waits for the
+// start-up copy, outside the measured time).
 //
 // Encrypted, the same histories under a master password: the password is
 // typed into the program's dialog (xdotool) and the time runs from the press
 // of Enter to the main window's MapNotify, against the baseline window plus one
-// key derivation (PBKDF2-HMAC-SHA1, 256,000 rounds) measured in the same run.
+// key derivation (PBKDF2-HMAC-SHA1, 256,000 rounds), both measured in each
+// iteration of the case.
 // Targets: plain at most 2x the baseline window; encrypted at most 2x the
 // baseline window plus one key derivation.
 #include "core/data_manager.h"
@@ -245,56 +248,126 @@ double launch_encrypted_once(const QString &appdata)
     return seconds;
 }
 
-// The medians of the run, for the closing table.
-std::map<std::string, double> &medians()
+double median_of(std::vector<double> v)
 {
-    static std::map<std::string, double> m;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// One line of the closing table: a case's median beside the median of the
+// baseline launches made in that same case.
+struct Line
+{
+    double ms = 0;
+    double baseline_ms = 0;
+    double pair_ratio = 0; // median of each launch over the baseline launched beside it
+    double derivation_ms = 0; // encrypted cases: the key derivation inside baseline_ms
+};
+
+std::map<std::string, Line> &lines()
+{
+    static std::map<std::string, Line> m;
     return m;
 }
 
-void keep_median(benchmark::State &state, const std::string &name, std::vector<double> ms)
+// The launches of one case. The machine drifts (other work, frequency,
+// caches): the baseline window read 33-54 ms across runs. A baseline measured
+// once at the start of the run and compared with cases run minutes later
+// moves the ratio by that drift. So every iteration of a case launches the
+// baseline window and the measured program one right after the other, the
+// order swapped each iteration, and the case is compared only with the
+// baseline launches it made itself. The table's ratio is the median of the
+// case over the median of its own baseline launches, so that it reads as the
+// two printed figures divided; both medians come from the same minutes of the
+// machine. The median of the pairs' ratios (each launch over the baseline
+// launch beside it) is kept as a counter beside it: it follows drift even
+// within a case, and the two agreeing says the ratio is not an artefact of
+// one slow stretch.
+struct Pairs
 {
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-    medians()[name] = ms[ms.size() / 2];
-    state.counters["median_ms"] = ms[ms.size() / 2];
-}
+    std::vector<double> ms;
+    std::vector<double> baseline_ms;
+    std::vector<double> derivation_ms;
 
-const std::string kBaseline = "main window, a few widgets";
-const std::string kBare = "plain QWidget";
+    void keep(benchmark::State &state, const std::string &name) const
+    {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < ms.size(); ++i)
+            ratios.push_back(ms[i] / (baseline_ms[i] + (derivation_ms.empty() ? 0.0 : derivation_ms[i])));
+        Line line;
+        line.ms = median_of(ms);
+        line.derivation_ms = derivation_ms.empty() ? 0.0 : median_of(derivation_ms);
+        line.baseline_ms = median_of(baseline_ms) + line.derivation_ms;
+        line.pair_ratio = median_of(ratios);
+        lines()[name] = line;
+        state.counters["median_ms"] = line.ms;
+        state.counters["baseline_ms"] = line.baseline_ms;
+        state.counters["ratio"] = line.ms / line.baseline_ms;
+        state.counters["pair_ratio"] = line.pair_ratio;
+    }
+};
 
-// Arg 1: the baseline main window with a few widgets; arg 0: a plain QWidget.
-void BM_BareWindow(benchmark::State &state)
+QStringList window_args(bool widgets)
 {
-    const bool widgets = state.range(0) != 0;
     QStringList args{QString::number(kWidth), QString::number(kHeight)};
     if (widgets)
         args << QStringLiteral("widgets");
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const double secs = launch_once(QStringLiteral(BARE_WINDOW), args, QString());
-        state.SetIterationTime(secs);
-        ms.push_back(secs * 1000);
-    }
-    keep_median(state, widgets ? kBaseline : kBare, ms);
+    return args;
+}
+
+// The baseline: a main window of the same size with a few widgets.
+double launch_baseline()
+{
+    return launch_once(QStringLiteral(BARE_WINDOW), window_args(true), QString()) * 1000;
 }
 
 // One derivation of the page key from the password, as the program makes it
 // once per start.
-void BM_KeyDerivation(benchmark::State &state)
+double derive_key_ms()
 {
     const QByteArray pass = kPassword.toUtf8();
     const unsigned char salt[16] = {7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5, 2};
-    std::vector<double> ms;
+    unsigned char key[32];
+    const auto t0 = std::chrono::steady_clock::now();
+    PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), int(pass.size()), salt, int(sizeof salt), 256000, 32, key);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(key);
+    return ms;
+}
+
+// Runs the iterations of a case: `measured` (answering ms) and the baseline
+// alternately, the baseline first in even iterations, second in odd ones.
+template <typename Measured>
+Pairs run_pairs(benchmark::State &state, Measured measured, bool with_derivation = false)
+{
+    Pairs pairs;
+    int i = 0;
     for (auto _ : state) {
-        unsigned char key[32];
-        const auto t0 = std::chrono::steady_clock::now();
-        PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), int(pass.size()), salt, int(sizeof salt), 256000, 32, key);
-        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        benchmark::DoNotOptimize(key);
-        state.SetIterationTime(secs);
-        ms.push_back(secs * 1000);
+        double ms = 0;
+        if (i % 2 == 0) {
+            pairs.baseline_ms.push_back(launch_baseline());
+            ms = measured(state);
+        } else {
+            ms = measured(state);
+            pairs.baseline_ms.push_back(launch_baseline());
+        }
+        if (with_derivation)
+            pairs.derivation_ms.push_back(derive_key_ms());
+        state.SetIterationTime(ms / 1000);
+        pairs.ms.push_back(ms);
+        ++i;
     }
-    keep_median(state, "key derivation", ms);
+    return pairs;
+}
+
+const std::string kBare = "plain QWidget";
+
+// A plain QWidget of the same size, beside the baseline.
+void BM_BareWindow(benchmark::State &state)
+{
+    run_pairs(state, [](benchmark::State &) {
+        return launch_once(QStringLiteral(BARE_WINDOW), window_args(false), QString()) * 1000;
+    }).keep(state, kBare);
 }
 
 void BM_TempoviaEncryptedStartup(benchmark::State &state)
@@ -303,16 +376,16 @@ void BM_TempoviaEncryptedStartup(benchmark::State &state)
     const QString root = encrypted_root(years);
     const QString backups = QDir(root).filePath(QStringLiteral("Tempovia/data/backups"));
     launch_encrypted_once(root); // settings and rules written once
-    std::vector<double> ms;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QDir(backups).removeRecursively();
-        state.ResumeTiming();
-        const double secs = launch_encrypted_once(root);
-        state.SetIterationTime(secs);
-        ms.push_back(secs * 1000);
-    }
-    keep_median(state, "encrypted, from Enter / " + std::to_string(years) + " years", ms);
+    run_pairs(
+        state,
+        [&](benchmark::State &st) {
+            st.PauseTiming();
+            QDir(backups).removeRecursively();
+            st.ResumeTiming();
+            return launch_encrypted_once(root) * 1000;
+        },
+        true)
+        .keep(state, "encrypted, from Enter / " + std::to_string(years) + " years");
 }
 
 void BM_TempoviaStartup(benchmark::State &state)
@@ -320,50 +393,44 @@ void BM_TempoviaStartup(benchmark::State &state)
     const QString root = data_root(static_cast<int>(state.range(0)));
     const QString backups = QDir(root).filePath(QStringLiteral("Tempovia/data/backups"));
     launch_once(QStringLiteral(TEMPOVIA_BINARY), {}, root); // settings and rules written once
-    std::vector<double> ms;
-    for (auto _ : state) {
-        state.PauseTiming();
+    run_pairs(state, [&](benchmark::State &st) {
+        st.PauseTiming();
         QDir(backups).removeRecursively(); // every start adds a copy; keep the disk lean
-        state.ResumeTiming();
-        const double secs = launch_once(QStringLiteral(TEMPOVIA_BINARY), {}, root);
-        state.SetIterationTime(secs);
-        ms.push_back(secs * 1000);
-    }
-    keep_median(state, "plain / " + std::to_string(state.range(0)) + " years", ms);
+        st.ResumeTiming();
+        return launch_once(QStringLiteral(TEMPOVIA_BINARY), {}, root) * 1000;
+    }).keep(state, "plain / " + std::to_string(state.range(0)) + " years");
 }
 
 void print_table()
 {
-    const auto bare = medians().find(kBaseline);
-    const auto plain = medians().find(kBare);
-    const auto kdf = medians().find("key derivation");
-    if (bare == medians().end())
+    if (lines().empty())
         return;
     std::printf("\n%-34s %10s %12s %8s  %s\n", "start-up to the window (median)", "ms", "baseline ms", "ratio",
                 "target");
-    for (const auto &[name, ms] : medians()) {
-        if (name == kBaseline || name == kBare || name == "key derivation")
+    bool any_derivation = false;
+    for (const auto &[name, line] : lines()) {
+        if (name == kBare)
             continue;
-        const bool encrypted = name.rfind("encrypted", 0) == 0;
-        if (encrypted && kdf == medians().end())
-            continue;
-        const double baseline = bare->second + (encrypted ? kdf->second : 0.0);
-        std::printf("%-34s %10.1f %12.1f %7.2fx  %s\n", name.c_str(), ms, baseline, ms / baseline,
-                    ms <= 2 * bare->second + (encrypted ? kdf->second : 0.0) ? "ok" : "OVER");
+        // Encrypted: the target is 2x the window plus one derivation (once).
+        const double window = line.baseline_ms - line.derivation_ms;
+        any_derivation = any_derivation || line.derivation_ms > 0;
+        std::printf("%-34s %10.1f %12.1f %7.2fx  %s\n", name.c_str(), line.ms, line.baseline_ms,
+                    line.ms / line.baseline_ms, line.ms <= 2 * window + line.derivation_ms ? "ok" : "OVER");
     }
-    if (plain != medians().end())
-        std::printf("(a plain QWidget of the same size: %.1f ms)\n", plain->second);
-    std::printf("(baseline: the main window with a few widgets %.1f ms%s; target: 2x the baseline%s)\n",
-                bare->second,
-                kdf != medians().end() ? (", plus one key derivation " + std::to_string(kdf->second).substr(0, 6)
-                                          + " ms for the encrypted starts").c_str()
-                                       : "",
-                kdf != medians().end() ? " (plus the derivation)" : "");
+    if (const auto plain = lines().find(kBare); plain != lines().end())
+        std::printf("(a plain QWidget of the same size: %.1f ms, beside the baseline's %.1f ms)\n", plain->second.ms,
+                    plain->second.baseline_ms);
+    std::printf("(baseline: the main window with a few widgets, launched alternately with each case in the same "
+                "iterations%s; target: 2x the baseline%s; ratio: the two medians divided)\n",
+                any_derivation ? ", plus one key derivation for the encrypted starts" : "",
+                any_derivation ? " (plus the derivation)" : "");
 }
 
 } // namespace
 
-BENCHMARK(BM_BareWindow)->ArgName("widgets")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+// 11 iterations: each launches the case and the baseline once.
+constexpr int kIterations = 11;
+BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_TempoviaStartup)
     ->ArgName("years")
     ->Arg(0)
@@ -371,8 +438,7 @@ BENCHMARK(BM_TempoviaStartup)
     ->Arg(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(7);
-BENCHMARK(BM_KeyDerivation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+    ->Iterations(kIterations);
 BENCHMARK(BM_TempoviaEncryptedStartup)
     ->ArgName("years")
     ->Arg(0)
@@ -380,8 +446,7 @@ BENCHMARK(BM_TempoviaEncryptedStartup)
     ->Arg(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(7);
-BENCHMARK(BM_BareWindow)->Name("BM_BareWindow/again")->ArgName("widgets")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+    ->Iterations(kIterations);
 
 int main(int argc, char **argv)
 {

@@ -1,4 +1,7 @@
+#include "platform/fake/fake_platform.h"
+#include "platform/screen_lock_listener.h"
 #include "support/temp_appdata.h"
+#include "ui/background_jobs.h"
 #include "utils/log_sink.h"
 #include "utils/logging.h"
 #include "utils/paths.h"
@@ -8,12 +11,15 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <stdexcept>
+
 class TestLogging : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void line_format_and_levels();
     void rotates_and_keeps_three();
+    void every_layer_writes_the_same_log();
 
 private:
     static QStringList read_lines(const QString &path)
@@ -71,6 +77,41 @@ void TestLogging::rotates_and_keeps_three()
         QVERIFY(QFileInfo(dir.filePath(f)).size() <= 1000);
     // The newest entry is in app.log, nothing was lost from its current file.
     QVERIFY(read_lines(path).last().endsWith("59 " + QString::fromStdString(payload)));
+    spdlog::drop_all();
+}
+
+// The layers log through one logger registry: the file set up here (core)
+// receives the lines of the platform layer and of the window's job helper,
+// and a line logged after them here, in the order they were written.
+void TestLogging::every_layer_writes_the_same_log()
+{
+    TempAppData env;
+    const QString path = get_config_path("app.log");
+    init_file_logging(path.toStdString());
+    spdlog::info("до слоёв");
+
+    // Platform: the screen-lock listener without any source of lock events.
+    auto fake = std::make_shared<platform::FakePlatform>();
+    fake->set_lock_events_available(false);
+    ScreenLockListener listener([] {}, [] {}, fake);
+    listener.start();
+    QVERIFY(!listener.is_running());
+
+    // Window: a background job that fails is logged by the job helper.
+    {
+        BackgroundJobs jobs;
+        jobs.run([](const JobControl &) { throw std::runtime_error("сбой задачи"); });
+        QVERIFY(jobs.wait_all(10000));
+    }
+    spdlog::info("после слоёв");
+
+    const QStringList lines = read_lines(path);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0].mid(22), QStringLiteral("INFO | до слоёв"));
+    QCOMPARE(lines[1].mid(22),
+             QStringLiteral("WARNING | ScreenLockListener loop error: no source of lock events"));
+    QCOMPARE(lines[2].mid(22), QStringLiteral("ERROR | ❌ Ошибка фоновой задачи (job): сбой задачи"));
+    QCOMPARE(lines[3].mid(22), QStringLiteral("INFO | после слоёв"));
     spdlog::drop_all();
 }
 
