@@ -3,6 +3,7 @@
 #include "app/qt_translations.h"
 
 #include "app/crash_handler.h"
+#include "app/font_warm_up.h"
 #include "app/tempovia_application.h"
 #include "app/termination_signals.h"
 #include "core/classifier.h"
@@ -237,6 +238,7 @@ std::optional<int> Startup::build()
 
     o.instance_guard = std::move(early.instance_guard_);
     if (o.instance_guard && o.instance_guard->status() == platform::InstanceGuard::Status::already_running) {
+        wait_for_font_configuration();
         ui_.show_already_running();
         return 0;
     }
@@ -252,6 +254,7 @@ std::optional<int> Startup::build()
     if (!o.data_manager) {
         // Encrypted. One attempt; an empty password counts as none given.
         // The text is used as typed, without trimming.
+        wait_for_font_configuration();
         std::optional<QString> db_password = ui_.ask_master_password();
         if (!db_password || db_password->isEmpty())
             return 0;
@@ -277,6 +280,9 @@ std::optional<int> Startup::build()
 
     o.context = std::make_unique<AppContext>(
         AppContext::Services{o.config.get(), o.tracker.get(), o.data_manager.get(), o.classifier.get(), &app_});
+    // The window's first text needs fontconfig's set-up: taken from the
+    // warm-up rather than made a second time beside it.
+    wait_for_font_configuration();
     o.window = std::make_unique<MainWindow>(*o.context);
     return std::nullopt;
 }
@@ -351,6 +357,9 @@ int run_tempovia(int argc, char **argv)
         // call changes nothing under their feet.
         std::setlocale(LC_ALL, "");
 #endif
+        // Fontconfig's set-up runs beside the early steps and the
+        // application object; build() waits for it before the first text.
+        start_font_configuration_warm_up();
         // The settings and a plain database open while the application
         // object is built.
         auto early = std::make_unique<EarlyStart>();

@@ -23,6 +23,7 @@
 #include "ui/widgets/focus_warning_window.h"
 #include "ui/quiet_passes.h"
 #include "ui/tracker_worker.h"
+#include "ui/tray_manager.h"
 #include "utils/assets_b64.h"
 #include "utils/config_manager.h"
 #include "utils/global_hotkey_manager.h"
@@ -391,6 +392,9 @@ void MainWindow::finish_start()
         return;
     start_finished_ = true;
     setWindowIcon(app_icon);
+    // The tray's icon appears now unless a balloon or the day's line asked
+    // for it already (a start into the tray shows its balloon at once).
+    tray_manager->show_icon();
     page_at(PAGE_ANALYTICS);
     Q_EMIT start_finished();
 }

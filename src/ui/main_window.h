@@ -162,7 +162,7 @@ public Q_SLOTS:
     // pane shows them first.
     void log_msg(const QString &text) override;
     // What waits for the window's first picture: the window's icon, the
-    // analytics page and its journal's first load (read in the background),
+    // tray's icon (unless something asked for it before), the analytics page and its journal's first load (read in the background),
     // then start_finished.
     // The window runs it as the next step after its first exposure; start-up
     // runs it when the window starts hidden. Nothing the second time.
@@ -229,8 +229,8 @@ private:
     Tempovia *const tracker;     // the context's engine
     ConfigManager *const config; // the context's settings
 
-    // The application's icon (decoded when first drawn): the tray's, the
-    // overlay's, and the window's from finish_start on.
+    // The application's icon (decoded when first drawn): the overlay's, and
+    // the window's and the tray's from finish_start on.
     QIcon app_icon;
 
     // Sidebar.

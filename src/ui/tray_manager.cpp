@@ -12,11 +12,18 @@
 #include <atomic>
 #include <cmath>
 
-TrayManager::TrayManager(QWidget &window, const QIcon &icon) : QObject(&window), window_(window)
+TrayManager::TrayManager(QWidget &window, const QIcon &icon) : QObject(&window), window_(window), icon_(icon)
 {
     setObjectName(QStringLiteral("tray_manager"));
+}
+
+void TrayManager::ensure_made()
+{
+    if (tray_)
+        return;
+    QWidget &window = window_;
     tray_ = new QSystemTrayIcon(&window);
-    tray_->setIcon(icon);
+    tray_->setIcon(icon_);
 
     menu_ = std::make_unique<QMenu>();
     stat_action_ = new QAction(QStringLiteral("Сбор данных..."), &window);
@@ -63,6 +70,7 @@ QString TrayManager::stats_line(double productive_sec, double efficiency_pct)
 
 void TrayManager::set_stats_line(const QString &text)
 {
+    ensure_made();
     stat_action_->setText(text);
     tray_->setToolTip(QStringLiteral("Tempovia\n") + text);
 }
@@ -70,6 +78,7 @@ void TrayManager::set_stats_line(const QString &text)
 void TrayManager::show_message(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon,
                                int msecs)
 {
+    ensure_made();
     tray_->showMessage(title, text, icon, msecs);
     Q_EMIT message_shown(title, text, icon, msecs);
 }

@@ -16,6 +16,7 @@
 #include "ui/pages/tasks_page.h"
 #include "ui/pixmaps.h"
 #include "ui/theme.h"
+#include "ui/tray_manager.h"
 #include "utils/assets_b64.h"
 #include "utils/config_manager.h"
 
@@ -503,6 +504,7 @@ void TestMainWindow::analytics_page_follows_the_first_picture_data()
     QTest::newRow("shown, left alone") << "shown";
     QTest::newRow("analytics chosen before the first picture") << "chosen";
     QTest::newRow("never shown") << "hidden";
+    QTest::newRow("a balloon before the first picture") << "balloon";
 }
 
 void TestMainWindow::analytics_page_follows_the_first_picture()
@@ -516,15 +518,23 @@ void TestMainWindow::analytics_page_follows_the_first_picture()
     auto *pages = win.findChild<QStackedWidget *>(QStringLiteral("pages"));
     auto *title = win.findChild<QLabel *>(QStringLiteral("page_title"));
     win.log_msg(QStringLiteral("до окна"));
-    // The tray holds the application's icon from the start; the window
-    // takes it once its first picture is up.
+    // The window and the tray take the application's icon once the first
+    // picture is up; a balloon asked for before (a start into the tray)
+    // makes the tray's icon at once, holding the application's.
     const QImage app_icon = icon_image(QIcon(embedded_pixmap(APP_ICON_B64)));
-    auto *tray = win.findChild<QSystemTrayIcon *>();
-    QVERIFY(tray);
-    QCOMPARE(icon_image(tray->icon()), app_icon);
+    QVERIFY(!win.findChild<QSystemTrayIcon *>());
     QVERIFY(icon_image(win.windowIcon()) != app_icon);
 
-    if (start == QLatin1String("hidden")) {
+    if (start == QLatin1String("balloon")) {
+        win.show_tray_message(QStringLiteral("Tempovia"), QStringLiteral("в трее"));
+        auto *early = win.findChild<QSystemTrayIcon *>();
+        QVERIFY(early);
+        QVERIFY(early->isVisible());
+        QCOMPARE(icon_image(early->icon()), app_icon);
+        QCOMPARE(w.balloons.size(), std::size_t(1));
+        QVERIFY(icon_image(win.windowIcon()) != app_icon);
+    }
+    if (start == QLatin1String("hidden") || start == QLatin1String("balloon")) {
         QTest::qWait(50);
         QVERIFY(!win.built_page(MainWindow::PAGE_ANALYTICS));
         QCOMPARE(finished.count(), 0);
@@ -545,7 +555,11 @@ void TestMainWindow::analytics_page_follows_the_first_picture()
     QVERIFY(analytics);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(icon_image(win.windowIcon()), app_icon);
-    QCOMPARE(icon_image(tray->icon()), app_icon);
+    const QList<QSystemTrayIcon *> trays = win.findChildren<QSystemTrayIcon *>();
+    QCOMPARE(trays.size(), 1);
+    QVERIFY(trays.first()->isVisible());
+    QCOMPARE(icon_image(trays.first()->icon()), app_icon);
+    QCOMPARE(trays.first()->contextMenu(), w.tray_manager()->menu());
     const int shown = start == QLatin1String("chosen") ? MainWindow::PAGE_ANALYTICS : MainWindow::PAGE_DASHBOARD;
     QCOMPARE(pages->count(), 8);
     QCOMPARE(pages->currentIndex(), shown);
