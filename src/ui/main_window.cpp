@@ -21,6 +21,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/floating_overlay.h"
 #include "ui/widgets/focus_warning_window.h"
+#include "ui/widgets/wrapped_label.h"
 #include "ui/quiet_passes.h"
 #include "ui/tracker_worker.h"
 #include "ui/tray_manager.h"
@@ -465,7 +466,7 @@ QFrame *MainWindow::_create_sidebar()
     logo_label->setTextFormat(Qt::RichText);
     logo_label->setText(logo_html(context_.colors()));
 
-    lbl_rank = new QLabel(QStringLiteral("ЗАГРУЗКА..."), frame);
+    lbl_rank = new WrappedLabel(QStringLiteral("ЗАГРУЗКА..."), frame);
     lbl_rank->setObjectName(QStringLiteral("app_subtitle"));
     lbl_rank->setToolTip(QStringLiteral("Ваш ранг зависит от часов Глубокой работы за всё время."));
 

@@ -26,11 +26,13 @@ QString widest_form(const QString &text, const QFontMetrics &metrics)
 
 } // namespace
 
-SteadyLabel::SteadyLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+SteadyLabel::SteadyLabel(const QString &text, QWidget *parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    fit();
+    setText(text);
+    // Fitted once polished: until then the font is the parent's, not the
+    // style sheet's, and measuring it would load a font nothing draws.
 }
 
 void SteadyLabel::set_text(const QString &text)
@@ -39,7 +41,7 @@ void SteadyLabel::set_text(const QString &text)
         return;
     const bool same_shape = text.size() == this->text().size();
     setText(text);
-    if (!same_shape)
+    if (!same_shape && polished())
         fit();
 }
 
@@ -55,8 +57,15 @@ bool SteadyLabel::event(QEvent *event)
 void SteadyLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    // The font and style changes that polishing makes are fitted once, at
+    // its end.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && polished())
         fit();
+}
+
+bool SteadyLabel::polished() const
+{
+    return testAttribute(Qt::WA_WState_Polished);
 }
 
 void SteadyLabel::fit()

@@ -7,7 +7,8 @@
 // every digit at the font's widest digit, so a new text repaints the label
 // without asking its window to lay out again (a fixed-size widget posts no
 // layout request). The size follows the font and the style sheet, and grows
-// when a text no longer fits (one more digit).
+// when a text no longer fits (one more digit). The size is set when the label
+// is polished (before any layout asks for it) and after each later change.
 class SteadyLabel : public QLabel
 {
     Q_OBJECT
@@ -21,5 +22,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    bool polished() const;
     void fit();
 };

@@ -4,6 +4,7 @@
 #include "ui/pages/dashboard/period_figures.h"
 #include "ui/pages/dashboard_texts.h"
 #include "ui/theme.h"
+#include "ui/widgets/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,8 @@ InsightsCard::InsightsCard(const ColorTable &c, QWidget *parent) : QFrame(parent
     connect(btn_ai_suggest, &QPushButton::clicked, this, &InsightsCard::suggest_requested);
     header->addWidget(btn_ai_suggest);
     insights->addLayout(header);
-    lbl_insights = new QLabel(QStringLiteral("Анализируем данные..."), this);
+    // Measured once per width: see WrappedLabel.
+    lbl_insights = new WrappedLabel(QStringLiteral("Анализируем данные..."), this);
     lbl_insights->setObjectName(QStringLiteral("lbl_insights"));
     lbl_insights->setWordWrap(true);
     lbl_insights->setStyleSheet(QStringLiteral("font-size: 13px; line-height: 1.5;"));
