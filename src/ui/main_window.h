@@ -162,8 +162,9 @@ public Q_SLOTS:
     // pane shows them first.
     void log_msg(const QString &text) override;
     // What waits for the window's first picture: the window's icon, the
-    // tray's icon (unless something asked for it before), the analytics page and its journal's first load (read in the background),
-    // then start_finished.
+    // tray's icon (unless something asked for it before), the analytics page
+    // and its journal's first load (read in the background), then
+    // start_finished.
     // The window runs it as the next step after its first exposure; start-up
     // runs it when the window starts hidden. Nothing the second time.
     void finish_start();

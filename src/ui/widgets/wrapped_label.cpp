@@ -66,4 +66,3 @@ int WrappedLabel::heightForWidth(int width) const
     heights_.insert(width, height);
     return height;
 }
-
